@@ -1,0 +1,8 @@
+// The image library's public API: include this header, not its parts.
+#ifndef IMAGELIB_H
+#define IMAGELIB_H
+
+#include "vgimage.h"
+#include "vgstream.h"
+
+#endif // IMAGELIB_H

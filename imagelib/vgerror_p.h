@@ -1,0 +1,40 @@
+// Private to the image library: raising errors and allocating planes.
+#ifndef VGERROR_P_H
+#define VGERROR_P_H
+
+#include "vgimage.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vgimage {
+
+// Thrown by riseError; every public function catches it (and anything else)
+// and turns it into a false or null result.
+struct RaisedError {};
+
+constexpr int kErrorTextSize = 1024;
+
+// The text that riseError replaced last (the inner function's message), for
+// nesting it into the outer one with "Module : (%s)".
+const char *pushedText();
+
+// Byte count of a width x height x channels plane in 64 bits; 0 when a side
+// is not positive or the plane would not fit the holder's 32-bit size.
+int64_t planeBytes(int width, int height, int channels);
+
+// malloc of a plane; raises `errorText` when the size is invalid or the
+// allocation fails.
+unsigned char *allocPlane(int width, int height, int channels, const char *errorText);
+
+// Frees both planes of a holder and clears its fields.
+void freeHolder(lvgptr_2 &holder);
+// Clears the fields without freeing (the resampling contract).
+void clearHolder(lvgptr_2 &holder);
+
+} // namespace vgimage
+
+// Records a new error text (printf-style) and abandons the current operation.
+[[noreturn]] void riseError(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+#endif // VGERROR_P_H

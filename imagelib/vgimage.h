@@ -1,0 +1,74 @@
+// Image holder, pixel layouts, last-error texts and numeric helpers of the image library.
+#ifndef VGIMAGE_H
+#define VGIMAGE_H
+
+#include <cstdint>
+
+// Holder of decoded pixel planes. It never frees its planes: whoever holds it
+// frees `data` and `ext` with free() when done.
+class lvgptr_2
+{
+public:
+    lvgptr_2() = default;
+    virtual ~lvgptr_2() {}
+
+    unsigned char *data = nullptr;  // main plane, malloc'ed
+    unsigned char *ext = nullptr;   // mask plane of VG_IM_BGRA_MASK images, else null
+    int32_t dataSize = 0;           // bytes in data
+    int32_t extSize = 0;            // bytes in ext
+};
+
+// Pixel layouts. 3 channels are bytes R,G,B; 4 channels are B,G,R,A (QImage's
+// Format_RGB888 and Format_ARGB32 in memory). 2 (grey + alpha) exists only
+// inside the PNG codec and is rejected everywhere else.
+enum _VG_IM_COLOR {
+    VG_IM_NONE = 0,
+    VG_IM_GRAY = 1,
+    VG_IM_RGB = 3,
+    VG_IM_BGRA = 4,
+    VG_IM_BGRA_MASK = 5
+};
+
+enum _VG_IM_FMT {
+    VG_FMT_UNKNOWN = 0,
+    VG_FMT_JPEG = 1,
+    VG_FMT_PNG = 2,
+    VG_FMT_CDCT = 3,
+    VG_FMT_CDCTMIP = 4
+};
+
+// A channel of a packed pixel, as its byte offset inside the pixel.
+enum _VG_IM_CHAN {
+    VG_IM_CHAN_0 = 0,
+    VG_IM_CHAN_1 = 1,
+    VG_IM_CHAN_2 = 2,
+    VG_IM_CHAN_3 = 3
+};
+
+// Layout helpers.
+int getChanFromColor(_VG_IM_COLOR color);
+_VG_IM_COLOR getMaskStripColor(_VG_IM_COLOR color);
+_VG_IM_COLOR getMaskAddColor(_VG_IM_COLOR color);
+bool getAlphaPresentFromColor(_VG_IM_COLOR color);
+bool getMaskPresentFromColor(_VG_IM_COLOR color);
+
+// Last-error texts. Both buffers are per thread (the library is called from
+// several threads at once); each is 1024 bytes with its terminating zero.
+const char *getLibVgErrorStr();
+void pushErrorStr();
+const char *popErrorStr();
+
+// Threads and processor.
+int getNumThreads();
+void setNumThreads(int n);
+int getNumCores();
+int initLib();
+
+// Numeric helpers. Rounding is floor(x + 0.5): halves go up.
+int roundi(double x);
+double vgRound(double x);
+float vgRoundf(float x);
+float vgLog(float a, float b);
+int getNextP2Size(int n);
+
+#endif // VGIMAGE_H

@@ -1,0 +1,97 @@
+#include "imagelib/imagelib.h"
+#include "imagelib/vgerror_p.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+TEST(Layout, ChannelCountsAndMaskHelpers)
+{
+    struct Case { int color; int chans; bool alpha; bool mask; int strip; int add; };
+    const Case cases[] = {
+        {0, 0, false, false, 0, 0}, {1, 1, false, false, 1, 1}, {2, 0, false, false, 2, 2},
+        {3, 3, false, false, 3, 3}, {4, 4, true, false, 4, 5},  {5, 5, true, true, 4, 5},
+        {6, 0, false, false, 6, 6}, {-1, 0, false, false, -1, -1},
+    };
+    for (const Case &c : cases) {
+        auto color = _VG_IM_COLOR(c.color);
+        SCOPED_TRACE(c.color);
+        EXPECT_EQ(getChanFromColor(color), c.chans);
+        EXPECT_EQ(getAlphaPresentFromColor(color), c.alpha);
+        EXPECT_EQ(getMaskPresentFromColor(color), c.mask);
+        EXPECT_EQ(int(getMaskStripColor(color)), c.strip);
+        EXPECT_EQ(int(getMaskAddColor(color)), c.add);
+    }
+}
+
+TEST(Numeric, RoundingAndPowersOfTwo)
+{
+    EXPECT_EQ(roundi(0.5), 1);
+    EXPECT_EQ(roundi(-0.5), 0);
+    EXPECT_EQ(roundi(1.49), 1);
+    EXPECT_EQ(roundi(2.5), 3);
+    EXPECT_EQ(roundi(-2.5), -2);
+    EXPECT_EQ(vgRound(2.5), 3.0);
+    EXPECT_EQ(vgRoundf(-2.5f), -2.0f);
+    EXPECT_FLOAT_EQ(vgLog(8.f, 2.f), 3.f);
+
+    const int p2[][2] = {{0, 0}, {1, 1}, {5, 8}, {8, 8}, {1025, 2048}, {3, 4}};
+    for (auto &c : p2)
+        EXPECT_EQ(getNextP2Size(c[0]), c[1]) << c[0];
+}
+
+namespace {
+bool failWith(const char *text)
+{
+    try {
+        riseError("%s", text);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+bool failNested(const char *outer)
+{
+    try {
+        if (!failWith("Inner : boom"))
+            riseError("%s : (%s)", outer, vgimage::pushedText());
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+TEST(ErrorText, NestsPushesAndCuts)
+{
+    EXPECT_FALSE(failWith("First : one"));
+    EXPECT_FALSE(failNested("Outer"));
+    EXPECT_STREQ(getLibVgErrorStr(), "Outer : (Inner : boom)");
+    EXPECT_STREQ(popErrorStr(), "Inner : boom");
+
+    std::string longText(3000, 'x');
+    EXPECT_FALSE(failWith(longText.c_str()));
+    EXPECT_EQ(std::string(getLibVgErrorStr()), std::string(1023, 'x'));
+}
+
+TEST(ErrorText, IsPerThread)
+{
+    EXPECT_FALSE(failWith("Main : error"));
+    std::string seen;
+    std::thread worker([&] {
+        seen = getLibVgErrorStr();
+        failWith("Worker : error");
+    });
+    worker.join();
+    EXPECT_EQ(seen, "");
+    EXPECT_STREQ(getLibVgErrorStr(), "Main : error");
+}
+
+TEST(Planes, SizesAreCheckedIn64Bits)
+{
+    EXPECT_EQ(vgimage::planeBytes(100, 80, 3), 24000);
+    EXPECT_EQ(vgimage::planeBytes(0, 80, 3), 0);
+    EXPECT_EQ(vgimage::planeBytes(100, -1, 3), 0);
+    EXPECT_EQ(vgimage::planeBytes(65536, 65536, 4), 0);
+}
