@@ -4,5 +4,6 @@
 
 #include "vgimage.h"
 #include "vgstream.h"
+#include "vgjpegstream.h"
 
 #endif // IMAGELIB_H
