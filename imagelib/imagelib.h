@@ -5,5 +5,6 @@
 #include "vgimage.h"
 #include "vgstream.h"
 #include "vgjpegstream.h"
+#include "vgpixel.h"
 
 #endif // IMAGELIB_H

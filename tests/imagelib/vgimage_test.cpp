@@ -95,3 +95,19 @@ TEST(Planes, SizesAreCheckedIn64Bits)
     EXPECT_EQ(vgimage::planeBytes(100, -1, 3), 0);
     EXPECT_EQ(vgimage::planeBytes(65536, 65536, 4), 0);
 }
+
+#include "imagelib/jpeg/stdtables.h"
+#include "imagelib/jpeg/jpegbase.h"
+
+TEST(JpegTables, ZigzagIsAPermutationAndStatusTextsAreBounded)
+{
+    bool seen[64] = {};
+    for (int k = 0; k < 64; ++k)
+        seen[jpegtables::kZigzagToNatural[k]] = true;
+    for (bool s : seen)
+        EXPECT_TRUE(s);
+    EXPECT_STREQ(GetErrorStr(0), "no error");
+    EXPECT_STREQ(GetErrorStr(-12), "wrong restart marker");
+    EXPECT_STREQ(GetErrorStr(-13), "unknown code");
+    EXPECT_STREQ(GetErrorStr(1), "unknown code");
+}
