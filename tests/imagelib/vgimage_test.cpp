@@ -111,3 +111,19 @@ TEST(JpegTables, ZigzagIsAPermutationAndStatusTextsAreBounded)
     EXPECT_STREQ(GetErrorStr(-13), "unknown code");
     EXPECT_STREQ(GetErrorStr(1), "unknown code");
 }
+
+#include "imagetest_helpers.h"
+
+TEST(TestHelpers, PnmRoundTripAndPeerToolsRun)
+{
+    imagetest::TempDir dir;
+    imagetest::Raster photo = imagetest::makePhoto(33, 17, 3);
+    ASSERT_TRUE(imagetest::writePnm(dir.file("a.ppm"), photo));
+    imagetest::Raster back;
+    ASSERT_TRUE(imagetest::readPnm(dir.file("a.ppm"), back));
+    EXPECT_EQ(imagetest::psnr(photo, back), 99.0);
+    ASSERT_EQ(imagetest::run("cjpeg -quality 95 '" + dir.file("a.ppm") + "' > '" + dir.file("a.jpg") +
+                             "' && djpeg -pnm '" + dir.file("a.jpg") + "' > '" + dir.file("b.ppm") + "'"), 0);
+    ASSERT_TRUE(imagetest::readPnm(dir.file("b.ppm"), back));
+    EXPECT_GT(imagetest::psnr(photo, back), 35.0);
+}
