@@ -3,6 +3,7 @@
 #include "storage/cvcalculator.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
@@ -147,6 +148,21 @@ TEST(Calculator, EndlessFormulaIsAborted)
         EXPECT_EQ(result.toDouble(), 0) << formula;
         EXPECT_DOUBLE_EQ(calc.calculate("pageHeight/3").toDouble(), 99) << formula;
     }
+}
+
+// While a slow formula runs, events are processed; one of them asking for
+// another formula must neither run it inside the busy engine nor disarm the
+// first one's time limit.
+TEST(Calculator, FormulaAskedForDuringASlowOneFails)
+{
+    CVCalculator calc;
+    setA4Book(calc);
+    QVariant nested;
+    QTimer::singleShot(50, &calc, [&]() { nested = calc.calculate("pageWidth"); });
+    const QVariant outer = calc.calculate("while(1);");
+    EXPECT_EQ(outer.type(), QVariant::Map);
+    EXPECT_EQ(nested.type(), QVariant::Map);
+    EXPECT_DOUBLE_EQ(calc.calculate("pageWidth").toDouble(), 210);
 }
 
 } // namespace
