@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <ostream>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -84,6 +85,12 @@ const PathRow kPathRows[] = {
     {"http folder", &kRemote, R"(web:\\a.png)", "http://h.example/w/a.png", R"(web:\\a.png)"},
     {"empty table", nullptr, R"(book:\\a)", "book://a", "book://a"},
 };
+
+// Names the row in failure messages and test lists.
+void PrintTo(const PathRow &row, std::ostream *os)
+{
+    *os << row.what;
+}
 
 class PathRows : public ::testing::TestWithParam<PathRow>
 {
