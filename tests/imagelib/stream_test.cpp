@@ -104,7 +104,7 @@ const Case kCases[] = {
          each(Seek, INT64_MIN, O::SeekEnd, {1, 1}, {1, int64_t(1) << 40}, {1, int64_t(1) << 40}),
          all(Seek, INT64_MIN, O::SeekCurrent, {1, kAny}),
          // An unknown origin: fseek's mapping treats it as the current position.
-         each(Seek, 3, O::SeekOrigin(7), {1, 1}, {0, (int64_t(1) << 40) + 3}, {1, int64_t(1) << 40}),
+         each(Seek, 3, O::SeekOrigin(3), {1, 1}, {0, (int64_t(1) << 40) + 3}, {1, int64_t(1) << 40}),
      }},
     {"empty data",
      false,
