@@ -43,17 +43,7 @@ void BM_Resample(benchmark::State &state)
     }
     std::vector<uint8_t> src = photo(w, h, c);
     std::vector<uint8_t> dst(size_t(nw) * nh * c);
-    vgresize::Job job;
-    job.src = src.data();
-    job.width = w;
-    job.height = h;
-    job.channels = c;
-    job.dst = dst.data();
-    job.newWidth = nw;
-    job.newHeight = nh;
-    job.factorX = double(nw) / w;
-    job.factorY = double(nh) / h;
-    job.method = method;
+    vgresize::Job job(src.data(), w, h, c, dst.data(), nw, nh, double(nw) / w, double(nh) / h, method);
     std::vector<uint8_t> work(static_cast<size_t>(vgresize::workBytes(job)));
     const vgresize::Kernels &kernels = vgresize::kernelsFor(level);
     for (auto _ : state) {

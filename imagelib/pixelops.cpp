@@ -7,8 +7,7 @@
 
 namespace {
 
-// A plane of sides <= 0 is no image; one over the 32-bit size limit of a
-// holder cannot be a library plane either.
+// A plane with a side <= 0 is no image ("Source buffer is empty").
 bool hasPixels(const void *plane, int width, int height)
 {
     return plane && width > 0 && height > 0;
@@ -25,13 +24,22 @@ void repeatPattern(unsigned char *p, int64_t unit, int64_t total)
     }
 }
 
-// 3 or 4 channels and a channel inside the pixel, else 0.
-int channelPlaneChannels(_VG_IM_COLOR color, _VG_IM_CHAN chan)
+// Validates a one-channel operation on a 3- or 4-channel plane in the order of
+// its texts ("<name> : Source buffer is empty", "<name> : Unsupported source
+// color", then `tooLarge` for a plane over the 32-bit size); returns the pixel
+// count and sets the channel count.
+int64_t channelPixels(const char *name, bool present, int width, int height, _VG_IM_COLOR color,
+                      _VG_IM_CHAN chan, const char *tooLarge, int &channels)
 {
-    const int c = getChanFromColor(color);
-    if ((c != 3 && c != 4) || int(chan) < 0 || int(chan) >= c)
-        return 0;
-    return c;
+    if (!present || !hasPixels(&present, width, height))
+        riseError("%s : Source buffer is empty", name);
+    channels = getChanFromColor(color);
+    if ((channels != 3 && channels != 4) || int(chan) < 0 || int(chan) >= channels)
+        riseError("%s : Unsupported source color", name);
+    const int64_t pixels = vgimage::planeBytes(width, height, channels) / channels;
+    if (pixels == 0)
+        riseError("%s : %s", name, tooLarge);
+    return pixels;
 }
 
 } // namespace
@@ -66,14 +74,9 @@ bool setConstChanToImage(unsigned char *plane, int width, int height, _VG_IM_COL
                          unsigned char value)
 {
     try {
-        if (!hasPixels(plane, width, height))
-            riseError("setConstChanToImage : Source buffer is empty");
-        const int c = channelPlaneChannels(color, chan);
-        if (!c)
-            riseError("setConstChanToImage : Unsupported source color");
-        const int64_t pixels = vgimage::planeBytes(width, height, c) / c;
-        if (pixels == 0)
-            riseError("setConstChanToImage : Source buffer is empty");
+        int c;
+        const int64_t pixels = channelPixels("setConstChanToImage", plane, width, height, color, chan,
+                                             "Source buffer is empty", c);
         unsigned char *p = plane + int(chan);
         for (int64_t i = 0; i < pixels; ++i)
             p[i * c] = value;
@@ -88,14 +91,9 @@ unsigned char *getChanFromImage(const unsigned char *plane, int width, int heigh
 {
     unsigned char *out = nullptr;
     try {
-        if (!hasPixels(plane, width, height))
-            riseError("getChanFromImage : Source buffer is empty");
-        const int c = channelPlaneChannels(color, chan);
-        if (!c)
-            riseError("getChanFromImage : Unsupported source color");
-        const int64_t pixels = vgimage::planeBytes(width, height, c) / c;
-        if (pixels == 0)
-            riseError("getChanFromImage : Temp buffer allocated error");
+        int c;
+        const int64_t pixels = channelPixels("getChanFromImage", plane, width, height, color, chan,
+                                             "Temp buffer allocated error", c);
         out = vgimage::allocPlane(width, height, 1, "getChanFromImage : Temp buffer allocated error");
         const unsigned char *p = plane + int(chan);
         for (int64_t i = 0; i < pixels; ++i)
@@ -111,14 +109,10 @@ bool setChanToImgage(unsigned char *plane, const unsigned char *chanPlane, int w
                      _VG_IM_COLOR color, _VG_IM_CHAN chan)
 {
     try {
-        if (!hasPixels(plane, width, height) || !chanPlane)
-            riseError("getChanFromImage : Source buffer is empty");
-        const int c = channelPlaneChannels(color, chan);
-        if (!c)
-            riseError("getChanFromImage : Unsupported source color");
-        const int64_t pixels = vgimage::planeBytes(width, height, c) / c;
-        if (pixels == 0)
-            riseError("getChanFromImage : Source buffer is empty");
+        // Its texts carry the name of the take-out function.
+        int c;
+        const int64_t pixels = channelPixels("getChanFromImage", plane && chanPlane, width, height, color, chan,
+                                             "Source buffer is empty", c);
         unsigned char *p = plane + int(chan);
         for (int64_t i = 0; i < pixels; ++i)
             p[i * c] = chanPlane[i];

@@ -20,16 +20,7 @@ const vgresize::Kernels &chosenKernels()
 unsigned char *resizePlane(const unsigned char *src, int width, int height, int channels, int newWidth,
                            int newHeight, double factorX, double factorY, vgresize::Method method)
 {
-    vgresize::Job job;
-    job.src = src;
-    job.width = width;
-    job.height = height;
-    job.channels = channels;
-    job.newWidth = newWidth;
-    job.newHeight = newHeight;
-    job.factorX = factorX;
-    job.factorY = factorY;
-    job.method = method;
+    vgresize::Job job(src, width, height, channels, nullptr, newWidth, newHeight, factorX, factorY, method);
     // Checked before the work buffer: an empty target has no filter tables.
     const int64_t outBytes = vgimage::planeBytes(newWidth, newHeight, channels);
     const int64_t workBytes = outBytes > 0 ? vgresize::workBytes(job) : 0;

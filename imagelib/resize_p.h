@@ -68,6 +68,13 @@ const Kernels &avx2Kernels();  // only on a processor with AVX2
 const Kernels &kernelsFor(vgsimd::SimdLevel level);
 
 struct Job {
+    Job(const uint8_t *src_, int width_, int height_, int channels_, uint8_t *dst_, int newWidth_, int newHeight_,
+        double factorX_, double factorY_, Method method_)
+        : src(src_), width(width_), height(height_), channels(channels_), dst(dst_), newWidth(newWidth_),
+          newHeight(newHeight_), factorX(factorX_), factorY(factorY_), method(method_)
+    {
+    }
+
     const uint8_t *src = nullptr;
     int width = 0;
     int height = 0;

@@ -55,18 +55,8 @@ std::vector<SimdLevel> levels()
 std::vector<uint8_t> resample(const std::vector<uint8_t> &src, int w, int h, int c, int nw, int nh, double fx,
                               double fy, Method method, const vgresize::Kernels &kernels)
 {
-    vgresize::Job job;
-    job.src = src.data();
-    job.width = w;
-    job.height = h;
-    job.channels = c;
-    job.newWidth = nw;
-    job.newHeight = nh;
-    job.factorX = fx;
-    job.factorY = fy;
-    job.method = method;
     std::vector<uint8_t> out(size_t(nw) * nh * c);
-    job.dst = out.data();
+    vgresize::Job job(src.data(), w, h, c, out.data(), nw, nh, fx, fy, method);
     const int64_t bytes = vgresize::workBytes(job);
     EXPECT_GT(bytes, 0);
     std::vector<uint8_t> work(static_cast<size_t>(bytes));
