@@ -31,7 +31,7 @@ void repeatPattern(unsigned char *p, int64_t unit, int64_t total)
 int64_t channelPixels(const char *name, bool present, int width, int height, _VG_IM_COLOR color,
                       _VG_IM_CHAN chan, const char *tooLarge, int &channels)
 {
-    if (!present || !hasPixels(&present, width, height))
+    if (!present || width <= 0 || height <= 0)
         riseError("%s : Source buffer is empty", name);
     channels = getChanFromColor(color);
     if ((channels != 3 && channels != 4) || int(chan) < 0 || int(chan) >= channels)
