@@ -26,7 +26,8 @@ unsigned char *resizePlane(const unsigned char *src, int width, int height, int 
     const int64_t workBytes = outBytes > 0 ? vgresize::workBytes(job) : 0;
     if (workBytes < 0)
         riseError("Resize : Temp buffer size error");
-    void *work = workBytes > 0 ? std::malloc(size_t(workBytes)) : nullptr;
+    // Vector-aligned; workBytes is a multiple of 32.
+    void *work = workBytes > 0 ? std::aligned_alloc(32, size_t(workBytes)) : nullptr;
     if (workBytes > 0 && !work)
         riseError("Resize : Temp buffer allocated error");
     unsigned char *dst = outBytes > 0 ? static_cast<unsigned char *>(std::malloc(size_t(outBytes))) : nullptr;

@@ -87,7 +87,7 @@ struct Job {
     Method method = Cubic;
 };
 
-// Work buffer bytes for a job; -1 when it would not fit 32 bits.
+// Work buffer bytes for a job (a multiple of 32); -1 when over 32 bits.
 int64_t workBytes(const Job &job);
 // Runs the job in a work buffer of workBytes(job) bytes. Cannot fail.
 void resample(const Job &job, const Kernels &kernels, void *work);

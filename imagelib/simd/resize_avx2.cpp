@@ -31,7 +31,7 @@ void horizontalQuads(const uint8_t *src, int16_t *dst, int outWidth, const AxisF
         for (int k = 0; k < f.taps; k += 4) {
             __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + k * C));
             __m256i pairs = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(bytes), shuffle);
-            acc = _mm256_add_epi32(acc, _mm256_madd_epi16(pairs, _mm256_load_si256(w + k / 4)));
+            acc = _mm256_add_epi32(acc, _mm256_madd_epi16(pairs, _mm256_loadu_si256(w + k / 4)));
         }
         __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
         sum = _mm_srai_epi32(_mm_add_epi32(sum, round), kHorizontalShift);

@@ -64,8 +64,10 @@ TEST(PixelFill, ValueBytesGoMostSignificantFirst)
         EXPECT_EQ(plane[size_t(w * h * c.chans)], 0xEE);  // nothing past the plane
     }
     std::vector<uint8_t> plane(64);
-    EXPECT_FALSE(setConstToImage(plane.data(), 2, 2, VG_IM_BGRA_MASK, 0));
-    EXPECT_FALSE(setConstToImage(plane.data(), 2, 2, VG_IM_NONE, 0));
+    for (_VG_IM_COLOR unsupported : {VG_IM_BGRA_MASK, VG_IM_NONE}) {
+        EXPECT_FALSE(setConstToImage(plane.data(), 2, 2, unsupported, 0));
+        EXPECT_STREQ(getLibVgErrorStr(), "setConstChanToImage : Unsupported source color");
+    }
 }
 
 TEST(PixelFill, OneChannelOfEveryPixel)
