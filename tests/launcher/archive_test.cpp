@@ -42,11 +42,6 @@ with zipfile.ZipFile(sys.argv[1]) as z:
         print(z.open(i).read().hex())
 )";
 
-QString str(const QJsonObject &o, const char *key)
-{
-    return o.value(QLatin1String(key)).toString();
-}
-
 } // namespace
 
 TEST(LauncherArchive, ReadAndAppend)
@@ -60,26 +55,25 @@ TEST(LauncherArchive, ReadAndAppend)
     run.writeFile("truncated.zip", zipBytes.left(zipBytes.size() / 2));
     run.addPage("archive.htm");
     run.setParams({{"zip", zip}, {"notZip", run.path("not-a-zip.zip")}, {"truncated", run.path("truncated.zip")}});
-    ASSERT_TRUE(run.run()) << run.output().toStdString();
-    const QJsonObject f = run.findings();
-    ASSERT_FALSE(f.contains("error")) << str(f, "error").toStdString();
+    QJsonObject f;
+    ASSERT_TRUE(runPage(run, f));
 
-    EXPECT_EQ(str(f, "plain"), QStringLiteral("Текст из архива"));
-    EXPECT_EQ(str(f, "bom"), QStringLiteral("С меткой"));
-    EXPECT_EQ(str(f, "nested"), "inner");
-    EXPECT_EQ(str(f, "empty"), "");
-    EXPECT_EQ(str(f, "wrongCase"), "FILE_FALSE");
-    EXPECT_EQ(str(f, "missingEntry"), "FILE_FALSE");
-    EXPECT_EQ(str(f, "notZip"), "ARCH_FALSE");
-    EXPECT_EQ(str(f, "missingZip"), "ARCH_FALSE");
+    EXPECT_EQ(text(f, "plain"), QStringLiteral("Текст из архива"));
+    EXPECT_EQ(text(f, "bom"), QStringLiteral("С меткой"));
+    EXPECT_EQ(text(f, "nested"), "inner");
+    EXPECT_EQ(text(f, "empty"), "");
+    EXPECT_EQ(text(f, "wrongCase"), "FILE_FALSE");
+    EXPECT_EQ(text(f, "missingEntry"), "FILE_FALSE");
+    EXPECT_EQ(text(f, "notZip"), "ARCH_FALSE");
+    EXPECT_EQ(text(f, "missingZip"), "ARCH_FALSE");
 
     // Appends: a second entry of an existing name leaves the first one to readers.
     EXPECT_EQ(f.value("add").toInt(), 1);
-    EXPECT_EQ(str(f, "readAdded"), QStringLiteral("Добавлено"));
+    EXPECT_EQ(text(f, "readAdded"), QStringLiteral("Добавлено"));
     EXPECT_EQ(f.value("addDuplicate").toInt(), 1);
-    EXPECT_EQ(str(f, "readDuplicate"), QStringLiteral("Текст из архива"));
+    EXPECT_EQ(text(f, "readDuplicate"), QStringLiteral("Текст из архива"));
     EXPECT_EQ(f.value("addEmpty").toInt(), 1);
-    EXPECT_EQ(str(f, "readEmpty"), "");
+    EXPECT_EQ(text(f, "readEmpty"), "");
 
     QByteArray test;
     EXPECT_EQ(runTool("unzip", {"-t", zip}, &test), 0) << test.constData();
@@ -113,9 +107,8 @@ TEST(LauncherArchive, FailedAppendLeavesArchiveWhole)
     // The entry outgrows the 64 KiB file limit half-way through its write.
     run.setParams({{"zip", zip}, {"bigEntry", 400000}});
     run.setFileSizeLimit(64);
-    ASSERT_TRUE(run.run()) << run.output().toStdString();
-    const QJsonObject f = run.findings();
-    ASSERT_FALSE(f.contains("error")) << str(f, "error").toStdString();
+    QJsonObject f;
+    ASSERT_TRUE(runPage(run, f));
 
     EXPECT_EQ(f.value("addBig").toInt(-1), 0);
     EXPECT_EQ(f.value("addSmallAfter").toInt(-1), 1);

@@ -18,7 +18,8 @@ TEST(LauncherBridgeScope, RemoteAndOutsideDocumentsSeeNoBridge)
                   "<html><body><script>location.href = \"" + back.toUtf8()
                       + "?stage=2&external=\" + typeof external + \"&DOMXML=\" + typeof DOMXML;</script></body></html>");
     run.setParams({{"server", server.url()}, {"outsideUrl", QUrl::fromLocalFile(run.path("outside.htm")).toString()}});
-    ASSERT_TRUE(run.run()) << run.output().toStdString();
+    QJsonObject f;
+    ASSERT_TRUE(runPage(run, f));
 
     const QJsonObject stage1 = run.findings("stage1.json");
     const QJsonObject remote = stage1.value("remote").toObject();
@@ -27,8 +28,6 @@ TEST(LauncherBridgeScope, RemoteAndOutsideDocumentsSeeNoBridge)
     EXPECT_EQ(remote.value("domxmlType").toString(), "undefined");
     EXPECT_NE(remote.value("parentExternal").toString(), "object");
 
-    const QJsonObject f = run.findings();
-    ASSERT_FALSE(f.contains("error")) << f.value("error").toString().toStdString();
     EXPECT_EQ(f.value("returnedWith").toString(), "?stage=2&external=undefined&DOMXML=undefined");
     // Back on an interface page after another document, the bridge is there again.
     EXPECT_EQ(f.value("externalHere").toString(), "object");

@@ -10,11 +10,6 @@
 
 namespace {
 
-QString str(const QJsonObject &o, const char *key)
-{
-    return o.value(QLatin1String(key)).toString();
-}
-
 int num(const QJsonObject &o, const char *key)
 {
     return o.value(QLatin1String(key)).toInt(-99);
@@ -43,25 +38,24 @@ TEST(LauncherFiles, SlotsOnFixtureTree)
     run.writeFile("tree/sub/inner.txt", "inner");
     run.addPage("files.htm");
     run.setParams({{"tree", tree}});
-    ASSERT_TRUE(run.run()) << run.output().toStdString();
-    const QJsonObject f = run.findings();
-    ASSERT_FALSE(f.contains("error")) << str(f, "error").toStdString();
+    QJsonObject f;
+    ASSERT_TRUE(runPage(run, f));
 
     // Listing: by name ignoring case, hidden entries never, "." and ".." by mode.
-    EXPECT_EQ(str(f, "listAll"), "a.txt\nB.txt\nempty.txt\nsub\nzero.bin\n");
-    EXPECT_EQ(str(f, "listFolders"), "sub\n");
-    EXPECT_EQ(str(f, "listNamed"), "a.txt\nB.txt\nempty.txt\nsub\nzero.bin\n");
-    EXPECT_EQ(str(f, "listOtherMode"), "");
-    EXPECT_EQ(str(f, "listMissing"), "");
-    EXPECT_EQ(str(f, "listRoot"), "Interface\nlauncher\nLog\ntree\n");
+    EXPECT_EQ(text(f, "listAll"), "a.txt\nB.txt\nempty.txt\nsub\nzero.bin\n");
+    EXPECT_EQ(text(f, "listFolders"), "sub\n");
+    EXPECT_EQ(text(f, "listNamed"), "a.txt\nB.txt\nempty.txt\nsub\nzero.bin\n");
+    EXPECT_EQ(text(f, "listOtherMode"), "");
+    EXPECT_EQ(text(f, "listMissing"), "");
+    EXPECT_EQ(text(f, "listRoot"), "Interface\nlauncher\nLog\ntree\n");
 
     EXPECT_EQ(num(f, "existEmpty"), 1);
     EXPECT_EQ(num(f, "existBackslashes"), 1);
     EXPECT_EQ(num(f, "existMissing"), 0);
 
     // Root and folders: the root is put in front of the name as it stands.
-    EXPECT_EQ(str(f, "rootDefault"), run.dir() + "/");
-    EXPECT_EQ(str(f, "rootBackslashes"), tree + "/");
+    EXPECT_EQ(text(f, "rootDefault"), run.dir() + "/");
+    EXPECT_EQ(text(f, "rootBackslashes"), tree + "/");
     EXPECT_EQ(num(f, "createNew"), 1);
     EXPECT_EQ(num(f, "createAgain"), 0);
     EXPECT_TRUE(QFileInfo(tree + "/made").isDir());
@@ -69,17 +63,17 @@ TEST(LauncherFiles, SlotsOnFixtureTree)
     EXPECT_TRUE(QFileInfo(run.path("treeglued")).isDir());
 
     // Writes are UTF-8; both readers give one Latin-1 character per byte, up to a zero byte.
-    const QString text = QStringLiteral("Привет\nмир");
-    EXPECT_EQ(num(f, "write"), text.toUtf8().size());
-    EXPECT_EQ(readAll(tree + "/out.txt"), text.toUtf8());
+    const QString written = QStringLiteral("Привет\nмир");
+    EXPECT_EQ(num(f, "write"), written.toUtf8().size());
+    EXPECT_EQ(readAll(tree + "/out.txt"), written.toUtf8());
     EXPECT_EQ(num(f, "writeNoFolder"), 0);
-    EXPECT_EQ(str(f, "read"), QString::fromLatin1(text.toUtf8()));
-    EXPECT_EQ(str(f, "readFromFsRoot"), QString::fromLatin1(text.toUtf8()));
-    EXPECT_EQ(str(f, "readMissing"), "");
-    EXPECT_EQ(str(f, "read1251Zero"), "abc");
-    EXPECT_EQ(str(f, "read1251Root"), "alpha");
-    EXPECT_EQ(str(f, "read1251Empty"), "");
-    EXPECT_EQ(str(f, "read1251Missing"), "");
+    EXPECT_EQ(text(f, "read"), QString::fromLatin1(written.toUtf8()));
+    EXPECT_EQ(text(f, "readFromFsRoot"), QString::fromLatin1(written.toUtf8()));
+    EXPECT_EQ(text(f, "readMissing"), "");
+    EXPECT_EQ(text(f, "read1251Zero"), "abc");
+    EXPECT_EQ(text(f, "read1251Root"), "alpha");
+    EXPECT_EQ(text(f, "read1251Empty"), "");
+    EXPECT_EQ(text(f, "read1251Missing"), "");
 
     // Copy reports to the page's progress functions; it never replaces a file.
     EXPECT_EQ(f.value("copyNew").toObject().value("result").toInt(), 1);
@@ -129,9 +123,8 @@ TEST(LauncherFiles, ProgramsStartWithoutShell)
     run.writeFile("note.txt", "a document");
     run.addPage("exec.htm");
     run.setParams({{"args", QJsonArray::fromStringList(args)}});
-    ASSERT_TRUE(run.run()) << run.output().toStdString();
-    const QJsonObject f = run.findings();
-    ASSERT_FALSE(f.contains("error")) << str(f, "error").toStdString();
+    QJsonObject f;
+    ASSERT_TRUE(runPage(run, f));
 
     EXPECT_EQ(num(f, "withArguments"), 1);
     EXPECT_EQ(num(f, "inAppFolder"), 1);

@@ -175,6 +175,21 @@ QList<QJsonObject> HttpServer::requests() const
     return out;
 }
 
+::testing::AssertionResult runPage(LauncherRun &run, QJsonObject &findings)
+{
+    if (!run.run())
+        return ::testing::AssertionFailure() << run.output().toStdString();
+    findings = run.findings();
+    if (findings.contains(QLatin1String("error")))
+        return ::testing::AssertionFailure() << "page: " << text(findings, "error").toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+QString text(const QJsonObject &findings, const char *key)
+{
+    return findings.value(QLatin1String(key)).toString();
+}
+
 QString closedPortUrl()
 {
     QTcpServer probe;

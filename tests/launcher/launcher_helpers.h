@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <ostream>
 
 // Readable values in test failure messages.
@@ -85,6 +87,13 @@ private:
     QProcess m_process;
     int m_port = 0;
 };
+
+// Runs the program and reads the page's "findings.json"; fails with the
+// program's output when it did not quit by itself or the page hit an error.
+::testing::AssertionResult runPage(LauncherRun &run, QJsonObject &findings);
+
+// A text finding ("" when missing).
+QString text(const QJsonObject &findings, const char *key);
 
 // A base URL whose port was just free and is now closed.
 QString closedPortUrl();

@@ -8,11 +8,6 @@
 
 namespace {
 
-QString str(const QJsonObject &o, const char *key)
-{
-    return o.value(QLatin1String(key)).toString();
-}
-
 QList<QJsonObject> requestsTo(const HttpServer &server, const QString &path)
 {
     QList<QJsonObject> out;
@@ -58,21 +53,20 @@ TEST(LauncherNetwork, CheckPostAndFeedback)
                    {"feedbackData", QStringLiteral("name=Иван&flag&x=1=2")}});
     // A refused connection must answer at once: with this limit a wait for it would be killed.
     run.setEnv("LAUNCHER_NET_TIMEOUT_MS", "600000");
-    ASSERT_TRUE(run.run()) << run.output().toStdString();
-    const QJsonObject f = run.findings();
-    ASSERT_FALSE(f.contains("error")) << str(f, "error").toStdString();
+    QJsonObject f;
+    ASSERT_TRUE(runPage(run, f));
 
-    EXPECT_EQ(str(f, "checkOk"), "OK");
-    EXPECT_EQ(str(f, "checkMissing"), "ERR");
-    EXPECT_EQ(str(f, "checkClosed"), "ERR");
+    EXPECT_EQ(text(f, "checkOk"), "OK");
+    EXPECT_EQ(text(f, "checkMissing"), "ERR");
+    EXPECT_EQ(text(f, "checkClosed"), "ERR");
     ASSERT_EQ(requestsTo(server, "/ok").size(), 1);
     EXPECT_EQ(requestsTo(server, "/ok").first().value("method").toString(), "HEAD");
 
     // Form posts: the body as given (cut at a NUL), the answer decoded as UTF-8.
-    EXPECT_EQ(str(f, "postCyrillic"), QStringLiteral("Привет, мир: ёЁ"));
-    EXPECT_EQ(str(f, "postEmpty"), "");
-    EXPECT_EQ(str(f, "postMissing"), "not here");
-    EXPECT_EQ(str(f, "postClosed"), "ERR");
+    EXPECT_EQ(text(f, "postCyrillic"), QStringLiteral("Привет, мир: ёЁ"));
+    EXPECT_EQ(text(f, "postEmpty"), "");
+    EXPECT_EQ(text(f, "postMissing"), "not here");
+    EXPECT_EQ(text(f, "postClosed"), "ERR");
     const QList<QJsonObject> posts = requestsTo(server, "/cyrillic");
     ASSERT_EQ(posts.size(), 1);
     EXPECT_EQ(posts.first().value("method").toString(), "POST");
@@ -83,8 +77,8 @@ TEST(LauncherNetwork, CheckPostAndFeedback)
     EXPECT_EQ(body(requestsTo(server, "/empty").first()), "kept=1");
 
     // Multipart feedback: "\n" line ends, Latin-1 texts ("?" beyond), the photo byte for byte.
-    EXPECT_EQ(str(f, "feedback"), "thanks");
-    EXPECT_EQ(str(f, "feedbackEmptyData"), "thanks");
+    EXPECT_EQ(text(f, "feedback"), "thanks");
+    EXPECT_EQ(text(f, "feedbackEmptyData"), "thanks");
     const QList<QJsonObject> feedback = requestsTo(server, "/feedback");
     ASSERT_EQ(feedback.size(), 2);
     EXPECT_EQ(feedback[0].value("headers").toObject().value("content-type").toString(),
@@ -99,7 +93,7 @@ TEST(LauncherNetwork, CheckPostAndFeedback)
                   + boundary + "Content-Disposition: form-data; name=\"x\"\n\n1\n" + attachment);
     EXPECT_EQ(body(feedback[1]), boundary + "Content-Disposition: form-data; name=\"\"\n\n\n" + attachment);
 
-    EXPECT_EQ(str(f, "feedbackMissingFile"), "ERR: CAN NOT OPEN FILE");
+    EXPECT_EQ(text(f, "feedbackMissingFile"), "ERR: CAN NOT OPEN FILE");
     EXPECT_TRUE(requestsTo(server, "/feedback-missing").isEmpty());
     EXPECT_EQ(f.value("downloaded").toArray(), QJsonArray());
 }
@@ -113,9 +107,8 @@ TEST(LauncherNetwork, SilentServerAnswersAtTimeLimit)
     run.addPage("network.htm");
     run.setParams({{"server", server.url()}, {"silent", true}});
     run.setEnv("LAUNCHER_NET_TIMEOUT_MS", "1000");
-    ASSERT_TRUE(run.run()) << run.output().toStdString();
-    const QJsonObject f = run.findings();
-    ASSERT_FALSE(f.contains("error")) << str(f, "error").toStdString();
+    QJsonObject f;
+    ASSERT_TRUE(runPage(run, f));
 
     // Both requests reached the server, which never answered.
     EXPECT_EQ(requestsTo(server, "/silent").size(), 2);

@@ -21,9 +21,8 @@ TEST(LauncherWindow, DomxmlAndNestedWindowInProgram)
     run.addPage("window.htm");
     run.addPage("child.htm", "child.htm");
     run.setParams({});
-    ASSERT_TRUE(run.run()) << run.output().toStdString();
-    const QJsonObject f = run.findings();
-    ASSERT_FALSE(f.contains("error")) << f.value("error").toString().toStdString();
+    QJsonObject f;
+    ASSERT_TRUE(runPage(run, f));
 
     EXPECT_EQ(f.value("cmdLine").toString(), "NULL");
     // The document is read from "mydocument.xml" in the working folder, whatever the path.
