@@ -27,16 +27,16 @@ REzuvoZadiz::REzuvoZadiz(QWidget *parent, const QString &page)
 
     // The bridge is published per document by addJSObject, and only to the
     // interface's own local pages.
-    CWebPage *webPage = new CWebPage(ui->webView);
-    webPage->setInterfaceFolder(m_storage.interfaceFolder());
-    ui->webView->setPage(webPage);
-    connect(webPage->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared, this, &REzuvoZadiz::addJSObject);
+    CWebPage *pageObject = new CWebPage(ui->webView);
+    pageObject->setInterfaceFolder(m_storage.interfaceFolder());
+    ui->webView->setPage(pageObject);
+    connect(pageObject->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared, this, &REzuvoZadiz::addJSObject);
 
     const QString name = page.isEmpty() ? QStringLiteral("content.htm") : page;
     QUrl url(m_storage.interfaceFolder() + name);
     url.setScheme(QStringLiteral("file"));
 
-    // The update installer's plug-in factory is installed on webPage here.
+    // The update installer's plug-in factory is installed on pageObject here.
 
     ui->webView->load(url);
 
