@@ -156,7 +156,8 @@ struct Reports : QObject {
         });
     }
     void note() { offGuiThread |= QThread::currentThread() != qApp->thread(); }
-    bool idle() const { return !tasks.isEmpty() && tasks.last() == QVector<int>{0, 0, 0}; }
+    // Nothing pending in the last report, which came after report number `mark`.
+    bool idleAfter(int mark) const { return tasks.size() > mark && tasks.last() == QVector<int>{0, 0, 0}; }
     bool sawTasks(const QVector<int> &t) const { return tasks.contains(t); }
 };
 
@@ -269,9 +270,17 @@ protected:
         return name;
     }
 
-    bool waitIdle(int ms = 10000)
+    // Waits for every file of `names` and then for a report of nothing pending.
+    // A file shows before the report that follows it, hence both.
+    bool waitDone(const QStringList &names, int mark = 0, int ms = 10000)
     {
-        return waitUntil([this] { return m_reports->idle(); }, ms);
+        return waitUntil([&] {
+            for (const QString &name : names) {
+                if (!QFileInfo::exists(name))
+                    return false;
+            }
+            return m_reports->idleAfter(mark);
+        }, ms);
     }
 
     QStringList leftovers() const
@@ -359,7 +368,7 @@ TEST_F(NetworkTest, FetchedFilesAreByteIdenticalUnderTheirCacheNames)
     for (const auto &f : files)
         names << fetch(m_server.url(serve(f.first, f.second)));
     fetch(m_server.url(QStringLiteral("/style/backgrounds/sea.jpg")));  // asked twice before it arrives
-    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(waitDone(names));
 
     for (int i = 0; i < files.size(); ++i) {
         ASSERT_TRUE(QFileInfo::exists(names[i])) << names[i].toStdString();
@@ -376,7 +385,7 @@ TEST_F(NetworkTest, FetchedFilesAreByteIdenticalUnderTheirCacheNames)
     const int reportsBefore = m_reports->tasks.size();
     fetch(m_server.url(QStringLiteral("/style/backgrounds/sea.jpg")));
     const QString later = fetch(m_server.url(serve(QStringLiteral("style/later.png.txt"), "later")));
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(later) && m_reports->idle(); }));
+    ASSERT_TRUE(waitDone({later}, reportsBefore));
     EXPECT_EQ(m_reports->tasks.at(reportsBefore), (QVector<int>{1, 1, 0}));
     EXPECT_EQ(m_server.count(QStringLiteral("GET"), QStringLiteral("/style/backgrounds/sea.jpg")), 1);
 }
@@ -403,11 +412,11 @@ TEST_F(NetworkTest, DefiniteAnswersLeaveAnEmptyMarkerAndAreNotAskedAgain)
         m_server.route(QString::fromLatin1(c.path), answer);
         names << fetch(m_server.url(QString::fromLatin1(c.path)));
     }
-    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(waitDone(names));
     for (int i = 0; i < int(std::size(cases)); ++i)
         fetch(m_server.url(QString::fromLatin1(cases[i].path)));
     const QString sentinel = fetch(m_server.url(serve(QStringLiteral("sentinel.txt"), "s")));
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(sentinel) && m_reports->idle(); }));
+    ASSERT_TRUE(waitDone({sentinel}));
 
     for (int i = 0; i < int(std::size(cases)); ++i) {
         const QFileInfo marker(names[i]);
@@ -441,7 +450,7 @@ TEST_F(NetworkTest, TransientFailuresAreTriedAFewTimesThenHoldForThisRunOnly)
 
     CVGNetwork::Timing timing = quick();
     timing.probeIntervalMs = 50;
-    timing.transferTimeoutMs = 300;
+    timing.transferTimeoutMs = 1000;  // ends the stalled answer; long enough for a busy machine
     startManager(timing)->setNetCacheHost(m_server.url(QStringLiteral("/")));
     const QStringList paths{QStringLiteral("/e500.jpg"), QStringLiteral("/e503.jpg"), QStringLiteral("/stall.jpg")};
     QStringList markers;
@@ -449,13 +458,7 @@ TEST_F(NetworkTest, TransientFailuresAreTriedAFewTimesThenHoldForThisRunOnly)
         markers << fetch(m_server.url(path));
     markers << fetch(refusedUrl);
     const QString flaky = fetch(m_server.url(QStringLiteral("/flaky.jpg")));
-    ASSERT_TRUE(waitUntil([&] {
-        for (const QString &m : markers) {
-            if (!QFileInfo::exists(m))
-                return false;
-        }
-        return m_reports->idle();
-    }, 30000));
+    ASSERT_TRUE(waitDone(markers + QStringList{flaky}, 0, 30000));
 
     EXPECT_EQ(readFile(flaky), QByteArray("fine"));
     EXPECT_EQ(m_server.count(QStringLiteral("GET"), QStringLiteral("/flaky.jpg")), 2);
@@ -483,7 +486,7 @@ TEST_F(NetworkTest, TransientFailuresAreTriedAFewTimesThenHoldForThisRunOnly)
     startManager();
     for (const QString &path : paths)
         fetch(m_server.url(path));
-    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(waitDone(markers.mid(0, paths.size())));
     for (int i = 0; i < paths.size(); ++i)
         EXPECT_EQ(readFile(markers[i]), paths[i].toUtf8());
 }
@@ -518,7 +521,7 @@ TEST_F(NetworkTest, PngIsPublishedOnlyWithOrAfterItsMask)
             sawPartial |= QFileInfo::exists(name + QStringLiteral(".download"));
             if (c.maskPublished && QFileInfo::exists(name) && !QFileInfo::exists(mask))
                 pngWithoutMask = true;
-            return m_reports->idle() && QFileInfo::exists(name);
+            return m_reports->idleAfter(0) && QFileInfo::exists(name);
         }));
         EXPECT_FALSE(pngWithoutMask);
         EXPECT_EQ(readFile(name), png);
@@ -553,7 +556,7 @@ TEST_F(NetworkTest, AtMostSixDownloadsRunAndTheSeventhStartsWhenOneEnds)
                               {QStringLiteral("body_file"), m_root + serve(path.mid(1), bodies.last())}});
         names << fetch(m_server.url(path, i % 2));
     }
-    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(waitDone(names));
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(readFile(names[i]), bodies[i]);
 
@@ -579,7 +582,7 @@ TEST_F(NetworkTest, SelfSignedCertificateFailsTheDownload)
     const QtMessageHandler previous = qInstallMessageHandler(collectMessage);
     startManager();
     const QString name = fetch(m_server.httpsUrl(QStringLiteral("/a.jpg")));
-    const bool done = waitUntil([&] { return m_reports->idle(); });
+    const bool done = waitDone({name});
     qInstallMessageHandler(previous);
     ASSERT_TRUE(done);
 
@@ -587,6 +590,8 @@ TEST_F(NetworkTest, SelfSignedCertificateFailsTheDownload)
     EXPECT_TRUE(QFileInfo::exists(name));
     EXPECT_TRUE(leftovers().isEmpty());
     EXPECT_EQ(m_server.count(QStringLiteral("GET")), 0);
+    // The server notes the failed handshake on its own thread, a moment later.
+    EXPECT_TRUE(waitUntil([&] { return m_server.stats().value(QStringLiteral("tls_failures")).toInt() >= 1; }));
     EXPECT_EQ(m_server.stats().value(QStringLiteral("tls_failures")).toInt(), 1) << "tried once";
     QMutexLocker lock(&g_messagesLock);
     EXPECT_FALSE(g_messages.filter(QStringLiteral("One or more SSL errors has occurred:")).isEmpty());
@@ -618,7 +623,7 @@ TEST_F(NetworkTest, RedirectsAreFollowedButNeverFromHttpsToHttp)
     const QString plain = fetch(m_server.url(QStringLiteral("/plain.jpg")));
     const QString up = fetch(m_server.url(QStringLiteral("/up.jpg")));
     const QString down = fetch(m_server.httpsUrl(QStringLiteral("/down.jpg")));
-    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(waitDone({secure, plain, up, down}));
 
     EXPECT_EQ(readFile(secure), QByteArray("target"));
     EXPECT_EQ(readFile(plain), QByteArray("target"));
@@ -685,7 +690,7 @@ TEST_F(NetworkTest, QueuedTasksWaitWhileOfflineAndStartWhenTheProbeSaysOnline)
     EXPECT_EQ(m_reports->tasks.last(), (QVector<int>{1, 1, 0}));
 
     m_server.route(QStringLiteral("/host/"), {{QStringLiteral("status"), 404}});
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(name) && m_reports->idle(); }));
+    ASSERT_TRUE(waitDone({name}));
     EXPECT_EQ(readFile(name), QByteArray("a"));
     EXPECT_EQ(m_reports->status, (QList<bool>{false, true}));
 }
@@ -749,7 +754,7 @@ TEST_F(NetworkTest, FullDiskFailsTheTaskWithoutAPartialFile)
         startManager();
         const QString bigName = fetch(m_server.url(bigPath));
         const QString smallName = fetch(m_server.url(smallPath));
-        ASSERT_TRUE(waitIdle());
+        ASSERT_TRUE(waitDone({bigName, smallName}));
         EXPECT_EQ(readFile(smallName), smallBody);
         EXPECT_TRUE(QFileInfo::exists(bigName) && QFileInfo(bigName).size() == 0) << "failed, not half published";
         EXPECT_TRUE(leftovers().isEmpty());
@@ -766,7 +771,7 @@ TEST_F(NetworkTest, PartialFileThatCannotBeCreatedEndsTheTask)
     startManager();
     const QString name = m_dir.path() + QStringLiteral("/no/such/folder/a.jpg");
     m_net->addTask(m_server.url(path), name);
-    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(waitDone({}));  // one task: its first "nothing pending" is its end
     EXPECT_FALSE(QFileInfo::exists(name));
     EXPECT_FALSE(QFileInfo::exists(name + QStringLiteral(".download")));
     EXPECT_EQ(m_server.count(QStringLiteral("GET"), path), 1);
