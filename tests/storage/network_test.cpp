@@ -366,8 +366,13 @@ TEST_F(NetworkTest, FetchedFilesAreByteIdenticalUnderTheirCacheNames)
     startManager();
     QStringList names;
     for (const auto &f : files)
-        names << fetch(m_server.url(serve(f.first, f.second)));
-    fetch(m_server.url(QStringLiteral("/style/backgrounds/sea.jpg")));  // asked twice before it arrives
+        serve(f.first, f.second);
+    // The first file answers late, so asking for it twice meets it pending.
+    m_server.route(QStringLiteral("/style/backgrounds/sea.jpg"),
+                   {{QStringLiteral("delay_ms"), 200}, {QStringLiteral("body_file"), m_root + files[0].first}});
+    for (const auto &f : files)
+        names << fetch(m_server.url(QLatin1Char('/') + f.first));
+    fetch(m_server.url(QStringLiteral("/style/backgrounds/sea.jpg")));
     ASSERT_TRUE(waitDone(names));
 
     for (int i = 0; i < files.size(); ++i) {
