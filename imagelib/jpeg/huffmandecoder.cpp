@@ -136,6 +136,10 @@ int buildLookup(HuffLookup &lut, const uint8_t bits[16], const uint8_t vals[256]
     for (int l = 1; l <= 16; l++) {
         int n = bits[l - 1];
         lut.valoffset[l] = p - code;
+        // The all-ones code of a length is reserved; a table reaching it
+        // (or beyond) is not a prefix code.
+        if (code + n >= (1 << l) && n > 0)
+            return -1;
         for (int i = 0; i < n; i++, p++, code++) {
             if (l <= HuffLookup::kLookBits) {
                 int shift = HuffLookup::kLookBits - l;
@@ -145,10 +149,6 @@ int buildLookup(HuffLookup &lut, const uint8_t bits[16], const uint8_t vals[256]
             }
         }
         lut.maxcode[l] = n ? code - 1 : -1;
-        // The all-ones code of a length is reserved; a table reaching it
-        // (or beyond) is not a prefix code.
-        if (code >= (1 << l))
-            return -1;
         code <<= 1;
     }
     lut.maxcode[17] = -1;
