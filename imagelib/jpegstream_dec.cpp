@@ -22,6 +22,25 @@ private:
     uint64_t m_pos = 0;
 };
 
+struct Header {
+    int width = 0, height = 0, channels = 0, precision = 0;
+    _JPEG_COLOR color = JPEG_COLOR_UNKNOWN;
+    _JPEG_SAMPLING sampling = JPEG_SAMPLING_OTHER;
+};
+
+// Attaches the stream and reads the header; each function keeps its texts.
+Header openHeader(CJPEGDecoder &decoder, CVGBaseStreamInput *input, const char *sourceError,
+                  const char *headerError)
+{
+    Header h;
+    if (decoder.SetSource(input) != JPEG_ERR_NONE)
+        riseError("%s", sourceError);
+    if (decoder.ReadHeader(&h.width, &h.height, &h.channels, &h.color, &h.sampling, &h.precision)
+        != JPEG_ERR_NONE)
+        riseError(headerError, decoder.GetErrorStr());
+    return h;
+}
+
 } // namespace
 
 bool getStreamJPEGParams(CVGBaseStreamInput *input, int &width, int &height, _VG_IM_COLOR &layout)
@@ -31,21 +50,16 @@ bool getStreamJPEGParams(CVGBaseStreamInput *input, int &width, int &height, _VG
             riseError("JPEG Params : Source stream not inited");
         PositionGuard guard(input);
         CJPEGDecoder decoder;
-        if (decoder.SetSource(input) != JPEG_ERR_NONE)
-            riseError("PEG Decoder : Source setting error");
-        int w = 0, h = 0, channels = 0, precision = 0;
-        _JPEG_COLOR color = JPEG_COLOR_UNKNOWN;
-        _JPEG_SAMPLING sampling = JPEG_SAMPLING_OTHER;
-        if (decoder.ReadHeader(&w, &h, &channels, &color, &sampling, &precision) != JPEG_ERR_NONE)
-            riseError("JPEG Params : Header read error (%s)", decoder.GetErrorStr());
-        if (channels == 1)
+        const Header hdr = openHeader(decoder, input, "PEG Decoder : Source setting error",
+                                      "JPEG Params : Header read error (%s)");
+        if (hdr.channels == 1)
             layout = VG_IM_GRAY;
-        else if (channels == 3 || channels == 4)
+        else if (hdr.channels == 3 || hdr.channels == 4)
             layout = VG_IM_RGB;
         else
             riseError("PEG Params : Unsupported source channels");
-        width = w;
-        height = h;
+        width = hdr.width;
+        height = hdr.height;
         return true;
     } catch (...) {
         return false;
@@ -63,13 +77,9 @@ bool decodeStreamJPEG(CVGBaseStreamInput *input, int &srcWidth, int &srcHeight, 
         if (!input || !input->IsInited())
             riseError("JPEG Decoder : Source stream not inited");
         CJPEGDecoder decoder;
-        if (decoder.SetSource(input) != JPEG_ERR_NONE)
-            riseError("JPEG Decoder : Source setting error");
-        int w = 0, h = 0, channels = 0, precision = 0;
-        _JPEG_COLOR color = JPEG_COLOR_UNKNOWN;
-        _JPEG_SAMPLING sampling = JPEG_SAMPLING_OTHER;
-        if (decoder.ReadHeader(&w, &h, &channels, &color, &sampling, &precision) != JPEG_ERR_NONE)
-            riseError("JPEG Decoder : Header read error (%s)", decoder.GetErrorStr());
+        const Header hdr = openHeader(decoder, input, "JPEG Decoder : Source setting error",
+                                      "JPEG Decoder : Header read error (%s)");
+        const int w = hdr.width, h = hdr.height, channels = hdr.channels;
         const _JPEG_MODE mode = decoder.Mode();
         decoder.SetThreadingMode(JPEG_THREADING_BY_RESTART);
 

@@ -118,6 +118,13 @@ inline int decodeSymbol(HuffBits &st, const HuffLookup &t)
     return -1;
 }
 
+// The next symbol with enough bits behind it for its value (16 + 16).
+inline int nextSymbol(CBitStreamInput &in, HuffBits &st, const HuffLookup &t)
+{
+    ensure(in, st, 32);
+    return decodeSymbol(st, t);
+}
+
 } // namespace
 
 int buildLookup(HuffLookup &lut, const uint8_t bits[16], const uint8_t vals[256])
@@ -159,8 +166,7 @@ int buildLookup(HuffLookup &lut, const uint8_t bits[16], const uint8_t vals[256]
 int decodeBlock(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const HuffLookup &ac,
                 int16_t *blk, int16_t &pred, int maxCat)
 {
-    ensure(in, st, 32);
-    int s = decodeSymbol(st, dc);
+    int s = nextSymbol(in, st, dc);
     if (s < 0 || s > maxCat + 1)
         return -1;
     int diff = extend(getBits(st, s), s);
@@ -168,8 +174,7 @@ int decodeBlock(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const H
     blk[0] = pred;
     int lnz = 1;
     for (int k = 1; k < 64;) {
-        ensure(in, st, 32);
-        int rs = decodeSymbol(st, ac);
+        int rs = nextSymbol(in, st, ac);
         if (rs < 0)
             return -1;
         int r = rs >> 4;
@@ -193,8 +198,7 @@ int decodeBlock(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const H
 int decodeDCFirst(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, int16_t *blk,
                   int16_t &pred, int al)
 {
-    ensure(in, st, 32);
-    int s = decodeSymbol(st, dc);
+    int s = nextSymbol(in, st, dc);
     if (s < 0 || s > 11)
         return -1;
     pred = int16_t(pred + extend(getBits(st, s), s));
@@ -218,8 +222,7 @@ int decodeACFirst(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int16
         return 0;
     }
     for (int k = ss; k <= se; k++) {
-        ensure(in, st, 32);
-        int rs = decodeSymbol(st, ac);
+        int rs = nextSymbol(in, st, ac);
         if (rs < 0)
             return -1;
         int r = rs >> 4;
@@ -254,8 +257,7 @@ int decodeACRefine(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int1
     };
     if (st.eobrun == 0) {
         for (; k <= se; k++) {
-            ensure(in, st, 32);
-            int rs = decodeSymbol(st, ac);
+            int rs = nextSymbol(in, st, ac);
             if (rs < 0)
                 return -1;
             int r = rs >> 4;
@@ -302,8 +304,7 @@ int decodeACRefine(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int1
 
 int decodeDiff(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, int &diff)
 {
-    ensure(in, st, 32);
-    int s = decodeSymbol(st, dc);
+    int s = nextSymbol(in, st, dc);
     if (s < 0 || s > 16)
         return -1;
     diff = s == 16 ? 32768 : extend(getBits(st, s), s);

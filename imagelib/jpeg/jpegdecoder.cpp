@@ -156,6 +156,23 @@ int CJPEGDecoder::ReadHeader(int *width, int *height, int *nchannels, _JPEG_COLO
     return JPEG_ERR_NONE;
 }
 
+void CJPEGDecoder::StoreDestination(uint8_t *const planes[4], const int steps[4], JpegSize size,
+                                    int channels, _JPEG_COLOR color, _JPEG_SAMPLING sampling,
+                                    int precision, int planar)
+{
+    for (int i = 0; i < 4; i++) {
+        m_dst_plane[i] = planes[i];
+        m_dst_step[i] = steps[i];
+    }
+    m_dst_size = size;
+    m_dst_nchannels = channels;
+    m_dst_color = color;
+    m_dst_sampling = sampling;
+    m_dst_precision = precision;
+    m_dst_planar = planar;
+    m_dst_set = 1;
+}
+
 int CJPEGDecoder::SetDestination(uint8_t *dst, int dstStep, JpegSize dstSize, int dstChannels,
                                  _JPEG_COLOR dstColor, _JPEG_SAMPLING dstSampling, int dstPrecision,
                                  _JPEG_DCT_SCALE scale)
@@ -163,16 +180,10 @@ int CJPEGDecoder::SetDestination(uint8_t *dst, int dstStep, JpegSize dstSize, in
     if (!dst || dstStep < 0 || dstChannels < 1 || dstChannels > 4 || dstPrecision <= 0
         || dstPrecision != m_jpeg_precision)
         return JPEG_ERR_WRONG_PARAMETERS;
-    m_dst_plane[0] = dst;
-    m_dst_step[0] = dstStep;
-    m_dst_size = dstSize;
-    m_dst_nchannels = dstChannels;
-    m_dst_color = dstColor;
-    m_dst_sampling = dstSampling;
-    m_dst_precision = dstPrecision;
+    uint8_t *planes[4] = {dst, nullptr, nullptr, nullptr};
+    const int steps[4] = {dstStep, 0, 0, 0};
+    StoreDestination(planes, steps, dstSize, dstChannels, dstColor, dstSampling, dstPrecision, 0);
     m_jpeg_dct_scale = scale;
-    m_dst_planar = 0;
-    m_dst_set = 1;
     return JPEG_ERR_NONE;
 }
 
@@ -181,15 +192,9 @@ int CJPEGDecoder::SetDestination(int16_t *dst, int dstStep, JpegSize dstSize, in
 {
     if (!dst || dstChannels < 1 || dstChannels > 4)
         return JPEG_ERR_WRONG_PARAMETERS;
-    m_dst_plane[0] = reinterpret_cast<uint8_t *>(dst);
-    m_dst_step[0] = dstStep;
-    m_dst_size = dstSize;
-    m_dst_nchannels = dstChannels;
-    m_dst_color = dstColor;
-    m_dst_sampling = dstSampling;
-    m_dst_precision = dstPrecision;
-    m_dst_planar = 0;
-    m_dst_set = 1;
+    uint8_t *planes[4] = {reinterpret_cast<uint8_t *>(dst), nullptr, nullptr, nullptr};
+    const int steps[4] = {dstStep, 0, 0, 0};
+    StoreDestination(planes, steps, dstSize, dstChannels, dstColor, dstSampling, dstPrecision, 0);
     return JPEG_ERR_NONE;
 }
 
@@ -201,18 +206,8 @@ int CJPEGDecoder::SetDestination(uint8_t *dst[4], const int dstStep[4], JpegSize
         return JPEG_ERR_WRONG_PARAMETERS;
     if (dstChannels == 4 && dstColor != m_jpeg_color)
         return JPEG_ERR_WRONG_PARAMETERS;
-    for (int i = 0; i < 4; i++) {
-        m_dst_plane[i] = dst[i];
-        m_dst_step[i] = dstStep[i];
-    }
-    m_dst_size = dstSize;
-    m_dst_nchannels = dstChannels;
-    m_dst_color = dstColor;
-    m_dst_sampling = dstSampling;
-    m_dst_precision = dstPrecision;
+    StoreDestination(dst, dstStep, dstSize, dstChannels, dstColor, dstSampling, dstPrecision, 1);
     m_jpeg_dct_scale = scale;
-    m_dst_planar = 1;
-    m_dst_set = 1;
     return JPEG_ERR_NONE;
 }
 
@@ -222,17 +217,10 @@ int CJPEGDecoder::SetDestination(int16_t *dst[4], const int dstStep[4], JpegSize
 {
     if (!dst || !dstStep || dstChannels < 1 || dstChannels > 4)
         return JPEG_ERR_WRONG_PARAMETERS;
-    for (int i = 0; i < 4; i++) {
-        m_dst_plane[i] = reinterpret_cast<uint8_t *>(dst[i]);
-        m_dst_step[i] = dstStep[i];
-    }
-    m_dst_size = dstSize;
-    m_dst_nchannels = dstChannels;
-    m_dst_color = dstColor;
-    m_dst_sampling = dstSampling;
-    m_dst_precision = dstPrecision;
-    m_dst_planar = 1;
-    m_dst_set = 1;
+    uint8_t *planes[4];
+    for (int i = 0; i < 4; i++)
+        planes[i] = reinterpret_cast<uint8_t *>(dst[i]);
+    StoreDestination(planes, dstStep, dstSize, dstChannels, dstColor, dstSampling, dstPrecision, 1);
     return JPEG_ERR_NONE;
 }
 
@@ -411,6 +399,16 @@ int CJPEGDecoder::ProcessRestart()
     m_restarted_interval = 1;
     m_rst_go = m_jpeg_restart_interval;
     return JPEG_ERR_NONE;
+}
+
+int CJPEGDecoder::RestartIfDue()
+{
+    if (!m_jpeg_restart_interval || m_rst_go > 0)
+        return JPEG_ERR_NONE;
+    int st = ProcessRestart();
+    if (st != JPEG_ERR_NONE)
+        SetErrorStr("ProcessRestart() failed");
+    return st;
 }
 
 int CJPEGDecoder::FinishFrame()

@@ -89,6 +89,9 @@ public:
 
     int Create();
     int Init();
+    int BeginScan();  // fresh entropy state, no marker pending
+    // A block of a component in the whole-image coefficient buffer.
+    int16_t *WholeImageBlock(const CJPEGColorComponent &c, int by, int bx);
     int Destroy();
 
     HuffBits *m_state = nullptr;  // owned
@@ -171,6 +174,9 @@ private:
     int ParseSOS(_JPEG_OPERATION op);
     int ParseRST();
     int ProcessRestart();
+    int RestartIfDue();  // the restart step when the interval has run out
+    void StoreDestination(uint8_t *const planes[4], const int steps[4], JpegSize size, int channels,
+                          _JPEG_COLOR color, _JPEG_SAMPLING sampling, int precision, int planar);
     void DecideColor();
     void DetectSampling();
     int DecodeScan();
@@ -179,8 +185,12 @@ private:
 
     // Scan decoding (scandecoder.cpp).
     int Init();
+    int BeginScan();  // fresh entropy state, no marker pending
+    // A block of a component in the whole-image coefficient buffer.
+    int16_t *WholeImageBlock(const CJPEGColorComponent &c, int by, int bx);
     int DecodeScanBaselineIN();
     int DecodeScanBaselineIN_P();
+    int DecodeInterleavedRows(bool planar);
     int DecodeScanBaselineNI();
     int DecodeScanProgressive();
     int DecodeScanLosslessIN();

@@ -266,9 +266,21 @@ int CJPEGDecoder::ReconstructRow(int16_t *pMCUBuf, bool interleaved, int thread_
 
 int CJPEGDecoder::DecodeScanBaselineIN()
 {
-    if (m_state.Init() != JPEG_ERR_NONE)
+    return DecodeInterleavedRows(false);
+}
+
+// A planar destination always reports success: its rows are copied out or
+// converted as far as they go.
+int CJPEGDecoder::DecodeScanBaselineIN_P()
+{
+    DecodeInterleavedRows(true);
+    return JPEG_ERR_NONE;
+}
+
+int CJPEGDecoder::DecodeInterleavedRows(bool planar)
+{
+    if (BeginScan() != JPEG_ERR_NONE)
         return JPEG_ERR_INTERNAL;
-    m_marker = JM_NONE;
     AlignQuantTables();
     const size_t rowCoefs = size_t(m_numxMCU) * size_t(m_nblock) * 64;
     int16_t *coefs = reinterpret_cast<int16_t *>(m_block_buffer.m_buffer);
@@ -278,9 +290,14 @@ int CJPEGDecoder::DecodeScanBaselineIN()
         // Damaged entropy data still yields a row (missing blocks stay flat).
         DecodeHuffmanMCURowBL(coefs, 0);
         st = ReconstructRow(coefs, true, 0);
-        if (st == JPEG_ERR_NONE)
-            st = UpSampling(r, 0);
-        if (st == JPEG_ERR_NONE)
+        if (st != JPEG_ERR_NONE)
+            continue;
+        if (planar && m_jpeg_color == m_dst_color) {
+            st = ProcessBuffer(r, 0);
+            continue;
+        }
+        st = UpSampling(r, 0);
+        if (st == JPEG_ERR_NONE || planar)
             st = ColorConvert(r, 0);
     }
     m_marker = m_state.m_state->marker;
@@ -289,45 +306,15 @@ int CJPEGDecoder::DecodeScanBaselineIN()
     return st;
 }
 
-int CJPEGDecoder::DecodeScanBaselineIN_P()
-{
-    if (m_state.Init() != JPEG_ERR_NONE)
-        return JPEG_ERR_INTERNAL;
-    m_marker = JM_NONE;
-    AlignQuantTables();
-    const size_t rowCoefs = size_t(m_numxMCU) * size_t(m_nblock) * 64;
-    int16_t *coefs = reinterpret_cast<int16_t *>(m_block_buffer.m_buffer);
-    for (int r = 0; r < m_numyMCU; r++) {
-        std::memset(coefs, 0, rowCoefs * sizeof(int16_t));
-        DecodeHuffmanMCURowBL(coefs, 0);
-        if (ReconstructRow(coefs, true, 0) != JPEG_ERR_NONE)
-            continue;
-        if (m_jpeg_color == m_dst_color) {
-            ProcessBuffer(r, 0);
-        } else {
-            UpSampling(r, 0);
-            ColorConvert(r, 0);
-        }
-    }
-    m_marker = m_state.m_state->marker;
-    m_output_done = 1;
-    m_pending_output = 0;
-    return JPEG_ERR_NONE;
-}
-
 int CJPEGDecoder::DecodeHuffmanMCURowBL(int16_t *pMCUBuf, int thread_id)
 {
     HuffBits &bits = *m_state.m_state;
     const int maxCat = m_jpeg_precision > 8 ? 14 : 10;
     int16_t *blk = pMCUBuf;
     for (int i = 0; i < m_numxMCU; i++) {
-        if (m_jpeg_restart_interval && m_rst_go <= 0) {
-            int st = ProcessRestart();
-            if (st != JPEG_ERR_NONE) {
-                SetErrorStr("ProcessRestart() failed");
-                return st;
-            }
-        }
+        int st = RestartIfDue();
+        if (st != JPEG_ERR_NONE)
+            return st;
         for (int k = 0; k < m_jpeg_ncomp; k++) {
             CJPEGColorComponent &c = m_ccomp[k];
             const HuffLookup &dc = *m_dctbl[c.m_dc_selector].m_spec;
@@ -366,33 +353,38 @@ int forEachComponentBlock(int width, int height, int maxH, int maxV, const CJPEG
 }
 } // namespace
 
+int CJPEGDecoder::BeginScan()
+{
+    m_marker = JM_NONE;
+    return m_state.Init();
+}
+
+int16_t *CJPEGDecoder::WholeImageBlock(const CJPEGColorComponent &c, int by, int bx)
+{
+    int offset = 0;
+    for (int k = 0; k < c.m_comp_no; k++)
+        offset += m_ccomp[k].m_nblocks;
+    int64_t mcu = int64_t(by / c.m_vsampling) * m_numxMCU + bx / c.m_hsampling;
+    return reinterpret_cast<int16_t *>(m_block_buffer.m_buffer)
+           + (mcu * m_nblock + offset + (by % c.m_vsampling) * c.m_hsampling + bx % c.m_hsampling) * 64;
+}
+
 int CJPEGDecoder::DecodeScanBaselineNI()
 {
     m_ac_scans_completed += m_scan_ncomps;
-    if (m_state.Init() != JPEG_ERR_NONE)
+    if (BeginScan() != JPEG_ERR_NONE)
         return JPEG_ERR_INTERNAL;
-    m_marker = JM_NONE;
     HuffBits &bits = *m_state.m_state;
     CJPEGColorComponent &c = m_ccomp[m_curr_comp_no];
     const HuffLookup &dc = *m_dctbl[c.m_dc_selector].m_spec;
     const HuffLookup &ac = *m_actbl[c.m_ac_selector].m_spec;
     const int maxCat = m_jpeg_precision > 8 ? 14 : 10;
-    int compOffset = 0;
-    for (int k = 0; k < m_curr_comp_no; k++)
-        compOffset += m_ccomp[k].m_nblocks;
-    int16_t *base = reinterpret_cast<int16_t *>(m_block_buffer.m_buffer);
     int st = forEachComponentBlock(m_jpeg_width, m_jpeg_height, m_max_hsampling, m_max_vsampling, c,
                                    [&](int by, int bx) {
-        if (m_jpeg_restart_interval && m_rst_go <= 0) {
-            int rs = ProcessRestart();
-            if (rs != JPEG_ERR_NONE) {
-                SetErrorStr("ProcessRestart() failed");
-                return rs;
-            }
-        }
-        int64_t mcu = int64_t(by / c.m_vsampling) * m_numxMCU + bx / c.m_hsampling;
-        int16_t *blk = base + (mcu * m_nblock + compOffset + (by % c.m_vsampling) * c.m_hsampling
-                               + bx % c.m_hsampling) * 64;
+        int rs = RestartIfDue();
+        if (rs != JPEG_ERR_NONE)
+            return rs;
+        int16_t *blk = WholeImageBlock(c, by, bx);
         if (jpegdec::decodeBlock(m_BitStreamIn, bits, dc, ac, blk, c.m_lastDC, maxCat) != 0) {
             SetErrorStr("ippiDecodeHuffman8x8_JPEG_1u16s_C1() failed");
             return int(JPEG_ERR_INTERNAL);
@@ -406,24 +398,13 @@ int CJPEGDecoder::DecodeScanBaselineNI()
 
 int CJPEGDecoder::DecodeScanProgressive()
 {
-    if (m_state.Init() != JPEG_ERR_NONE)
+    if (BeginScan() != JPEG_ERR_NONE)
         return JPEG_ERR_INTERNAL;
-    m_marker = JM_NONE;
     HuffBits &bits = *m_state.m_state;
     int16_t *base = reinterpret_cast<int16_t *>(m_block_buffer.m_buffer);
     int compOffset[4] = {0, 0, 0, 0};
     for (int k = 1; k < m_jpeg_ncomp; k++)
         compOffset[k] = compOffset[k - 1] + m_ccomp[k - 1].m_nblocks;
-    auto restartIfDue = [&]() {
-        if (m_jpeg_restart_interval && m_rst_go <= 0) {
-            int rs = ProcessRestart();
-            if (rs != JPEG_ERR_NONE) {
-                SetErrorStr("ProcessRestart() failed");
-                return rs;
-            }
-        }
-        return int(JPEG_ERR_NONE);
-    };
     auto dcBlock = [&](CJPEGColorComponent &c, int16_t *blk) {
         if (m_ah) {
             if (jpegdec::decodeDCRefine(m_BitStreamIn, bits, blk, m_al) != 0) {
@@ -440,15 +421,10 @@ int CJPEGDecoder::DecodeScanProgressive()
 
     int st = JPEG_ERR_NONE;
     CJPEGColorComponent &cur = m_ccomp[m_curr_comp_no];
-    auto blockAt = [&](const CJPEGColorComponent &c, int by, int bx) {
-        int64_t mcu = int64_t(by / c.m_vsampling) * m_numxMCU + bx / c.m_hsampling;
-        return base + (mcu * m_nblock + compOffset[c.m_comp_no] + (by % c.m_vsampling) * c.m_hsampling
-                       + bx % c.m_hsampling) * 64;
-    };
     if (m_ss == 0 && m_scan_ncomps > 1) {
         // Interleaved DC scan: MCU by MCU over the scan's components.
         for (int64_t m = 0; m < int64_t(m_numxMCU) * m_numyMCU && st == JPEG_ERR_NONE; m++) {
-            st = restartIfDue();
+            st = RestartIfDue();
             for (int i = 0; i < m_scan_ncomps && st == JPEG_ERR_NONE; i++) {
                 CJPEGColorComponent &c = m_ccomp[m_curr_scan_comps[i]];
                 int16_t *blk = base + (m * m_nblock + compOffset[c.m_comp_no]) * 64;
@@ -460,9 +436,9 @@ int CJPEGDecoder::DecodeScanProgressive()
     } else if (m_ss == 0) {
         st = forEachComponentBlock(m_jpeg_width, m_jpeg_height, m_max_hsampling, m_max_vsampling, cur,
                                    [&](int by, int bx) {
-            int rs = restartIfDue();
+            int rs = RestartIfDue();
             if (rs == JPEG_ERR_NONE)
-                rs = dcBlock(cur, blockAt(cur, by, bx));
+                rs = dcBlock(cur, WholeImageBlock(cur, by, bx));
             m_rst_go--;
             return rs;
         });
@@ -470,10 +446,10 @@ int CJPEGDecoder::DecodeScanProgressive()
         const HuffLookup &ac = *m_actbl[cur.m_ac_selector].m_spec;
         st = forEachComponentBlock(m_jpeg_width, m_jpeg_height, m_max_hsampling, m_max_vsampling, cur,
                                    [&](int by, int bx) {
-            int rs = restartIfDue();
+            int rs = RestartIfDue();
             if (rs != JPEG_ERR_NONE)
                 return rs;
-            int16_t *blk = blockAt(cur, by, bx);
+            int16_t *blk = WholeImageBlock(cur, by, bx);
             if (m_ah == 0) {
                 if (jpegdec::decodeACFirst(m_BitStreamIn, bits, ac, blk, m_ss, m_se, m_al) != 0) {
                     SetErrorStr("ippiDecodeHuffman8x8_ACFirst_JPEG_1u16s_C1() failed");
@@ -499,9 +475,8 @@ int CJPEGDecoder::DecodeScanProgressive()
 
 int CJPEGDecoder::DecodeScanLosslessIN()
 {
-    if (m_state.Init() != JPEG_ERR_NONE)
+    if (BeginScan() != JPEG_ERR_NONE)
         return JPEG_ERR_INTERNAL;
-    m_marker = JM_NONE;
     m_ac_scans_completed += m_scan_ncomps;
     int16_t *diffs = reinterpret_cast<int16_t *>(m_block_buffer.m_buffer);
     for (int r = 0; r < m_numyMCU; r++) {
@@ -523,13 +498,9 @@ int CJPEGDecoder::DecodeScanLosslessIN()
 
 int CJPEGDecoder::DecodeHuffmanMCURowLS(int16_t *pMCUBuf)
 {
-    if (m_jpeg_restart_interval && m_rst_go <= 0) {
-        int st = ProcessRestart();
-        if (st != JPEG_ERR_NONE) {
-            SetErrorStr("ProcessRestart() failed");
-            return st;
-        }
-    }
+    int st = RestartIfDue();
+    if (st != JPEG_ERR_NONE)
+        return st;
     HuffBits &bits = *m_state.m_state;
     const HuffLookup *dc[4];
     for (int k = 0; k < m_jpeg_ncomp; k++)
@@ -550,9 +521,8 @@ int CJPEGDecoder::DecodeHuffmanMCURowLS(int16_t *pMCUBuf)
 
 int CJPEGDecoder::DecodeScanLosslessNI()
 {
-    if (m_state.Init() != JPEG_ERR_NONE)
+    if (BeginScan() != JPEG_ERR_NONE)
         return JPEG_ERR_INTERNAL;
-    m_marker = JM_NONE;
     m_ac_scans_completed += m_scan_ncomps;
     HuffBits &bits = *m_state.m_state;
     const int k = m_curr_comp_no;
@@ -561,13 +531,10 @@ int CJPEGDecoder::DecodeScanLosslessNI()
                      + int64_t(k) * m_numxMCU * m_numyMCU;
     const int64_t count = int64_t(m_numxMCU) * m_numyMCU;
     for (int64_t i = 0; i < count; i++) {
-        if (m_jpeg_restart_interval && m_rst_go <= 0) {
-            int st = ProcessRestart();
-            if (st != JPEG_ERR_NONE) {
-                SetErrorStr("ProcessRestart() failed");
-                m_marker = bits.marker;
-                return st;
-            }
+        int st = RestartIfDue();
+        if (st != JPEG_ERR_NONE) {
+            m_marker = bits.marker;
+            return st;
         }
         int d = 0;
         if (jpegdec::decodeDiff(m_BitStreamIn, bits, dc, d) != 0) {

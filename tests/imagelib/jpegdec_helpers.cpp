@@ -80,16 +80,24 @@ StreamResult decodeStream(const Bytes &jpeg, int metric, _VG_IM_COLOR wanted)
     return res;
 }
 
-CodecResult readHeader(const Bytes &jpeg)
+namespace {
+int openHeader(CVGMemBuffInput &in, CJPEGDecoder &dec, const Bytes &jpeg, CodecResult &res)
 {
-    CodecResult res;
-    CVGMemBuffInput in;
     in.Open(reinterpret_cast<const char *>(jpeg.data()), jpeg.size());
-    CJPEGDecoder dec;
     dec.SetSource(&in);
     res.headerStatus = dec.ReadHeader(&res.width, &res.height, &res.channels, &res.color,
                                       &res.sampling, &res.precision);
     res.errorText = dec.GetErrorStr();
+    return res.headerStatus;
+}
+} // namespace
+
+CodecResult readHeader(const Bytes &jpeg)
+{
+    CodecResult res;
+    CVGMemBuffInput in;
+    CJPEGDecoder dec;
+    openHeader(in, dec, jpeg, res);
     return res;
 }
 
@@ -98,15 +106,9 @@ CodecResult decodeCodec(const Bytes &jpeg, _JPEG_COLOR dstColor, int dstChannels
 {
     CodecResult res;
     CVGMemBuffInput in;
-    in.Open(reinterpret_cast<const char *>(jpeg.data()), jpeg.size());
     CJPEGDecoder dec;
-    dec.SetSource(&in);
-    res.headerStatus = dec.ReadHeader(&res.width, &res.height, &res.channels, &res.color,
-                                      &res.sampling, &res.precision);
-    if (res.headerStatus != JPEG_ERR_NONE) {
-        res.errorText = dec.GetErrorStr();
+    if (openHeader(in, dec, jpeg, res) != JPEG_ERR_NONE)
         return res;
-    }
     const int div = 1 << int(scale);
     Raster &r = res.image;
     r.width = (res.width + div - 1) / div;
