@@ -212,17 +212,6 @@ int CJPEGDecoder::DecodeScan()
         return st;
 
     switch (m_jpeg_mode) {
-    case JPEG_MODE_LOSSLESS:
-        if (all)
-            return DecodeScanLosslessIN();
-        // A one-row difference buffer cannot take a whole component.
-        if (m_block_buffer_rows != m_numyMCU)
-            return JPEG_ERR_BAD_SCAN_SEGMENT;
-        st = DecodeScanLosslessNI();
-        if (st != JPEG_ERR_NONE)
-            return st;
-        m_pending_output = 1;
-        return m_ac_scans_completed >= m_jpeg_ncomp ? OutputWholeImage() : JPEG_ERR_NONE;
     case JPEG_MODE_PROGRESSIVE: {
         DecodeScanProgressive();  // a failed scan leaves what it decoded
         int done = 0;
@@ -233,18 +222,23 @@ int CJPEGDecoder::DecodeScan()
         m_output_done = 0;
         return JPEG_ERR_NONE;
     }
+    case JPEG_MODE_LOSSLESS:
     case JPEG_MODE_BASELINE:
-    case JPEG_MODE_EXTENDED:
+    case JPEG_MODE_EXTENDED: {
+        const bool lossless = m_jpeg_mode == JPEG_MODE_LOSSLESS;
         if (all)
-            return m_dst_planar ? DecodeScanBaselineIN_P() : DecodeScanBaselineIN();
-        // A one-row coefficient buffer cannot take a whole component.
+            return lossless ? DecodeScanLosslessIN()
+                 : m_dst_planar ? DecodeScanBaselineIN_P() : DecodeScanBaselineIN();
+        // A one-row buffer (sized by a first scan of all components) cannot
+        // take a whole component.
         if (m_block_buffer_rows != m_numyMCU)
             return JPEG_ERR_BAD_SCAN_SEGMENT;
-        st = DecodeScanBaselineNI();
+        st = lossless ? DecodeScanLosslessNI() : DecodeScanBaselineNI();
         if (st != JPEG_ERR_NONE)
             return st;
         m_pending_output = 1;
         return m_ac_scans_completed >= m_jpeg_ncomp ? OutputWholeImage() : JPEG_ERR_NONE;
+    }
     default:
         return JPEG_ERR_INTERNAL;
     }
