@@ -1,6 +1,6 @@
 // Private to the JPEG decoder: its pixel and entropy kernels. Include it only
-// from the decoder's own sources in imagelib/jpeg (not from the encoder or
-// the stream functions). Kernels are plain functions chosen once per image
+// from the decoder's own sources in imagelib/jpeg and its kernel tests (not from
+// the encoder or the stream functions). Kernels are plain functions chosen once per image
 // through the pointer types below, so faster variants can replace them.
 #ifndef JPEGDEC_P_H
 #define JPEGDEC_P_H

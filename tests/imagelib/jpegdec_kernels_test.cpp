@@ -158,3 +158,61 @@ TEST(JpegDecoderKernels, ByteReaderRefillsAndSeeks)
     EXPECT_EQ(v, 3);
     EXPECT_EQ(in.Seek(0, CVGBaseStream::SeekEnd), JPEG_ERR_NOT_IMPLEMENTED);
 }
+
+namespace {
+int forwardGamma(int v)
+{
+    double x = v / 255.0;
+    double y = x < 0.018 ? 4.5 * x : 1.099 * std::pow(x, 0.45) - 0.099;
+    return int(std::lround(y * 255));
+}
+} // namespace
+
+// One pixel through each conversion family.
+TEST(JpegDecoderKernels, ColourConversions)
+{
+    struct Case {
+        const char *what;
+        _JPEG_COLOR from;
+        int ncomp;
+        _JPEG_COLOR to;
+        std::vector<int> in;        // one sample per component
+        std::vector<int> expected;  // output bytes
+    };
+    const int c127 = (127 * 200 + 127) / 255;  // C times K / 255
+    const Case cases[] = {
+        {"YCbCr grey to BGRA", JPEG_COLOR_YCBCR, 3, JPEG_COLOR_BGRA, {100, 128, 128}, {100, 100, 100, 255}},
+        {"YCbCr red to RGB", JPEG_COLOR_YCBCR, 3, JPEG_COLOR_RGB, {76, 85, 255}, {254, 0, 0}},
+        {"YCbCr to grey keeps Y", JPEG_COLOR_YCBCR, 3, JPEG_COLOR_GRAY, {77, 10, 250}, {77}},
+        {"RGB to BGRA", JPEG_COLOR_RGB, 3, JPEG_COLOR_BGRA, {1, 2, 3}, {3, 2, 1, 255}},
+        {"RGB to grey", JPEG_COLOR_RGB, 3, JPEG_COLOR_GRAY, {255, 0, 0}, {76}},
+        {"grey to RGB", JPEG_COLOR_GRAY, 1, JPEG_COLOR_RGB, {9}, {9, 9, 9}},
+        {"CMYK to RGB", JPEG_COLOR_CMYK, 4, JPEG_COLOR_RGB, {255, 0, 127, 255},
+         {forwardGamma(255), forwardGamma(0), forwardGamma(127)}},
+        {"YCCK to BGRA", JPEG_COLOR_YCCK, 4, JPEG_COLOR_BGRA, {128, 128, 128, 200},
+         {forwardGamma(c127), forwardGamma(c127), forwardGamma(c127), 255}},
+        {"YCCK to CMYK", JPEG_COLOR_YCCK, 4, JPEG_COLOR_CMYK, {128, 128, 128, 7}, {127, 127, 127, 7}},
+        {"unmarked four components as CMYK", JPEG_COLOR_UNKNOWN, 4, JPEG_COLOR_GRAY, {255, 255, 255, 255}, {255}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        jpegdec::ColorRowFn fn = jpegdec::selectColorRow(c.from, c.ncomp, c.to, false, JPEG_SAMPLING_444,
+                                                         JPEG_SAMPLING_444);
+        ASSERT_NE(fn, nullptr);
+        uint8_t planes[4][1] = {};
+        const uint8_t *src[4];
+        for (int k = 0; k < c.ncomp; k++) {
+            planes[k][0] = uint8_t(c.in[size_t(k)]);
+            src[k] = planes[k];
+        }
+        uint8_t out[4] = {};
+        fn(src, out, 1, 255);
+        for (size_t i = 0; i < c.expected.size(); i++)
+            EXPECT_NEAR(out[i], c.expected[i], 1) << i;
+    }
+    // Pairs without a conversion, and frames short of components, have none.
+    EXPECT_EQ(jpegdec::selectColorRow(JPEG_COLOR_YCCK, 3, JPEG_COLOR_RGB, false, JPEG_SAMPLING_444, JPEG_SAMPLING_444), nullptr);
+    EXPECT_EQ(jpegdec::selectColorRow(JPEG_COLOR_UNKNOWN, 2, JPEG_COLOR_RGB, false, JPEG_SAMPLING_444, JPEG_SAMPLING_444), nullptr);
+    EXPECT_EQ(jpegdec::selectColorRow(JPEG_COLOR_YCBCR, 3, JPEG_COLOR_YCBCR, false, JPEG_SAMPLING_420, JPEG_SAMPLING_420), nullptr);
+    EXPECT_EQ(jpegdec::selectColorRow(JPEG_COLOR_CMYK, 4, JPEG_COLOR_RGB, true, JPEG_SAMPLING_444, JPEG_SAMPLING_444), nullptr);
+}
