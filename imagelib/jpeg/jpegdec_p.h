@@ -1,13 +1,15 @@
 // Private to the JPEG decoder: its pixel and entropy kernels. Include it only
-// from the decoder's own sources in imagelib/jpeg and its kernel tests (not from
-// the encoder or the stream functions). Kernels are plain functions chosen once per image
-// through the pointer types below, so faster variants can replace them.
+// from the decoder's own sources in imagelib/jpeg, its vector kernels in
+// imagelib/simd and its kernel tests (not from the encoder or the stream
+// functions). Kernels are plain functions chosen once per image through the
+// pointer types below; the vector variants come from DecoderKernels.
 #ifndef JPEGDEC_P_H
 #define JPEGDEC_P_H
 
 #include <cstdint>
 
 #include "jpegdecoder.h"
+#include "simd/cpufeatures.h"
 
 namespace jpegdec {
 
@@ -49,6 +51,11 @@ void idct8x8x12(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step
 // Triangle filters: 3/4 of the nearer and 1/4 of the farther sample.
 // `T` is uint8_t or uint16_t; widths in samples of the input row.
 template <typename T> void upsampleH2V1(const T *in, int inWidth, T *out);
+// The same for the outputs of input samples from..to-1 only (vector kernels
+// do the middle of a row and leave the ends to these).
+template <typename T> void upsampleH2V1Range(const T *in, int inWidth, T *out, int from, int to);
+template <typename T>
+void upsampleH2V2Range(const T *nearRow, const T *farRow, int inWidth, T *out, int from, int to);
 template <typename T> void upsampleH2V2(const T *nearRow, const T *farRow, int inWidth, T *out);
 template <typename T> void upsampleReplicate(const T *in, int inWidth, int factor, T *out);
 
@@ -61,10 +68,37 @@ template <typename T> void upsampleReplicate(const T *in, int inWidth, int facto
 // YCbCr into three separate R, G, B planes (planar destinations).
 void ycbcrToRgbPlanarRow(const uint8_t *const *src, uint8_t *const *dst, int width);
 
+struct DecoderKernels;
+
 // The conversion from a frame colour with `ncomp` components into a
-// destination colour, or null when there is none.
+// destination colour, or null when there is none. The YCbCr conversions come
+// from `kernels` (null: the plain ones).
 ColorRowFn selectColorRow(_JPEG_COLOR from, int ncomp, _JPEG_COLOR to, bool wide,
-                          _JPEG_SAMPLING frameSampling, _JPEG_SAMPLING dstSampling);
+                          _JPEG_SAMPLING frameSampling, _JPEG_SAMPLING dstSampling,
+                          const DecoderKernels *kernels = nullptr);
+
+// ---- Kernel sets by vector level (deckernels.cpp, simd/*_sse2.cpp, simd/*_avx2.cpp)
+// Every set gives the same bytes as the plain one.
+using UpsampleH2V1Fn = void (*)(const uint8_t *in, int inWidth, uint8_t *out);
+using UpsampleH2V2Fn = void (*)(const uint8_t *nearRow, const uint8_t *farRow, int inWidth, uint8_t *out);
+
+// Which YCbCr conversion of DecoderKernels::ycc.
+enum YccTarget { YccToRgb = 0, YccToBgr = 1, YccToRgba = 2, YccToBgra = 3 };
+
+struct DecoderKernels {
+    IdctFn idct8x8;
+    ColorRowFn ycc[4];  // by YccTarget
+    UpsampleH2V1Fn h2v1;
+    UpsampleH2V2Fn h2v2;
+};
+
+const DecoderKernels &plainDecoderKernels();
+const DecoderKernels &sse2DecoderKernels();
+const DecoderKernels &avx2DecoderKernels();  // only on a processor with AVX2
+// The best set not above `level`.
+const DecoderKernels &decoderKernelsFor(vgsimd::SimdLevel level);
+// The set of the process's level (vgsimd::simdLevel()).
+const DecoderKernels &decoderKernels();
 
 } // namespace jpegdec
 

@@ -82,6 +82,7 @@ void CJPEGDecoder::Reset()
     m_idct2s = nullptr;
     m_idct_side = 8;
     m_color_row = nullptr;
+    m_kernels = &jpegdec::decoderKernels();
 }
 
 void CJPEGDecoder::Clean()

@@ -13,6 +13,7 @@
 namespace jpegdec {
 using IdctFn = void (*)(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step);
 using ColorRowFn = void (*)(const uint8_t *const *src, uint8_t *dst, int width, int maxval);
+struct DecoderKernels;
 } // namespace jpegdec
 
 struct JpegSize {
@@ -301,6 +302,7 @@ private:
     jpegdec::IdctFn m_idct2s;      // twice that side (2x2-subsampled chroma)
     int m_idct_side;               // 8, 4, 2 or 1 samples
     jpegdec::ColorRowFn m_color_row;
+    const jpegdec::DecoderKernels *m_kernels;  // the process's vector level
 
     CBitStreamInput m_BitStreamIn;
     CJPEGColorComponent m_ccomp[4];
