@@ -127,9 +127,11 @@ inline int nextSymbol(CBitStreamInput &in, HuffBits &st, const HuffLookup &t)
 
 } // namespace
 
-int buildLookup(HuffLookup &lut, const uint8_t bits[16], const uint8_t vals[256])
+int buildLookup(HuffLookup &lut, const uint8_t bits[16], const uint8_t vals[256], int tclass)
 {
+    constexpr int F = HuffLookup::kFastBits;
     std::memset(lut.look, 0, sizeof lut.look);
+    std::memset(lut.fast, 0, sizeof lut.fast);
     std::memcpy(lut.values, vals, 256);
     int total = 0;
     for (int l = 0; l < 16; l++)
@@ -148,11 +150,25 @@ int buildLookup(HuffLookup &lut, const uint8_t bits[16], const uint8_t vals[256]
         if (code + n >= (1 << l) && n > 0)
             return -1;
         for (int i = 0; i < n; i++, p++, code++) {
+            const int sym = vals[p];
             if (l <= HuffLookup::kLookBits) {
                 int shift = HuffLookup::kLookBits - l;
                 int first = code << shift;
                 for (int j = 0; j < (1 << shift); j++)
-                    lut.look[first + j] = uint16_t((l << 8) | vals[p]);
+                    lut.look[first + j] = uint16_t((l << 8) | sym);
+            }
+            // Code and value bits in one look-up when they fit together.
+            const int size = tclass == HTBL_DC ? sym : (sym & 15);
+            const int run = tclass == HTBL_DC ? 0 : (sym >> 4);
+            if (l + size > F || size > 15)
+                continue;
+            int32_t flags = (run << 8) | (size << 4);
+            if (tclass != HTBL_DC && size == 0)
+                flags |= run == 15 ? HuffLookup::kFastZrl : HuffLookup::kFastEob;
+            const int shift = F - l;
+            for (int j = 0; j < (1 << shift); j++) {
+                const int v = size ? (j >> (shift - size)) & ((1 << size) - 1) : 0;
+                lut.fast[(code << shift) | j] = int32_t(uint32_t(extend(v, size)) << 16) | flags | (l + size);
             }
         }
         lut.maxcode[l] = n ? code - 1 : -1;
@@ -163,27 +179,65 @@ int buildLookup(HuffLookup &lut, const uint8_t bits[16], const uint8_t vals[256]
     return 0;
 }
 
-int decodeBlock(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const HuffLookup &ac,
-                int16_t *blk, int16_t &pred, int maxCat)
+namespace {
+
+// One sequential block; kStore false reads the AC codes past without
+// storing them (the checks, and so the errors, are the same).
+template <bool kStore>
+inline int decodeBlockT(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const HuffLookup &ac,
+                        int16_t *blk, int16_t &pred, int maxCat)
 {
-    int s = nextSymbol(in, st, dc);
-    if (s < 0 || s > maxCat + 1)
-        return -1;
-    int diff = extend(getBits(st, s), s);
+    constexpr int F = HuffLookup::kFastBits;
+    ensure(in, st, 32);
+    int32_t e = dc.fast[st.acc >> (64 - F)];
+    int diff;
+    if (e) {
+        const int len = e & 15;
+        st.acc <<= len;
+        st.nbits -= len;
+        diff = e >> 16;
+    } else {
+        int s = decodeSymbol(st, dc);
+        if (s < 0 || s > maxCat + 1)
+            return -1;
+        diff = extend(getBits(st, s), s);
+    }
     pred = int16_t(pred + diff);
     blk[0] = pred;
     int lnz = 1;
     for (int k = 1; k < 64;) {
-        int rs = nextSymbol(in, st, ac);
+        ensure(in, st, 32);
+        e = ac.fast[st.acc >> (64 - F)];
+        if (e) {
+            const int len = e & 15;
+            st.acc <<= len;
+            st.nbits -= len;
+            if (e & (HuffLookup::kFastEob | HuffLookup::kFastZrl)) {
+                if (e & HuffLookup::kFastEob)
+                    break;
+                k += 16;
+                continue;
+            }
+            k += (e >> 8) & 15;
+            if (k > 63)
+                return -1;
+            if (kStore)
+                blk[kZigzagToNatural[k]] = int16_t(e >> 16);
+            lnz = ++k;
+            continue;
+        }
+        int rs = decodeSymbol(st, ac);
         if (rs < 0)
             return -1;
         int r = rs >> 4;
-        s = rs & 15;
+        int s = rs & 15;
         if (s) {
             k += r;
             if (k > 63 || s > maxCat)
                 return -1;
-            blk[kZigzagToNatural[k]] = int16_t(extend(getBits(st, s), s));
+            const int v = getBits(st, s);
+            if (kStore)
+                blk[kZigzagToNatural[k]] = int16_t(extend(v, s));
             lnz = ++k;
         } else if (r == 15) {
             k += 16;
@@ -193,6 +247,20 @@ int decodeBlock(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const H
     }
     st.lnz = lnz;
     return 0;
+}
+
+} // namespace
+
+int decodeBlock(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const HuffLookup &ac,
+                int16_t *blk, int16_t &pred, int maxCat)
+{
+    return decodeBlockT<true>(in, st, dc, ac, blk, pred, maxCat);
+}
+
+int decodeBlockDcOnly(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const HuffLookup &ac,
+                      int16_t *blk, int16_t &pred, int maxCat)
+{
+    return decodeBlockT<false>(in, st, dc, ac, blk, pred, maxCat);
 }
 
 int decodeDCFirst(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, int16_t *blk,

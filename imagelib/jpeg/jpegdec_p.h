@@ -19,13 +19,18 @@ namespace jpegdec {
 // outside the 64 coefficients. Bits come straight from the reader's buffer,
 // refilled as needed; at a marker or the end of data zero bits are fed.
 
-int buildLookup(HuffLookup &lut, const uint8_t bits[16], const uint8_t vals[256]);
+// `tclass` (HTBL_DC or HTBL_AC) says how symbols split into run and size.
+int buildLookup(HuffLookup &lut, const uint8_t bits[16], const uint8_t vals[256], int tclass);
 
 // One sequential block: coefficients in natural order, not dequantised.
 // `maxCat` is the largest AC size category (10 for 8-bit, 14 for 12-bit);
 // DC categories may be one larger.
 int decodeBlock(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const HuffLookup &ac,
                 int16_t *blk, int16_t &pred, int maxCat);
+// The same for a block of which only the DC coefficient is used: the AC
+// codes are read past (and checked) but nothing is stored for them.
+int decodeBlockDcOnly(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const HuffLookup &ac,
+                      int16_t *blk, int16_t &pred, int maxCat);
 int decodeDCFirst(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, int16_t *blk,
                   int16_t &pred, int al);
 int decodeDCRefine(CBitStreamInput &in, HuffBits &st, int16_t *blk, int al);

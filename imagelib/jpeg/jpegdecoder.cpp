@@ -83,6 +83,8 @@ void CJPEGDecoder::Reset()
     m_idct_side = 8;
     m_color_row = nullptr;
     m_kernels = &jpegdec::decoderKernels();
+    for (int &d : m_dc_only)
+        d = 0;
 }
 
 void CJPEGDecoder::Clean()

@@ -100,6 +100,11 @@ int CJPEGDecoder::Init()
         c.m_ss_step = int(ccStep / c.m_h_factor);
         c.m_lnz_bufsize = int(numx * c.m_hsampling * c.m_vsampling);
         c.m_need_upsampling = 0;
+        // At 1/8 every block becomes one sample from its DC coefficient,
+        // except 2x2-subsampled chroma of interleaved destinations, which
+        // takes the 2x2 transform (see ReconstructBlocks).
+        m_dc_only[k] = m_scale_denom == 8 && m_jpeg_mode != JPEG_MODE_LOSSLESS
+                       && !(both2 && !m_dst_planar);
         int st = c.CreateBufferCC(m_num_threads);
         if (st == JPEG_ERR_NONE)
             st = c.CreateBufferSS(m_num_threads);
@@ -314,8 +319,9 @@ int CJPEGDecoder::DecodeHuffmanMCURowBL(int16_t *pMCUBuf, int thread_id)
             const HuffLookup &dc = *m_dctbl[c.m_dc_selector].m_spec;
             const HuffLookup &ac = *m_actbl[c.m_ac_selector].m_spec;
             uint8_t *lnz = c.GetLNZBufferPtr(thread_id) + i * c.m_nblocks;
+            const auto decode = m_dc_only[k] ? jpegdec::decodeBlockDcOnly : jpegdec::decodeBlock;
             for (int b = 0; b < c.m_nblocks; b++, blk += 64) {
-                if (jpegdec::decodeBlock(m_BitStreamIn, bits, dc, ac, blk, c.m_lastDC, maxCat) != 0) {
+                if (decode(m_BitStreamIn, bits, dc, ac, blk, c.m_lastDC, maxCat) != 0) {
                     SetErrorStr("ippiDecodeHuffman8x8_JPEG_1u16s_C1() failed");
                     return JPEG_ERR_INTERNAL;
                 }
@@ -373,13 +379,14 @@ int CJPEGDecoder::DecodeScanBaselineNI()
     const HuffLookup &dc = *m_dctbl[c.m_dc_selector].m_spec;
     const HuffLookup &ac = *m_actbl[c.m_ac_selector].m_spec;
     const int maxCat = m_jpeg_precision > 8 ? 14 : 10;
+    const auto decode = m_dc_only[m_curr_comp_no] ? jpegdec::decodeBlockDcOnly : jpegdec::decodeBlock;
     int st = forEachComponentBlock(m_jpeg_width, m_jpeg_height, m_max_hsampling, m_max_vsampling, c,
                                    [&](int by, int bx) {
         int rs = RestartIfDue();
         if (rs != JPEG_ERR_NONE)
             return rs;
         int16_t *blk = WholeImageBlock(c, by, bx);
-        if (jpegdec::decodeBlock(m_BitStreamIn, bits, dc, ac, blk, c.m_lastDC, maxCat) != 0) {
+        if (decode(m_BitStreamIn, bits, dc, ac, blk, c.m_lastDC, maxCat) != 0) {
             SetErrorStr("ippiDecodeHuffman8x8_JPEG_1u16s_C1() failed");
             return int(JPEG_ERR_INTERNAL);
         }
