@@ -188,6 +188,9 @@ inline int decodeBlockT(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc,
                         int16_t *blk, int16_t &pred, int maxCat)
 {
     constexpr int F = HuffLookup::kFastBits;
+    // The block is cleared here, while it is about to be used anyway,
+    // rather than a whole row of blocks ahead.
+    std::memset(blk, 0, 64 * sizeof(int16_t));
     ensure(in, st, 32);
     int32_t e = dc.fast[st.acc >> (64 - F)];
     int diff;
@@ -368,6 +371,33 @@ int decodeACRefine(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int1
         st.eobrun--;
     }
     return 0;
+}
+
+int skipToMarker(CBitStreamInput &in)
+{
+    for (;;) {
+        if (in.m_pos >= in.m_len && (in.FillBuffer(0) != JPEG_ERR_NONE || in.m_pos >= in.m_len))
+            return 0;
+        const uint8_t *start = in.m_buffer + in.m_pos;
+        const void *ff = std::memchr(start, 0xff, size_t(in.m_len - in.m_pos));
+        if (!ff) {
+            in.m_pos = in.m_len;
+            continue;
+        }
+        in.m_pos += int(static_cast<const uint8_t *>(ff) - start);
+        if (in.m_len - in.m_pos < 2
+            && (in.FillBuffer(2) != JPEG_ERR_NONE || in.m_len - in.m_pos < 2))
+            return 0;
+        const int next = in.m_buffer[in.m_pos + 1];
+        if (next == 0xff) {
+            in.m_pos += 1;  // fill byte
+        } else if (next == 0x00 || (next >= JM_RST0 && next <= JM_RST7)) {
+            in.m_pos += 2;
+        } else {
+            in.m_pos += 2;
+            return next;
+        }
+    }
 }
 
 int decodeDiff(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, int &diff)

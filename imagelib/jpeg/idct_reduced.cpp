@@ -2,6 +2,7 @@
 // sample is the 8x8 block's cosine series evaluated at the centre of the
 // 2x2 (4x4) pixel group it stands for.
 #include "jpegdec_p.h"
+#include "idct_islow.h"
 
 #include <cmath>
 
@@ -14,7 +15,7 @@ constexpr int kBits = 13;
 // x' the centre of output sample x on the 8-sample grid.
 template <int S>
 struct ReducedBasis {
-    int64_t m[S][8];
+    int32_t m[S][8];
     ReducedBasis()
     {
         const double pi = 3.14159265358979323846;
@@ -24,36 +25,57 @@ struct ReducedBasis {
             for (int u = 0; u < 8; u++) {
                 double cu = u == 0 ? std::sqrt(0.5) : 1.0;
                 double v = cu / 2 * std::cos((2 * centre + 1) * u * pi / 16);
-                m[x][u] = int64_t(std::lround(v * (1 << kBits)));
+                m[x][u] = int32_t(std::lround(v * (1 << kBits)));
             }
         }
     }
 };
 
+// Separable, in 32-bit arithmetic: output sample S-1-x is the mirror of x
+// ((-1)^u times the basis), so each pair costs one even and one odd sum.
+// Dequantised values saturate to 16 bits as in the full transform; the first
+// pass keeps 3 fraction bits and is limited to +-2^16 (real 8-bit data stays
+// far below), which keeps every 32-bit sum of the second pass in range.
+constexpr int kPass1Shift = kBits - 3;
+constexpr int kPass2Shift = kBits + 3;
+constexpr int32_t kTmpLimit = 65535;
+
+inline int32_t limitTmp(int32_t v)
+{
+    return v < -kTmpLimit ? -kTmpLimit : v > kTmpLimit ? kTmpLimit : v;
+}
+
 template <int S>
 void idctReduced(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step)
 {
     static const ReducedBasis<S> basis;  // built once, read-only afterwards
-    int64_t in[64];
+    int32_t in[64];
     for (int i = 0; i < 64; i++)
-        in[i] = int64_t(coef[i]) * qnt[i];
+        in[i] = islow::sat16(int32_t(coef[i]) * islow::quantFactor(qnt[i]));
     // Columns: tmp[y][u] = sum_v m[y][v] * F[v][u].
-    int64_t tmp[S][8];
-    for (int u = 0; u < 8; u++)
-        for (int y = 0; y < S; y++) {
-            int64_t acc = 0;
-            for (int v = 0; v < 8; v++)
-                acc += basis.m[y][v] * in[v * 8 + u];
-            tmp[y][u] = acc;
+    int32_t tmp[S][8];
+    for (int u = 0; u < 8; u++) {
+        const int32_t *col = in + u;
+        for (int y = 0; y < S / 2; y++) {
+            int32_t e = 0, o = 0;
+            for (int v = 0; v < 8; v += 2) {
+                e += int32_t(basis.m[y][v]) * col[8 * v];
+                o += int32_t(basis.m[y][v + 1]) * col[8 * (v + 1)];
+            }
+            tmp[y][u] = limitTmp(islow::descale(e + o, kPass1Shift));
+            tmp[S - 1 - y][u] = limitTmp(islow::descale(e - o, kPass1Shift));
         }
+    }
     for (int y = 0; y < S; y++) {
         uint8_t *dst = out + y * step;
-        for (int x = 0; x < S; x++) {
-            int64_t acc = 0;
-            for (int u = 0; u < 8; u++)
-                acc += basis.m[x][u] * tmp[y][u];
-            int64_t v = ((acc + (int64_t(1) << (2 * kBits - 1))) >> (2 * kBits)) + 128;
-            dst[x] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+        for (int x = 0; x < S / 2; x++) {
+            int32_t e = 0, o = 0;
+            for (int u = 0; u < 8; u += 2) {
+                e += int32_t(basis.m[x][u]) * tmp[y][u];
+                o += int32_t(basis.m[x][u + 1]) * tmp[y][u + 1];
+            }
+            dst[x] = islow::clampSample(islow::descale(e + o, kPass2Shift));
+            dst[S - 1 - x] = islow::clampSample(islow::descale(e - o, kPass2Shift));
         }
     }
 }
@@ -72,7 +94,7 @@ void idct8x8To2x2(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int st
 
 void idct8x8To1x1(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int)
 {
-    int64_t v = ((int64_t(coef[0]) * qnt[0]) >> 3) + 128;
+    const int32_t v = ((int32_t(coef[0]) * qnt[0]) >> 3) + 128;
     out[0] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 

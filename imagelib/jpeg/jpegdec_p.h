@@ -22,7 +22,8 @@ namespace jpegdec {
 // `tclass` (HTBL_DC or HTBL_AC) says how symbols split into run and size.
 int buildLookup(HuffLookup &lut, const uint8_t bits[16], const uint8_t vals[256], int tclass);
 
-// One sequential block: coefficients in natural order, not dequantised.
+// One sequential block: coefficients in natural order, not dequantised; the
+// block is cleared first.
 // `maxCat` is the largest AC size category (10 for 8-bit, 14 for 12-bit);
 // DC categories may be one larger.
 int decodeBlock(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const HuffLookup &ac,
@@ -38,6 +39,10 @@ int decodeACFirst(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int16
                   int ss, int se, int al);
 int decodeACRefine(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int16_t *blk,
                    int ss, int se, int al);
+// Steps over entropy-coded data (stuffed bytes, fill bytes and RSTn
+// included) and consumes the first other marker, which it returns; 0 when
+// the data ends first.
+int skipToMarker(CBitStreamInput &in);
 // One lossless difference (category 16 is 32768).
 int decodeDiff(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, int &diff);
 

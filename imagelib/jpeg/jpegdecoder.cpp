@@ -85,6 +85,7 @@ void CJPEGDecoder::Reset()
     m_kernels = &jpegdec::decoderKernels();
     for (int &d : m_dc_only)
         d = 0;
+    m_row_decoded = 0;
 }
 
 void CJPEGDecoder::Clean()

@@ -314,6 +314,7 @@ private:
     // Per component: only DC coefficients reach the output (1/8 scale), so
     // AC coefficients are read past, and progressive AC scans skipped.
     int m_dc_only[4];
+    size_t m_row_decoded;  // coefficients of the current MCU row decoded so far
 
     CBitStreamInput m_BitStreamIn;
     CJPEGColorComponent m_ccomp[4];

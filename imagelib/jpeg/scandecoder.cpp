@@ -285,9 +285,10 @@ int CJPEGDecoder::DecodeInterleavedRows(bool planar)
     int16_t *coefs = reinterpret_cast<int16_t *>(m_block_buffer.m_buffer);
     int st = JPEG_ERR_NONE;
     for (int r = 0; r < m_numyMCU; r++) {
-        std::memset(coefs, 0, rowCoefs * sizeof(int16_t));
-        // Damaged entropy data still yields a row (missing blocks stay flat).
-        DecodeHuffmanMCURowBL(coefs, 0);
+        // Damaged entropy data still yields a row: the blocks it did not
+        // reach are cleared, so they come out flat.
+        if (DecodeHuffmanMCURowBL(coefs, 0) != JPEG_ERR_NONE)
+            std::memset(coefs + m_row_decoded, 0, (rowCoefs - m_row_decoded) * sizeof(int16_t));
         st = ReconstructRow(coefs, true, 0);
         if (st != JPEG_ERR_NONE)
             continue;
@@ -310,6 +311,7 @@ int CJPEGDecoder::DecodeHuffmanMCURowBL(int16_t *pMCUBuf, int thread_id)
     HuffBits &bits = *m_state.m_state;
     const int maxCat = m_jpeg_precision > 8 ? 14 : 10;
     int16_t *blk = pMCUBuf;
+    m_row_decoded = 0;
     for (int i = 0; i < m_numxMCU; i++) {
         int st = RestartIfDue();
         if (st != JPEG_ERR_NONE)
@@ -321,6 +323,7 @@ int CJPEGDecoder::DecodeHuffmanMCURowBL(int16_t *pMCUBuf, int thread_id)
             uint8_t *lnz = c.GetLNZBufferPtr(thread_id) + i * c.m_nblocks;
             const auto decode = m_dc_only[k] ? jpegdec::decodeBlockDcOnly : jpegdec::decodeBlock;
             for (int b = 0; b < c.m_nblocks; b++, blk += 64) {
+                m_row_decoded += 64;  // a failing block keeps what it decoded
                 if (decode(m_BitStreamIn, bits, dc, ac, blk, c.m_lastDC, maxCat) != 0) {
                     SetErrorStr("ippiDecodeHuffman8x8_JPEG_1u16s_C1() failed");
                     return JPEG_ERR_INTERNAL;
@@ -443,6 +446,9 @@ int CJPEGDecoder::DecodeScanProgressive()
             m_rst_go--;
             return rs;
         });
+    } else if (m_dc_only[m_curr_comp_no]) {
+        // None of these coefficients can reach a pixel: step over the scan.
+        bits.marker = jpegdec::skipToMarker(m_BitStreamIn);
     } else {
         const HuffLookup &ac = *m_actbl[cur.m_ac_selector].m_spec;
         st = forEachComponentBlock(m_jpeg_width, m_jpeg_height, m_max_hsampling, m_max_vsampling, cur,
