@@ -39,7 +39,7 @@ inline void convert16(const uint8_t *py, const uint8_t *pcb, const uint8_t *pcr,
     const __m256i cr = _mm256_sub_epi16(load16(pcr), c128);
     r = _mm256_add_epi16(y, term(_mm256_slli_epi16(cr, 2), cr, pairConst(22970, 1)));
     b = _mm256_add_epi16(y, term(_mm256_slli_epi16(cb, 2), cb, pairConst(29032, 2)));
-    g = _mm256_add_epi16(y, term(cb, _mm256_slli_epi16(cr, 1), pairConst(-22554, -23401)));
+    g = _mm256_add_epi16(y, term(cb, _mm256_slli_epi16(cr, 1), pairConst(-22553, -23401)));
 }
 
 template <int kTarget>

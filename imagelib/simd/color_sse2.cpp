@@ -31,7 +31,7 @@ inline void convert8(__m128i y, __m128i cb, __m128i cr, __m128i &r, __m128i &g, 
     cr = _mm_sub_epi16(cr, c128);
     r = _mm_add_epi16(y, term(_mm_slli_epi16(cr, 2), cr, pairConst(22970, 1)));
     b = _mm_add_epi16(y, term(_mm_slli_epi16(cb, 2), cb, pairConst(29032, 2)));
-    g = _mm_add_epi16(y, term(cb, _mm_slli_epi16(cr, 1), pairConst(-22554, -23401)));
+    g = _mm_add_epi16(y, term(cb, _mm_slli_epi16(cr, 1), pairConst(-22553, -23401)));
 }
 
 // Four pixels of 4 bytes each to their first 3 bytes, packed into bytes 0..11.
