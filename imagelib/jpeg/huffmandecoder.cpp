@@ -77,8 +77,23 @@ void fill(CBitStreamInput &in, HuffBits &st)
 
 inline void ensure(CBitStreamInput &in, HuffBits &st, int n)
 {
-    if (st.nbits < n)
-        fill(in, st);
+    if (st.nbits >= n)
+        return;
+    // Common case inline: the next 8 bytes are buffered and hold no 0xFF.
+    if (!st.marker && in.m_len - in.m_pos >= 8) {
+        uint64_t w;
+        std::memcpy(&w, in.m_buffer + in.m_pos, 8);
+        w = __builtin_bswap64(w);
+        const uint64_t inv = ~w;
+        if (((inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull) == 0) {
+            const int nbytes = (64 - st.nbits) >> 3;
+            st.acc |= (nbytes == 8 ? w : (w >> (64 - 8 * nbytes))) << (64 - st.nbits - 8 * nbytes);
+            st.nbits += 8 * nbytes;
+            in.m_pos += nbytes;
+            return;
+        }
+    }
+    fill(in, st);
 }
 
 inline int getBits(HuffBits &st, int n)
