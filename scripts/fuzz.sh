@@ -41,6 +41,7 @@ for bin in "$out"/fuzz/fuzz_*; do
   name=$(basename "$bin")
   corpus=$out/corpus/$name
   art=$out/artifacts/$name/
+  rm -rf "$art"
   mkdir -p "$corpus" "$art"
   for f in "$seeds"/raw/*; do
     for sel in 00 01 02 03 07 0b 12 1b; do
@@ -48,9 +49,13 @@ for bin in "$out"/fuzz/fuzz_*; do
     done
   done
   echo "fuzz: $name for ${secs}s"
+  # One worker runs in this process (its exit status is the verdict); more
+  # run as libFuzzer jobs, whose logs land in fuzz-N.log files.
+  par=()
+  if [ "$workers" -gt 1 ]; then par=(-jobs="$workers" -workers="$workers"); fi
   if ! "$bin" -max_total_time="$secs" -timeout=20 -rss_limit_mb=2560 -max_len=262144 \
-       -jobs="$workers" -workers="$workers" -artifact_prefix="$art" -print_final_stats=1 "$corpus" \
-       > "$out/$name.log" 2>&1; then
+       "${par[@]}" -artifact_prefix="$art" -print_final_stats=1 "$corpus" \
+       > "$out/$name.log" 2>&1 || ls "$art" | grep -q .; then
     echo "fuzz: $name FAILED (see $out/$name.log and $art)"
     tail -40 "$out/$name.log"
     status=1
