@@ -142,6 +142,39 @@ inline int nextSymbol(CBitStreamInput &in, HuffBits &st, const HuffLookup &t)
 
 } // namespace
 
+namespace {
+
+// The multi-symbol skip table, from the one-symbol fast table.
+void buildSkip(HuffLookup &lut, int tclass)
+{
+    constexpr int S = HuffLookup::kSkipBits, F = HuffLookup::kFastBits;
+    if (tclass == HTBL_DC) {
+        std::memset(lut.skip, 0, sizeof lut.skip);
+        return;
+    }
+    for (int idx = 0; idx < (1 << S); idx++) {
+        int pos = 0, adv = 0;
+        uint32_t eob = 0;
+        // Past 63 positions an entry is of no use (and adv keeps to 7 bits).
+        while (pos < S && adv < 64) {
+            const int window = ((idx << pos) & ((1 << S) - 1)) >> (S - F);
+            const int32_t e = lut.fast[window];
+            const int len = e & 15;
+            if (!e || len > S - pos)
+                break;
+            pos += len;
+            if (e & HuffLookup::kFastEob) {
+                eob = HuffLookup::kSkipEob;
+                break;
+            }
+            adv += (e & HuffLookup::kFastZrl) ? 16 : ((e >> 8) & 15) + 1;
+        }
+        lut.skip[idx] = pos ? (eob | uint32_t(adv) << 8 | uint32_t(pos)) : 0;
+    }
+}
+
+} // namespace
+
 int buildLookup(HuffLookup &lut, const uint8_t bits[16], const uint8_t vals[256], int tclass)
 {
     constexpr int F = HuffLookup::kFastBits;
@@ -191,6 +224,7 @@ int buildLookup(HuffLookup &lut, const uint8_t bits[16], const uint8_t vals[256]
     }
     lut.maxcode[17] = -1;
     lut.valoffset[17] = 0;
+    buildSkip(lut, tclass);
     return 0;
 }
 
@@ -204,8 +238,10 @@ inline int decodeBlockT(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc,
 {
     constexpr int F = HuffLookup::kFastBits;
     // The block is cleared here, while it is about to be used anyway,
-    // rather than a whole row of blocks ahead.
-    std::memset(blk, 0, 64 * sizeof(int16_t));
+    // rather than a whole row of blocks ahead (of a DC-only block nothing
+    // but the DC coefficient is ever read).
+    if (kStore)
+        std::memset(blk, 0, 64 * sizeof(int16_t));
     ensure(in, st, 32);
     int32_t e = dc.fast[st.acc >> (64 - F)];
     int diff;
@@ -225,6 +261,21 @@ inline int decodeBlockT(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc,
     int lnz = 1;
     for (int k = 1; k < 64;) {
         ensure(in, st, 32);
+        if (!kStore) {
+            // Several symbols at once while they stay inside the block (so
+            // none of them could end it or be refused).
+            const uint32_t sk = ac.skip[st.acc >> (64 - HuffLookup::kSkipBits)];
+            const int adv = int(sk >> 8) & 127;
+            if (sk && k + adv < 64) {
+                const int len = int(sk & 31);
+                st.acc <<= len;
+                st.nbits -= len;
+                k += adv;
+                if (sk & HuffLookup::kSkipEob)
+                    break;
+                continue;
+            }
+        }
         e = ac.fast[st.acc >> (64 - F)];
         if (e) {
             const int len = e & 15;

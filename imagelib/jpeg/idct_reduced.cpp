@@ -56,6 +56,13 @@ void idctReduced(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int ste
     int32_t tmp[S][8];
     for (int u = 0; u < 8; u++) {
         const int32_t *col = in + u;
+        if (!(col[8] | col[16] | col[24] | col[32] | col[40] | col[48] | col[56])) {
+            // Only the first term: the same value down the column.
+            const int32_t v = limitTmp(islow::descale(basis.m[0][0] * col[0], kPass1Shift));
+            for (int y = 0; y < S; y++)
+                tmp[y][u] = v;
+            continue;
+        }
         for (int y = 0; y < S / 2; y++) {
             int32_t e = 0, o = 0;
             for (int v = 0; v < 8; v += 2) {

@@ -29,7 +29,8 @@ int buildLookup(HuffLookup &lut, const uint8_t bits[16], const uint8_t vals[256]
 int decodeBlock(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const HuffLookup &ac,
                 int16_t *blk, int16_t &pred, int maxCat);
 // The same for a block of which only the DC coefficient is used: the AC
-// codes are read past (and checked) but nothing is stored for them.
+// codes are read past (and checked) but nothing is stored for them, and
+// only blk[0] is written.
 int decodeBlockDcOnly(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const HuffLookup &ac,
                       int16_t *blk, int16_t &pred, int maxCat);
 int decodeDCFirst(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, int16_t *blk,

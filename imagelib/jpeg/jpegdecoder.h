@@ -55,6 +55,14 @@ struct HuffLookup {
     int32_t fast[1 << kFastBits];
     static constexpr int32_t kFastEob = 1 << 12;
     static constexpr int32_t kFastZrl = 1 << 13;
+    // AC tables: several whole symbols (code and value) of the next
+    // kSkipBits bits at once, for blocks whose AC coefficients are only read
+    // past. Bits 0..4: bits consumed; 8..14: coefficient positions advanced;
+    // kSkipEob: the last of them is an end of block. 0 = not one whole
+    // symbol; take the one-symbol paths.
+    static constexpr int kSkipBits = 12;
+    static constexpr uint32_t kSkipEob = 1u << 15;
+    uint32_t skip[1 << kSkipBits];
     int32_t maxcode[18];            // largest code of each length, -1 = none
     int32_t valoffset[18];          // symbol index minus first code of each length
     uint8_t values[256];
