@@ -240,8 +240,13 @@ inline int decodeBlockT(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc,
     // The block is cleared here, while it is about to be used anyway,
     // rather than a whole row of blocks ahead (of a DC-only block nothing
     // but the DC coefficient is ever read).
-    if (kStore)
-        std::memset(blk, 0, 64 * sizeof(int16_t));
+    if (kStore) {
+        // Fixed-size stores the compiler keeps inline (a memset call here
+        // cost more than the stores).
+        const uint64_t zero[2] = {0, 0};
+        for (int i = 0; i < 64; i += 8)
+            std::memcpy(blk + i, zero, sizeof zero);
+    }
     ensure(in, st, 32);
     int32_t e = dc.fast[st.acc >> (64 - F)];
     int diff;

@@ -16,6 +16,12 @@ constexpr int kBits = 13;
 template <int S>
 struct ReducedBasis {
     int32_t m[S][8];
+    // Sampled at group centres the basis pairs up: m[x][8-u] = fold[u] *
+    // m[x][u] for u = 1..3 (-1 at 4 points, +1 at 2), so F[u] and F[8-u]
+    // can be added first. Found from the values themselves, so the folded
+    // sums equal the plain ones exactly.
+    int32_t fold[4] = {0, 0, 0, 0};
+    bool folds = true;
     ReducedBasis()
     {
         const double pi = 3.14159265358979323846;
@@ -28,6 +34,32 @@ struct ReducedBasis {
                 m[x][u] = int32_t(std::lround(v * (1 << kBits)));
             }
         }
+        for (int u = 1; u < 4; u++) {
+            fold[u] = m[0][8 - u] == m[0][u] ? 1 : -1;
+            for (int x = 0; x < S; x++)
+                folds = folds && m[x][8 - u] == fold[u] * m[x][u];
+        }
+    }
+
+    // sum_u m[x][u] * f(u) for x and its mirror S-1-x, f(u) = v[u * stride].
+    inline void pair(const int32_t *v, int stride, int x, int32_t &plus, int32_t &minus) const
+    {
+        int32_t e, o;
+        if (folds) {
+            const int32_t f1 = v[stride] + fold[1] * v[7 * stride];
+            const int32_t f2 = v[2 * stride] + fold[2] * v[6 * stride];
+            const int32_t f3 = v[3 * stride] + fold[3] * v[5 * stride];
+            e = m[x][0] * v[0] + m[x][2] * f2 + m[x][4] * v[4 * stride];
+            o = m[x][1] * f1 + m[x][3] * f3;
+        } else {
+            e = o = 0;
+            for (int u = 0; u < 8; u += 2) {
+                e += m[x][u] * v[u * stride];
+                o += m[x][u + 1] * v[(u + 1) * stride];
+            }
+        }
+        plus = e + o;
+        minus = e - o;
     }
 };
 
@@ -54,6 +86,7 @@ void idctReduced(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int ste
         in[i] = islow::sat16(int32_t(coef[i]) * islow::quantFactor(qnt[i]));
     // Columns: tmp[y][u] = sum_v m[y][v] * F[v][u].
     int32_t tmp[S][8];
+    int lastCol = -1;  // the last column with a non-zero coefficient
     for (int u = 0; u < 8; u++) {
         const int32_t *col = in + u;
         if (!(col[8] | col[16] | col[24] | col[32] | col[40] | col[48] | col[56])) {
@@ -61,28 +94,31 @@ void idctReduced(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int ste
             const int32_t v = limitTmp(islow::descale(basis.m[0][0] * col[0], kPass1Shift));
             for (int y = 0; y < S; y++)
                 tmp[y][u] = v;
+            if (col[0])
+                lastCol = u;
             continue;
         }
+        lastCol = u;
         for (int y = 0; y < S / 2; y++) {
-            int32_t e = 0, o = 0;
-            for (int v = 0; v < 8; v += 2) {
-                e += int32_t(basis.m[y][v]) * col[8 * v];
-                o += int32_t(basis.m[y][v + 1]) * col[8 * (v + 1)];
-            }
-            tmp[y][u] = limitTmp(islow::descale(e + o, kPass1Shift));
-            tmp[S - 1 - y][u] = limitTmp(islow::descale(e - o, kPass1Shift));
+            int32_t plus, minus;
+            basis.pair(col, 8, y, plus, minus);
+            tmp[y][u] = limitTmp(islow::descale(plus, kPass1Shift));
+            tmp[S - 1 - y][u] = limitTmp(islow::descale(minus, kPass1Shift));
         }
     }
     for (int y = 0; y < S; y++) {
         uint8_t *dst = out + y * step;
+        if (lastCol < 0) {
+            // No coefficient at all.
+            for (int x = 0; x < S; x++)
+                dst[x] = islow::clampSample(0);
+            continue;
+        }
         for (int x = 0; x < S / 2; x++) {
-            int32_t e = 0, o = 0;
-            for (int u = 0; u < 8; u += 2) {
-                e += int32_t(basis.m[x][u]) * tmp[y][u];
-                o += int32_t(basis.m[x][u + 1]) * tmp[y][u + 1];
-            }
-            dst[x] = islow::clampSample(islow::descale(e + o, kPass2Shift));
-            dst[S - 1 - x] = islow::clampSample(islow::descale(e - o, kPass2Shift));
+            int32_t plus, minus;
+            basis.pair(tmp[y], 1, x, plus, minus);
+            dst[x] = islow::clampSample(islow::descale(plus, kPass2Shift));
+            dst[S - 1 - x] = islow::clampSample(islow::descale(minus, kPass2Shift));
         }
     }
 }
