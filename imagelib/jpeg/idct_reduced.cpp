@@ -125,6 +125,12 @@ void idctReduced(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int ste
 
 } // namespace
 
+const int32_t (&reducedBasis4x4())[4][8]
+{
+    static const ReducedBasis<4> basis;
+    return basis.m;
+}
+
 void idct8x8To4x4(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step)
 {
     idctReduced<4>(coef, qnt, out, step);

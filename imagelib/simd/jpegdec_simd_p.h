@@ -9,6 +9,8 @@ namespace jpegdec {
 
 void idct8x8Sse2(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step);
 void idct8x8Avx2(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step);
+void idct8x8To4x4Sse2(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step);
+void idct8x8To4x4Avx2(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step);
 
 // YCbCr rows, by YccTarget.
 extern const ColorRowFn kYccSse2[4];

@@ -39,6 +39,7 @@ TEST(JpegDecoderSimd, InverseDctMatchesPlainBitForBit)
         SCOPED_TRACE(l.name);
         const DecoderKernels &k = jpegdec::decoderKernelsFor(l.level);
         ASSERT_NE(k.idct8x8, plain.idct8x8);
+        ASSERT_NE(k.idct4x4, plain.idct4x4);
         // Photo-like blocks, then hostile ones that saturate every stage.
         for (int trial = 0; trial < 4000; trial++) {
             const bool hostile = trial >= 2000;
@@ -50,15 +51,20 @@ TEST(JpegDecoderSimd, InverseDctMatchesPlainBitForBit)
                     coef[i] = hostile ? int16_t(rng()) : int16_t(int(rng() % 61) - 30);
             }
             uint8_t a[8 * 24], b[8 * 24];
-            std::fill(a, a + sizeof a, kGuard);
-            std::fill(b, b + sizeof b, kGuard);
-            plain.idct8x8(coef, q, a + 4, 24);
-            k.idct8x8(coef, q, b + 4, 24);
-            ASSERT_TRUE(std::equal(a, a + sizeof a, b)) << "trial " << trial;
-            for (int r = 0; r < 8; r++) {
-                for (int c = 0; c < 24; c++) {
-                    if (c < 4 || c >= 12) {
-                        ASSERT_EQ(b[r * 24 + c], kGuard);
+            // The full and the 1/2 transform, each inside a guarded 8-row window.
+            const struct { jpegdec::IdctFn p, v; int side; } forms[] = {
+                {plain.idct8x8, k.idct8x8, 8}, {plain.idct4x4, k.idct4x4, 4}};
+            for (const auto &f : forms) {
+                std::fill(a, a + sizeof a, kGuard);
+                std::fill(b, b + sizeof b, kGuard);
+                f.p(coef, q, a + 4, 24);
+                f.v(coef, q, b + 4, 24);
+                ASSERT_TRUE(std::equal(a, a + sizeof a, b)) << "trial " << trial << " side " << f.side;
+                for (int r = 0; r < 8; r++) {
+                    for (int c = 0; c < 24; c++) {
+                        if (r >= f.side || c < 4 || c >= 4 + f.side) {
+                            ASSERT_EQ(b[r * 24 + c], kGuard);
+                        }
                     }
                 }
             }
