@@ -5,6 +5,7 @@
 #include "idct_islow.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace jpegdec {
 namespace {
@@ -81,6 +82,22 @@ template <int S>
 void idctReduced(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step)
 {
     static const ReducedBasis<S> basis;  // built once, read-only afterwards
+    // A block with no AC coefficient (common in chroma) is one flat value:
+    // the general sums below with every other term zero.
+    uint64_t ac = 0;
+    for (int i = 0; i < 64; i += 4) {
+        uint64_t w;
+        std::memcpy(&w, coef + i, 8);
+        ac |= i ? w : (w & ~uint64_t(0xffff));
+    }
+    if (!ac) {
+        const int32_t t = limitTmp(islow::descale(
+            basis.m[0][0] * islow::sat16(int32_t(coef[0]) * islow::quantFactor(qnt[0])), kPass1Shift));
+        const uint8_t px = islow::clampSample(islow::descale(basis.m[0][0] * t, kPass2Shift));
+        for (int y = 0; y < S; y++)
+            std::memset(out + y * step, px, S);
+        return;
+    }
     int32_t in[64];
     for (int i = 0; i < 64; i++)
         in[i] = islow::sat16(int32_t(coef[i]) * islow::quantFactor(qnt[i]));

@@ -45,9 +45,11 @@ TEST(JpegDecoderSimd, InverseDctMatchesPlainBitForBit)
             const bool hostile = trial >= 2000;
             int16_t coef[64] = {};
             uint16_t q[64];
+            // Every tenth block has its DC coefficient alone (the flat shortcuts).
+            const bool dcOnly = trial % 10 == 0;
             for (int i = 0; i < 64; i++) {
                 q[i] = hostile ? uint16_t(rng()) : uint16_t(1 + rng() % 60);
-                if (hostile || rng() % 4 == 0)
+                if ((hostile || rng() % 4 == 0) && (i == 0 || !dcOnly))
                     coef[i] = hostile ? int16_t(rng()) : int16_t(int(rng() % 61) - 30);
             }
             uint8_t a[8 * 24], b[8 * 24];
