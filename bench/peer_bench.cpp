@@ -334,26 +334,37 @@ void Thumbnail128_peer(benchmark::State &state)
     tjDestroy(h);
 }
 
-// ---- JPEG encoding --------------------------------------------------------
-#ifdef PB_HAVE_ENCODER
-// quality 90 4:4:4 (a CDCT payload), and 99 as the packer writes its photos.
-void oursEncode(benchmark::State &state, int quality)
+// ---- Encoding -------------------------------------------------------------
+
+// Ours: `encode(image, output, written layout)` into a fresh memory output per
+// call, as the packer and the pool do.
+template <typename Encode>
+void oursEncodeLoop(benchmark::State &state, const std::vector<unsigned char> &pixels, Encode encode)
 {
     if (!ready(state))
         return;
     lvgptr_2 image;
-    image.data = const_cast<unsigned char *>(inputs().rgb.data());
+    image.data = const_cast<unsigned char *>(pixels.data());
     for (auto _ : state) {
         CVGMemBuffOutput out;
         out.Open(1 << 20);
         _VG_IM_COLOR ol;
-        if (!encodeStreamJPEG(image, inputs().width, inputs().height, VG_IM_RGB, &out, ol, quality, 300,
-                              VG_IM_NONE)) {
+        if (!encode(image, out, ol)) {
             state.SkipWithError(getLibVgErrorStr());
             break;
         }
         out.Free();
     }
+}
+
+#ifdef PB_HAVE_ENCODER
+// quality 90 4:4:4 (a CDCT payload), and 99 as the packer writes its photos.
+void oursEncode(benchmark::State &state, int quality)
+{
+    oursEncodeLoop(state, inputs().rgb, [quality](lvgptr_2 &image, CVGMemBuffOutput &out, _VG_IM_COLOR &ol) {
+        return encodeStreamJPEG(image, inputs().width, inputs().height, VG_IM_RGB, &out, ol, quality, 300,
+                                VG_IM_NONE);
+    });
 }
 
 void peerEncode(benchmark::State &state, int quality)
@@ -471,20 +482,9 @@ const std::vector<unsigned char> &pngFile()
 
 void PngEncodeL1_ours(benchmark::State &state)
 {
-    if (!ready(state))
-        return;
-    lvgptr_2 image;
-    image.data = const_cast<unsigned char *>(inputs().bgra.data());
-    for (auto _ : state) {
-        CVGMemBuffOutput out;
-        out.Open(1 << 20);
-        _VG_IM_COLOR ol;
-        if (!encodeStreamPNG(image, inputs().width, inputs().height, VG_IM_BGRA, &out, ol, _PNG_COMP_LEV(1))) {
-            state.SkipWithError(getLibVgErrorStr());
-            break;
-        }
-        out.Free();
-    }
+    oursEncodeLoop(state, inputs().bgra, [](lvgptr_2 &image, CVGMemBuffOutput &out, _VG_IM_COLOR &ol) {
+        return encodeStreamPNG(image, inputs().width, inputs().height, VG_IM_BGRA, &out, ol, _PNG_COMP_LEV(1));
+    });
 }
 
 void PngEncodeL1_peer(benchmark::State &state)

@@ -2,6 +2,8 @@
 #ifndef FUZZ_COMMON_H
 #define FUZZ_COMMON_H
 
+#include "imagelib/vgimage.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -19,6 +21,22 @@ inline unsigned touch(const unsigned char *p, size_t n)
     for (size_t i = 0; i < n; i++)
         acc = acc * 31u + p[i];
     return acc;
+}
+
+// What a decoding target asks for, from its first input byte: the metrics
+// the pool (128), the page loader (1024) and odd callers use, every layout,
+// fast or quality resampling.
+struct DecodeMode {
+    int metric;
+    _VG_IM_COLOR wanted;
+    bool fast;
+};
+
+inline DecodeMode decodeMode(uint8_t selector)
+{
+    static const int metrics[8] = {0, 16, 64, 128, 256, 1024, 3, 1};
+    static const _VG_IM_COLOR wanted[4] = {VG_IM_NONE, VG_IM_GRAY, VG_IM_RGB, VG_IM_BGRA};
+    return {metrics[selector & 7], wanted[(selector >> 3) & 3], ((selector >> 5) & 1) != 0};
 }
 
 inline void keep(unsigned v)

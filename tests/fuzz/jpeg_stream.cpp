@@ -11,10 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 2)
         return 0;
-    static const int metrics[8] = {0, 16, 64, 128, 256, 1024, 3, 1};
-    static const _VG_IM_COLOR wanted[4] = {VG_IM_NONE, VG_IM_GRAY, VG_IM_RGB, VG_IM_BGRA};
-    const int metric = metrics[data[0] & 7];
-    const _VG_IM_COLOR want = wanted[(data[0] >> 3) & 3];
+    const pbfuzz::DecodeMode mode = pbfuzz::decodeMode(data[0]);
+    const int metric = mode.metric;
+    const _VG_IM_COLOR want = mode.wanted;
     CVGMemBuffInput in;
     in.Open(reinterpret_cast<const char *>(data + 1), size - 1);
     int w = 0, h = 0;
