@@ -386,6 +386,46 @@ int decodeACFirst(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int16
     return 0;
 }
 
+namespace {
+
+// Natural-order bit masks of zig-zag positions k..63.
+struct ZigzagTails {
+    uint64_t from[65];
+    ZigzagTails()
+    {
+        from[64] = 0;
+        for (int k = 63; k >= 0; k--)
+            from[k] = from[k + 1] | (uint64_t(1) << kZigzagToNatural[k]);
+    }
+};
+
+// The natural-order mask of zig-zag positions from..to (empty when from > to).
+inline uint64_t zigzagRange(int from, int to)
+{
+    static const ZigzagTails tails;  // built once, read-only afterwards
+    if (from > to || from > 63)
+        return 0;
+    return tails.from[from] & ~tails.from[to + 1];
+}
+
+// Non-zero coefficients of the block inside `mask` (natural order), four
+// 16-bit lanes a word: a lane's top bit is set when any of its bits is.
+inline int nonzeroCount(const int16_t *blk, uint64_t mask)
+{
+    constexpr uint64_t kLow = 0x7fff7fff7fff7fffull, kTop = 0x8000800080008000ull;
+    uint64_t nz = 0;
+    for (int i = 0; i < 64; i += 4) {
+        uint64_t w;
+        std::memcpy(&w, blk + i, 8);
+        uint64_t t = (((w & kLow) + kLow) | w) & kTop;
+        t >>= 15;  // lanes' flags at bits 0, 16, 32, 48
+        nz |= ((t | t >> 15 | t >> 30 | t >> 45) & 15) << i;
+    }
+    return __builtin_popcountll(nz & mask);
+}
+
+} // namespace
+
 int decodeACRefine(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int16_t *blk,
                    int ss, int se, int al)
 {
@@ -434,10 +474,16 @@ int decodeACRefine(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int1
         }
     }
     if (st.eobrun > 0) {
-        for (; k <= se; k++) {
+        // Inside an end-of-band run only the non-zero coefficients take a
+        // bit: count them first and stop after the last (most blocks of a
+        // refinement scan have few or none).
+        int left = nonzeroCount(blk, zigzagRange(k, se));
+        for (; left > 0; k++) {
             int16_t &c = blk[kZigzagToNatural[k]];
-            if (c != 0)
+            if (c != 0) {
                 refine(c);
+                left--;
+            }
         }
         st.eobrun--;
     }
