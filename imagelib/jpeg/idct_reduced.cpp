@@ -40,7 +40,12 @@ struct ReducedBasis {
             for (int x = 0; x < S; x++)
                 folds = folds && m[x][8 - u] == fold[u] * m[x][u];
         }
+        for (int x = 0; x < S; x++)
+            evenZero = evenZero && m[x][2] == 0 && m[x][6] == 0;
     }
+    // At 2 points frequencies 2 and 6 have no weight at all (the 2x2 form
+    // never needs those rows and columns).
+    bool evenZero = true;
 
     // sum_u m[x][u] * f(u) for x and its mirror S-1-x, f(u) = v[u * stride].
     inline void pair(const int32_t *v, int stride, int x, int32_t &plus, int32_t &minus) const
@@ -78,6 +83,37 @@ inline int32_t limitTmp(int32_t v)
     return v < -kTmpLimit ? -kTmpLimit : v > kTmpLimit ? kTmpLimit : v;
 }
 
+// The general sums below for 2 points with the zero-weight frequencies 2
+// and 6 left out (their rows are never dequantised, their columns never
+// transformed): the same results, a third of the work.
+void idct2x2Folded(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step, const int32_t (*m)[8],
+                   const int32_t *fold)
+{
+    static const int kUsed[6] = {0, 1, 3, 4, 5, 7};
+    auto sums = [&](const int32_t *v, int32_t &plus, int32_t &minus) {
+        const int32_t e = m[0][0] * v[0] + m[0][4] * v[4];
+        const int32_t o = m[0][1] * (v[1] + fold[1] * v[7]) + m[0][3] * (v[3] + fold[3] * v[5]);
+        plus = e + o;
+        minus = e - o;
+    };
+    int32_t tmp[2][8] = {};
+    for (int u : kUsed) {
+        int32_t col[8] = {};
+        for (int v : kUsed)
+            col[v] = islow::sat16(int32_t(coef[8 * v + u]) * islow::quantFactor(qnt[8 * v + u]));
+        int32_t plus, minus;
+        sums(col, plus, minus);
+        tmp[0][u] = limitTmp(islow::descale(plus, kPass1Shift));
+        tmp[1][u] = limitTmp(islow::descale(minus, kPass1Shift));
+    }
+    for (int y = 0; y < 2; y++) {
+        int32_t plus, minus;
+        sums(tmp[y], plus, minus);
+        out[y * step] = islow::clampSample(islow::descale(plus, kPass2Shift));
+        out[y * step + 1] = islow::clampSample(islow::descale(minus, kPass2Shift));
+    }
+}
+
 template <int S>
 void idctReduced(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step)
 {
@@ -96,6 +132,10 @@ void idctReduced(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int ste
         const uint8_t px = islow::clampSample(islow::descale(basis.m[0][0] * t, kPass2Shift));
         for (int y = 0; y < S; y++)
             std::memset(out + y * step, px, S);
+        return;
+    }
+    if (S == 2 && basis.folds && basis.evenZero) {
+        idct2x2Folded(coef, qnt, out, step, basis.m, basis.fold);
         return;
     }
     int32_t in[64];
