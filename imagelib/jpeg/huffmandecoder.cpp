@@ -325,16 +325,25 @@ inline int decodeBlockT(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc,
 
 } // namespace
 
+// The block decoders work on a local copy of the bit state: the reader's
+// int fields could alias the state's for the compiler, which would then
+// keep the accumulator in memory across every step.
 int decodeBlock(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const HuffLookup &ac,
                 int16_t *blk, int16_t &pred, int maxCat)
 {
-    return decodeBlockT<true>(in, st, dc, ac, blk, pred, maxCat);
+    HuffBits bits = st;
+    const int r = decodeBlockT<true>(in, bits, dc, ac, blk, pred, maxCat);
+    st = bits;
+    return r;
 }
 
 int decodeBlockDcOnly(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const HuffLookup &ac,
                       int16_t *blk, int16_t &pred, int maxCat)
 {
-    return decodeBlockT<false>(in, st, dc, ac, blk, pred, maxCat);
+    HuffBits bits = st;
+    const int r = decodeBlockT<false>(in, bits, dc, ac, blk, pred, maxCat);
+    st = bits;
+    return r;
 }
 
 int decodeDCFirst(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, int16_t *blk,
@@ -356,8 +365,8 @@ int decodeDCRefine(CBitStreamInput &in, HuffBits &st, int16_t *blk, int al)
     return 0;
 }
 
-int decodeACFirst(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int16_t *blk,
-                  int ss, int se, int al)
+inline int decodeACFirstImpl(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int16_t *blk,
+                          int ss, int se, int al)
 {
     if (st.eobrun > 0) {
         st.eobrun--;
@@ -384,6 +393,15 @@ int decodeACFirst(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int16
         }
     }
     return 0;
+}
+
+int decodeACFirst(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int16_t *blk,
+                  int ss, int se, int al)
+{
+    HuffBits bits = st;
+    const int r = decodeACFirstImpl(in, bits, ac, blk, ss, se, al);
+    st = bits;
+    return r;
 }
 
 namespace {
@@ -426,8 +444,8 @@ inline int nonzeroCount(const int16_t *blk, uint64_t mask)
 
 } // namespace
 
-int decodeACRefine(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int16_t *blk,
-                   int ss, int se, int al)
+inline int decodeACRefineImpl(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int16_t *blk,
+                           int ss, int se, int al)
 {
     const int p1 = 1 << al;
     const int m1 = -p1;
@@ -488,6 +506,15 @@ int decodeACRefine(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int1
         st.eobrun--;
     }
     return 0;
+}
+
+int decodeACRefine(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int16_t *blk,
+                   int ss, int se, int al)
+{
+    HuffBits bits = st;
+    const int r = decodeACRefineImpl(in, bits, ac, blk, ss, se, al);
+    st = bits;
+    return r;
 }
 
 int skipToMarker(CBitStreamInput &in)

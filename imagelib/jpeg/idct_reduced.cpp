@@ -98,6 +98,11 @@ void idct2x2Folded(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int s
     };
     int32_t tmp[2][8] = {};
     for (int u : kUsed) {
+        int any = 0;
+        for (int v : kUsed)
+            any |= coef[8 * v + u];
+        if (!any)
+            continue;  // its tmp stays 0, as the sums give for an empty column
         int32_t col[8] = {};
         for (int v : kUsed)
             col[v] = islow::sat16(int32_t(coef[8 * v + u]) * islow::quantFactor(qnt[8 * v + u]));
