@@ -3,6 +3,7 @@
 #include "cdxmacosinfo.h"
 #include "cvcalculator.h"
 #include "cvgbookuseitem.h"
+#include "cvgnetwork.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -17,9 +18,16 @@ std::atomic<CVGPreviewEngineFactory> g_previewEngineFactory{nullptr};
 
 CVGStorage::CVGStorage()
     : QObject(nullptr)
+    , m_network(std::make_unique<CVGNetwork>())
     , m_calculator(std::make_unique<CVCalculator>())
 {
     setObjectName(QStringLiteral("storage"));
+    // Emitted on the download thread: queued to the GUI thread here.
+    connect(m_network.get(), &CVGNetwork::signalNetStatusChange, this, &CVGStorage::signalNetStatusChange);
+    connect(m_network.get(), &CVGNetwork::signalNetProgress, this, &CVGStorage::signalNetProgress);
+    connect(m_network.get(), &CVGNetwork::signalNetTasks, this, &CVGStorage::signalNetTasks);
+    // "products_root:\\" with an http address names the cache host.
+    connect(&m_paths, &CVGPathTable::signalNetCacheHost, this, &CVGStorage::setNetCacheHost);
     // Last, as the probe may take a while on the platforms where it asks the
     // system; here it only reads QSysInfo.
     m_osInfo = std::make_unique<CDXMacOSInfo>();

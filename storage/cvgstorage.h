@@ -45,6 +45,7 @@ public:
 
     // Reached directly by the page items, the book scene and the pool.
     CVCalculator *calculator() const { return m_calculator.get(); }
+    CVGNetwork *network() const { return m_network.get(); }
     CDXMacOSInfo *osInfo() const { return m_osInfo.get(); }
     PoolItemMap &poolItems() { return m_poolItems; }
     // The pool's large image preview; built by the pool library, which does
@@ -118,6 +119,14 @@ public slots:
     void registerProtocol(const QString &protocol, const QString &value);
     QString md5(const QString &value);
 
+    void setNetCacheHost(const QString &value);
+    QString getNetCacheHost();
+    QString getStyleUrl(const QString &fileName);
+    QString getWebCasheName(const QString &fileName);
+    void getWebStyleElement(const QString &fileName);
+    void getWebStyleElement(const QString &fileName, const QString &cacheName);
+    void getRemoteFile(const QString &remoteFileName, const QString &cacheName);
+
 private:
     // Decoded, with "/" put in front when missing: where existence is tested.
     QString existencePath(const QString &value);
@@ -132,6 +141,7 @@ private:
     CVGPathTable m_paths;
     QHash<QByteArray, int> m_hashUse;
     PoolItemMap m_poolItems;
+    std::unique_ptr<CVGNetwork> m_network;
     std::unique_ptr<CVCalculator> m_calculator;
     CVGToolTip *m_toolTip = nullptr;
     std::unique_ptr<CDXMacOSInfo> m_osInfo;

@@ -24,7 +24,8 @@ TEST(StorageScript, PublishesEverySlotByName)
         "pathDecode", "pathEncode", "pathCheck", "fileExists", "fileSize", "filePath", "fileLock",
         "fileRemove", "fileRename", "fileCopy", "fileRead", "xmlRead", "fileReadEncode", "fileWrite",
         "fileWriteEncode", "dirCreate", "dirRemove", "dirRename", "dirList", "fileDialogOpen", "findFiles",
-        "filesDialogOpen", "getStyleFonts", "registerProtocol", "md5"};
+        "filesDialogOpen", "getStyleFonts", "registerProtocol", "md5", "setNetCacheHost", "getNetCacheHost",
+        "getStyleUrl", "getWebCasheName", "getWebStyleElement", "getRemoteFile"};
     ScriptedStorage s;
     std::set<std::string> published;
     const QMetaObject *meta = s.storage.metaObject();
@@ -59,9 +60,15 @@ TEST(StorageScript, CallsWithTheirDefaults)
 
     ScriptedStorage s;
     s.engine.globalObject().setProperty("D", d);
-    // "book:" and two backslashes.
-    s.eval("var B = 'book:' + '\\\\' + '\\\\';");
+    // "book:" and two backslashes, and the style tag.
+    s.eval("var B = 'book:' + '\\\\' + '\\\\'; var S = 'style:' + '\\\\' + '\\\\';");
     ASSERT_TRUE(s.storage.addPathInEncoder(R"(book:\\)", d));
+    ASSERT_TRUE(s.storage.addPathInEncoder(R"(web_cache:\\)", d + "/wc", true));
+    // Requests for files already in the cache reach no server.
+    const QString host = "http://127.0.0.1:9/style/";
+    const QString cached = d + "/wc/" + s.storage.md5(host + "borders/a.png").toUpper() + ".png";
+    writeFile(cached, "png");
+    writeFile(d + "/wc/a.png", "png");
 
     // Run in order: later rows see what earlier ones did.
     struct Row
@@ -127,6 +134,14 @@ TEST(StorageScript, CallsWithTheirDefaults)
         {"storage.getFileTime(B + 'missing')", "18446744073709552000"},
         {"storage.registerProtocol('web:' + '\\\\\\\\', D + '/list')", "undefined"},
         {"storage.pathDecode('web:' + '\\\\\\\\' + 'b.txt')", "%D/list/b.txt"},
+        {"storage.setNetCacheHost('http://127.0.0.1:9/style/')", "undefined"},
+        {"storage.getNetCacheHost()", host},
+        {"storage.getStyleUrl(S + 'borders/a.png')", host + "borders/a.png"},
+        {"storage.getStyleUrl(B + 'a.png')", R"(book:\\a.png)"},
+        {"storage.getWebCasheName(S + 'borders/a.png')", cached},
+        {"storage.getWebStyleElement(S + 'borders/a.png')", "undefined"},
+        {"storage.getWebStyleElement(S + 'borders/a.png', D + '/wc/a.png')", "undefined"},
+        {"storage.getRemoteFile(B + 'a.png', D + '/wc/a.png')", "undefined"},
         {"storage.clearEncoder()", "undefined"},
         {"storage.pathDecode(B + 'a.txt')", "book://a.txt"},
     };
