@@ -22,10 +22,14 @@ class CVGNetwork;
 class CVGToolTip;
 class QGLWidget;
 
-// Threads: lives on the GUI thread and every slot runs there, except the path
-// conversions, which the page loader, the pool worker and the preview renderer
-// also call (the path table locks itself). The network signals are emitted by
-// the download thread and re-emitted here on the GUI thread.
+// Threads: lives on the GUI thread, where the scripts call it. The page
+// loader, the pool worker and the preview renderer also call the path
+// conversions, fileExists, fileSize, getFileTime, getStyleUrl, getWebCasheName,
+// getWebStyleElement and getRemoteFile: those touch only the path table and
+// the cache host (each guarded by its own lock) and hand requests to the
+// download thread by queued calls. Everything else is GUI-thread only. The
+// network signals are emitted by the download thread and re-emitted here on
+// the GUI thread.
 //
 // Failures are answers only: false, 0, -1 (as quint64) for a missing file's
 // time, the empty text or an empty list; nothing raises or shows a message.

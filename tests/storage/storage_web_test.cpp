@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QVector>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using httptest::TestHttpServer;
@@ -160,4 +162,46 @@ TEST(StorageWeb, StyleElementsArriveUnderTheirCacheNames)
     EXPECT_GT(reports.progress, 0);
     EXPECT_FALSE(reports.offGuiThread) << "network reports must arrive on the GUI thread";
     EXPECT_TRUE(QDir(dir.path() + "/web_cache").entryList({"*.download"}, QDir::Files).isEmpty());
+}
+
+TEST(StorageWeb, LoadingThreadsRequestFilesWhileTheHostIsSet)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString served = dir.path() + "/served";
+    const int kFiles = 12;
+    for (int i = 0; i < kFiles; ++i)
+        writeFile(served + QStringLiteral("/style/e%1.jpg").arg(i), randomBytes(500 + i));
+    TestHttpServer server;
+    ASSERT_TRUE(server.start({"--root", served})) << "the loopback server did not start";
+
+    CVGStorage storage;
+    ASSERT_TRUE(storage.addPathInEncoder(R"(web_cache:\\)", dir.path() + "/web_cache", true));
+    const QString host = server.url("/style/");
+    storage.setNetCacheHost(host);
+
+    // A page loader asks for style elements while the GUI thread sets the
+    // host again (as a script may at any time).
+    QStringList names;
+    std::thread loader([&] {
+        for (int i = 0; i < kFiles; ++i) {
+            const QString element = QStringLiteral("style:\\\\e%1.jpg").arg(i);
+            names << storage.getWebCasheName(element);
+            storage.getWebStyleElement(element);
+        }
+    });
+    for (int i = 0; i < 200; ++i)
+        storage.setNetCacheHost(host);
+    loader.join();
+
+    ASSERT_EQ(names.size(), kFiles);
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QString &name : names) {
+            if (!QFileInfo::exists(name))
+                return false;
+        }
+        return true;
+    })) << "the requested files did not arrive";
+    for (int i = 0; i < kFiles; ++i)
+        EXPECT_EQ(readFile(names[i]).size(), 500 + i) << i;
 }
