@@ -36,6 +36,7 @@ CVGStorage::CVGStorage()
 CVGStorage::~CVGStorage()
 {
     // The renderer's thread decodes paths: stop it before the table empties.
+    // Workers that ask for previews have stopped before the storage goes.
     m_previewEngine.reset();
     m_paths.clearEncoder();
 }
@@ -45,8 +46,15 @@ void CVGStorage::setPreviewEngineFactory(CVGPreviewEngineFactory factory)
     g_previewEngineFactory.store(factory);
 }
 
+CVGPreviewQueue *CVGStorage::previewEngine() const
+{
+    QMutexLocker lock(&m_previewLock);
+    return m_previewEngine.get();
+}
+
 void CVGStorage::initPreviewEngine(QGLWidget *shared)
 {
+    QMutexLocker lock(&m_previewLock);
     if (m_previewEngine)
         return;
     if (const CVGPreviewEngineFactory factory = g_previewEngineFactory.load())
@@ -55,6 +63,8 @@ void CVGStorage::initPreviewEngine(QGLWidget *shared)
 
 bool CVGStorage::getCompositeElement(const QString &previewFile, const QString &pageXml)
 {
+    // The renderer queues under its own lock and never calls back here.
+    QMutexLocker lock(&m_previewLock);
     if (!m_previewEngine)
         return false;
     return m_previewEngine->addSource(previewFile, pageXml);

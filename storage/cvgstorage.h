@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -22,14 +23,14 @@ class CVGNetwork;
 class CVGToolTip;
 class QGLWidget;
 
-// Threads: lives on the GUI thread, where the scripts call it. The page
-// loader, the pool worker and the preview renderer also call the path
-// conversions, fileExists, fileSize, getFileTime, getStyleUrl, getWebCasheName,
-// getWebStyleElement and getRemoteFile: those touch only the path table and
-// the cache host (each guarded by its own lock) and hand requests to the
-// download thread by queued calls. Everything else is GUI-thread only. The
-// network signals are emitted by the download thread and re-emitted here on
-// the GUI thread.
+// Threads: lives on the GUI thread, where the scripts call it. The file,
+// folder, path and text services and the web requests are reentrant: they
+// touch only the path table and the cache host (each guarded by its own lock)
+// and hand downloads to the download thread by queued calls, so the page
+// loader, the pool worker and the preview renderer call them too, as the pool
+// worker does getCompositeElement. The dialogs, the use counts, the pool-item
+// map and initPreviewEngine are GUI-thread only. The network signals are
+// emitted by the download thread and re-emitted here on the GUI thread.
 //
 // Failures are answers only: false, 0, -1 (as quint64) for a missing file's
 // time, the empty text or an empty list; nothing raises or shows a message.
@@ -55,7 +56,7 @@ public:
     // The pool's large image preview; built by the pool library, which does
     // not exist yet, so null until then.
     CVGToolTip *toolTip() const { return m_toolTip; }
-    CVGPreviewQueue *previewEngine() const { return m_previewEngine.get(); }
+    CVGPreviewQueue *previewEngine() const;
 
     // The preview renderer's library registers its constructor here once;
     // initPreviewEngine then builds the one renderer of the storage.
@@ -149,7 +150,9 @@ private:
     std::unique_ptr<CVCalculator> m_calculator;
     CVGToolTip *m_toolTip = nullptr;
     std::unique_ptr<CDXMacOSInfo> m_osInfo;
-    // Made by initPreviewEngine; goes first, while everything it uses lives.
+    // Made by initPreviewEngine on the GUI thread while the pool worker may
+    // already ask for previews; goes first, while everything it uses lives.
+    mutable QMutex m_previewLock;
     std::unique_ptr<CVGPreviewQueue> m_previewEngine;
 };
 
