@@ -53,8 +53,7 @@ public:
     CVGNetwork *network() const { return m_network.get(); }
     CDXMacOSInfo *osInfo() const { return m_osInfo.get(); }
     PoolItemMap &poolItems() { return m_poolItems; }
-    // The pool's large image preview; built by the pool library, which does
-    // not exist yet, so null until then.
+    // The pool's large image preview: null until the pool library provides it.
     CVGToolTip *toolTip() const { return m_toolTip; }
     CVGPreviewQueue *previewEngine() const;
 
