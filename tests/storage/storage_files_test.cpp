@@ -286,24 +286,78 @@ void expectFailedWritesKeepTheOldFile(CVGStorage &storage, const QString &folder
 
 } // namespace
 
+namespace {
+
+// A 64 KiB tmpfs at `mountPoint` for as long as it lives (root only).
+class SmallFileSystem
+{
+public:
+    explicit SmallFileSystem(const QString &mountPoint)
+        : m_mountPoint(mountPoint)
+    {
+        QProcess mount;
+        mount.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=64k", "tmpfs", mountPoint});
+        m_mounted = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit
+            && mount.exitCode() == 0;
+        m_error = mount.readAllStandardError().toStdString();
+    }
+    ~SmallFileSystem()
+    {
+        if (!m_mounted)
+            return;
+        QProcess umount;
+        umount.start(QStringLiteral("umount"), {m_mountPoint});
+        umount.waitForFinished(10000);
+    }
+    bool mounted() const { return m_mounted; }
+    const std::string &error() const { return m_error; }
+
+private:
+    QString m_mountPoint;
+    bool m_mounted = false;
+    std::string m_error;
+};
+
+// A file-size limit for the process for as long as it lives; past it write()
+// fails with EFBIG instead of the process being killed.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_ok = getrlimit(RLIMIT_FSIZE, &m_saved) == 0;
+        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limited = m_saved;
+        limited.rlim_cur = bytes;
+        m_ok = m_ok && setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedHandler);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    struct rlimit m_saved = {};
+    void (*m_savedHandler)(int) = nullptr;
+    bool m_ok = false;
+};
+
+} // namespace
+
 TEST(FileWrite, FullFileSystemKeepsTheOldFile)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString mountPoint = dir.path() + "/small";
     ASSERT_TRUE(QDir().mkpath(mountPoint));
-    QProcess mount;
-    mount.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=64k", "tmpfs", mountPoint});
-    if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
-        GTEST_SKIP() << "a 64 KiB tmpfs cannot be mounted here (needs root): "
-                     << mount.readAllStandardError().toStdString();
+    SmallFileSystem small(mountPoint);
+    if (!small.mounted())
+        GTEST_SKIP() << "a 64 KiB tmpfs cannot be mounted here (needs root): " << small.error();
 
     CVGStorage storage;
     expectFailedWritesKeepTheOldFile(storage, mountPoint);
-
-    QProcess umount;
-    umount.start(QStringLiteral("umount"), {mountPoint});
-    EXPECT_TRUE(umount.waitForFinished(10000) && umount.exitCode() == 0);
 }
 
 TEST(FileWrite, FileSizeLimitKeepsTheOldFile)
@@ -311,19 +365,9 @@ TEST(FileWrite, FileSizeLimitKeepsTheOldFile)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     CVGStorage storage;
-
-    // Past the limit write() fails with EFBIG instead of killing the process.
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    void (*savedHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = saved;
-    limited.rlim_cur = 64 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-
+    FileSizeLimit limit(64 * 1024);
+    ASSERT_TRUE(limit.ok());
     expectFailedWritesKeepTheOldFile(storage, dir.path());
-
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, savedHandler);
 }
 
 TEST(FileWrite, MissingFolderOrUnwritableTarget)
