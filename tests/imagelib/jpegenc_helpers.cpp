@@ -3,6 +3,7 @@
 #include "imagelib/vgstream.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
 
 namespace jpegenctest {
@@ -135,6 +136,42 @@ int encode16(const uint16_t *samples, int width, int height, int channels, _JPEG
         return status;
     }
     return finish(enc, params, out, file);
+}
+
+imagetest::Raster makeDeep(int width, int height, int channels, int precision)
+{
+    imagetest::Raster r;
+    r.width = width;
+    r.height = height;
+    r.channels = channels;
+    r.maxval = (1 << precision) - 1;
+    const imagetest::Raster photo = imagetest::makePhoto(width, height, channels, 3);
+    r.samples16.resize(photo.samples.size());
+    for (size_t i = 0; i < photo.samples.size(); ++i) {
+        uint32_t v = uint32_t(photo.samples[i]) << (precision - 8) | (i * 7919u) % (1u << (precision - 8));
+        if (i % 97 == 5)
+            v = (i / 97) % 2 ? 0 : uint32_t(r.maxval);
+        r.samples16[i] = uint16_t(v);
+    }
+    if (precision == 16) {
+        // With predictor 1: a difference of exactly 32768.
+        r.samples16[size_t(3 * width + 4) * channels] = 0;
+        r.samples16[size_t(3 * width + 5) * channels] = 32768;
+    }
+    return r;
+}
+double psnrDeep(const imagetest::Raster &a, const imagetest::Raster &b)
+{
+    if (a.samples16.size() != b.samples16.size() || a.samples16.empty())
+        return 0.0;
+    double se = 0;
+    for (size_t i = 0; i < a.samples16.size(); ++i) {
+        const double d = double(a.samples16[i]) - double(b.samples16[i]);
+        se += d * d;
+    }
+    if (se == 0)
+        return 99.0;
+    return 10.0 * std::log10(double(a.maxval) * a.maxval / (se / double(a.samples16.size())));
 }
 
 bool djpegDecode(const std::vector<uint8_t> &jpeg, imagetest::Raster &out, const std::string &options)

@@ -46,14 +46,20 @@ int encode(const imagetest::Raster &raster, const EncodeParams &params, std::vec
 int encode16(const uint16_t *samples, int width, int height, int channels, _JPEG_COLOR srcColor, int precision,
              const EncodeParams &params, std::vector<uint8_t> &file);
 
+// A raster of `precision`-bit samples (in samples16) with sharp jumps: the
+// extremes 0 and max, and at 16 bits one difference of exactly 32768 along a row.
+imagetest::Raster makeDeep(int width, int height, int channels, int precision);
+// PSNR in dB of two such rasters, on their maxval.
+double psnrDeep(const imagetest::Raster &a, const imagetest::Raster &b);
+
 // Decodes with djpeg into a raster (PNM); false when djpeg refuses the file.
 bool djpegDecode(const std::vector<uint8_t> &jpeg, imagetest::Raster &out, const std::string &options = "");
 
 // jpeginfo -c verdict: true when it reports the file as OK.
 bool jpeginfoAccepts(const std::vector<uint8_t> &jpeg, std::string *report = nullptr);
 
-// Decodes a lossless (SOF3) file with the independent checker script into a
-// raster; false when the checker refuses the file.
+// Decodes a lossless (SOF3) or sequential DCT file (any precision) with the
+// independent checker script into a raster; false when it refuses the file.
 bool losslessCheckDecode(const std::string &jpegPath, imagetest::Raster &out);
 
 } // namespace jpegenctest

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 using namespace jpegenctest;
@@ -23,30 +24,6 @@ Raster decodeLossless(const std::vector<uint8_t> &file)
     return out;
 }
 
-// A 16-bit raster with sharp jumps: differences of 32768 (category 16) and
-// the extremes 0 and max.
-Raster make16(int width, int height, int channels, int precision)
-{
-    Raster r;
-    r.width = width;
-    r.height = height;
-    r.channels = channels;
-    r.maxval = (1 << precision) - 1;
-    const Raster photo = imagetest::makePhoto(width, height, channels, 3);
-    r.samples16.resize(photo.samples.size());
-    for (size_t i = 0; i < photo.samples.size(); ++i) {
-        uint32_t v = uint32_t(photo.samples[i]) << (precision - 8) | (i * 7919u) % (1u << (precision - 8));
-        if (i % 97 == 5)
-            v = (i / 97) % 2 ? 0 : uint32_t(r.maxval);
-        r.samples16[i] = uint16_t(v);
-    }
-    if (precision == 16) {
-        // With predictor 1: a difference of exactly 32768.
-        r.samples16[size_t(3 * width + 4) * channels] = 0;
-        r.samples16[size_t(3 * width + 5) * channels] = 32768;
-    }
-    return r;
-}
 } // namespace
 
 TEST(JpegEncoderLossless, CheckerDecodesAPeerFile)
@@ -105,7 +82,7 @@ TEST(JpegEncoderLossless, DeepSamplesDecodeBitExactly)
     const Case cases[] = {{1, 16, 1, 0}, {1, 16, 6, 40}, {3, 12, 5, 0}, {1, 10, 4, 20}};
     for (const Case &c : cases) {
         SCOPED_TRACE("precision " + std::to_string(c.precision) + " predictor " + std::to_string(c.predictor));
-        const Raster src = make16(20, 13, c.channels, c.precision);
+        const Raster src = makeDeep(20, 13, c.channels, c.precision);
         EncodeParams p;
         p.mode = JPEG_MODE_LOSSLESS;
         p.color = c.channels == 1 ? JPEG_COLOR_GRAY : JPEG_COLOR_RGB;
@@ -129,7 +106,7 @@ TEST(JpegEncoderLossless, DeepSamplesDecodeBitExactly)
 
 TEST(JpegEncoderLossless, OutOfRangeSamplesAreClampedToThePrecision)
 {
-    Raster src = make16(9, 5, 1, 12);
+    Raster src = makeDeep(9, 5, 1, 12);
     src.samples16[3] = 60000;  // above 4095
     EncodeParams p;
     p.mode = JPEG_MODE_LOSSLESS;

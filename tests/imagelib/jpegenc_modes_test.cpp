@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 using namespace jpegenctest;
@@ -240,4 +241,52 @@ TEST(JpegEncoderRoundTrip, ExtendedEightBitUsesTheEightBitTransform)
     ASSERT_TRUE(djpegDecode(extended, b));
     EXPECT_EQ(a.samples, b.samples);
     EXPECT_GE(imagetest::psnr(src, b), 38.0);
+}
+
+// 12-bit DCT files: no peer on this system reads them, so the checker script
+// decodes them; it is first checked on a peer's 12-bit file (its simpler
+// chroma up-sampling costs a little PSNR there, a coding fault would cost all).
+TEST(JpegEncoderExtended12, TwelveBitFilesDecodeCloseToTheSource)
+{
+    const std::string dir = PB_TEST_DATA_DIR;
+    Raster peer, ref;
+    ASSERT_TRUE(losslessCheckDecode(dir + "/ext12_q90.jpg", peer));
+    ASSERT_TRUE(imagetest::readPnm(dir + "/ref_ext12_q90.pnm", ref));
+    EXPECT_GE(psnrDeep(peer, ref), 38.0);
+
+    struct Case {
+        int channels, restart, quality;
+    };
+    for (Case c : {Case{1, 0, 90}, Case{3, 0, 90}, Case{3, 5, 75}, Case{1, 3, 100}}) {
+        SCOPED_TRACE("channels " + std::to_string(c.channels) + " restart " + std::to_string(c.restart));
+        const Raster src = makeDeep(37, 22, c.channels, 12);
+        EncodeParams p;
+        p.mode = JPEG_MODE_EXTENDED;
+        p.color = c.channels == 1 ? JPEG_COLOR_GRAY : JPEG_COLOR_RGB;
+        p.restart = c.restart;
+        p.quality = c.quality;
+        std::vector<uint8_t> file;
+        ASSERT_EQ(encode16(src.samples16.data(), 37, 22, c.channels, p.color, 12, p, file), 0);
+        const std::vector<Segment> seg = parseMarkers(file);
+        int sof1 = 0;
+        for (const Segment &s : seg) {
+            if (s.marker == 0xc1) {
+                ++sof1;
+                EXPECT_EQ(s.payload[0], 12);
+            }
+            if (s.marker == 0xdb) {
+                EXPECT_EQ(s.payload[0] >> 4, 1);  // 16-bit entries
+            }
+        }
+        EXPECT_EQ(sof1, 1);
+        Raster out;
+        imagetest::TempDir tmp;
+        ASSERT_TRUE(imagetest::writeFile(tmp.file("e.jpg"), file));
+        ASSERT_TRUE(losslessCheckDecode(tmp.file("e.jpg"), out));
+        EXPECT_EQ(out.maxval, 4095);
+        // The sharp 0/4095 jumps of the test image cost some PSNR.
+        const double db = psnrDeep(src, out);
+        EXPECT_GE(db, c.quality >= 90 ? 45.0 : 38.0);
+        std::printf("12-bit channels %d quality %d: %.1f dB\n", c.channels, c.quality, db);
+    }
 }
