@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 using namespace jpegenctest;
@@ -285,8 +284,6 @@ TEST(JpegEncoderExtended12, TwelveBitFilesDecodeCloseToTheSource)
         ASSERT_TRUE(losslessCheckDecode(tmp.file("e.jpg"), out));
         EXPECT_EQ(out.maxval, 4095);
         // The sharp 0/4095 jumps of the test image cost some PSNR.
-        const double db = psnrDeep(src, out);
-        EXPECT_GE(db, c.quality >= 90 ? 45.0 : 38.0);
-        std::printf("12-bit channels %d quality %d: %.1f dB\n", c.channels, c.quality, db);
+        EXPECT_GE(psnrDeep(src, out), c.quality >= 90 ? 45.0 : 38.0);
     }
 }

@@ -1,0 +1,196 @@
+// JPEG encoder: planar and 16-bit sources, sub-sampled planes, CMYK and YCCK.
+#include "imagelib/imagelib.h"
+#include "jpegenc_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+using namespace jpegenctest;
+using imagetest::Raster;
+
+namespace {
+// Encodes planes (8-bit when `wide` is false, else 16-bit) with their own
+// sizes and steps.
+int encodePlanar(std::vector<std::vector<uint8_t>> &planes, const std::vector<int> &steps, int width, int height,
+                 _JPEG_COLOR srcColor, int precision, bool wide, const EncodeParams &p, std::vector<uint8_t> &file)
+{
+    CVGMemBuffOutput out;
+    out.Open(1024);
+    CJPEGEncoder enc;
+    unsigned char *p8[4] = {};
+    short *p16[4] = {};
+    int step[4] = {};
+    for (size_t i = 0; i < planes.size(); ++i) {
+        p8[i] = planes[i].data();
+        p16[i] = reinterpret_cast<short *>(planes[i].data());
+        step[i] = steps[i];
+    }
+    const int channels = int(planes.size());
+    int status = wide ? enc.SetSource(p16, step, IppiSize{width, height}, channels, srcColor, JPEG_SAMPLING_444, precision)
+                      : enc.SetSource(p8, step, IppiSize{width, height}, channels, srcColor, JPEG_SAMPLING_444, precision);
+    if (status == 0)
+        status = enc.SetDestination(&out);
+    if (status == 0)
+        status = p.mode == JPEG_MODE_LOSSLESS
+                     ? enc.SetParams(p.mode, p.color, p.sampling, p.restart, p.optimise, p.pointTransform, p.predictor)
+                     : enc.SetParams(p.mode, p.color, p.sampling, p.restart, p.optimise, p.quality);
+    if (status == 0)
+        status = enc.SetJFIFApp0Resolution(JPEG_RES_DPI, 72, 72);
+    if (status == 0)
+        status = enc.WriteHeader();
+    if (status == 0)
+        status = enc.WriteData();
+    uint64_t pos = 0;
+    out.Position(pos);
+    file.assign(out.Data(), out.Data() + pos);
+    out.Free();
+    return status;
+}
+
+// Splits interleaved bytes (sampleBytes per sample) into planes.
+std::vector<std::vector<uint8_t>> split(const uint8_t *data, int width, int height, int channels, int sampleBytes)
+{
+    std::vector<std::vector<uint8_t>> planes(size_t(channels), std::vector<uint8_t>(size_t(width) * height * sampleBytes));
+    for (int i = 0; i < width * height; ++i) {
+        for (int c = 0; c < channels; ++c)
+            std::copy_n(data + (size_t(i) * channels + c) * sampleBytes, sampleBytes,
+                        planes[size_t(c)].begin() + long(i) * sampleBytes);
+    }
+    return planes;
+}
+} // namespace
+
+TEST(JpegEncoderSources, PlanarSourceWritesTheSameFileAsInterleaved)
+{
+    const int w = 29, h = 19;
+    const Raster rgb = imagetest::makePhoto(w, h, 3, 8);
+    const Raster grey = imagetest::makePhoto(w, h, 1, 8);
+    const Raster deep = makeDeep(w, h, 3, 12);
+    const auto *deepBytes = reinterpret_cast<const uint8_t *>(deep.samples16.data());
+    struct Case {
+        const char *name;
+        const uint8_t *data;
+        int channels;
+        bool wide;
+        int precision;
+        _JPEG_COLOR src, coded;
+        _JPEG_MODE mode;
+        int restart;
+    };
+    const Case cases[] = {
+        {"baseline", rgb.samples.data(), 3, false, 8, JPEG_COLOR_UNKNOWN, JPEG_COLOR_UNKNOWN, JPEG_MODE_BASELINE, 0},
+        {"progressive", rgb.samples.data(), 3, false, 8, JPEG_COLOR_UNKNOWN, JPEG_COLOR_UNKNOWN, JPEG_MODE_PROGRESSIVE, 2},
+        {"extended", rgb.samples.data(), 3, false, 8, JPEG_COLOR_RGB, JPEG_COLOR_RGB, JPEG_MODE_EXTENDED, 0},
+        {"grey as YCbCr", grey.samples.data(), 1, false, 8, JPEG_COLOR_GRAY, JPEG_COLOR_YCBCR, JPEG_MODE_BASELINE, 0},
+        {"12-bit extended", deepBytes, 3, true, 12, JPEG_COLOR_RGB, JPEG_COLOR_RGB, JPEG_MODE_EXTENDED, 3},
+        {"lossless", rgb.samples.data(), 3, false, 8, JPEG_COLOR_RGB, JPEG_COLOR_RGB, JPEG_MODE_LOSSLESS, 0},
+        {"12-bit lossless", deepBytes, 3, true, 12, JPEG_COLOR_RGB, JPEG_COLOR_RGB, JPEG_MODE_LOSSLESS, 2 * w},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EncodeParams p;
+        p.mode = c.mode;
+        p.color = c.coded;
+        p.restart = c.restart;
+        p.predictor = 5;
+        std::vector<uint8_t> interleaved, planar;
+        const int sb = c.wide ? 2 : 1;
+        if (c.wide) {
+            ASSERT_EQ(encode16(reinterpret_cast<const uint16_t *>(c.data), w, h, c.channels, c.src, c.precision, p,
+                               interleaved),
+                      0);
+        } else {
+            ASSERT_EQ(encode(c.data, w, h, c.channels, c.src, p, interleaved), 0);
+        }
+        auto planes = split(c.data, w, h, c.channels, sb);
+        ASSERT_EQ(encodePlanar(planes, std::vector<int>(size_t(c.channels), w * sb), w, h, c.src, c.precision, c.wide,
+                               p, planar),
+                  0);
+        EXPECT_EQ(planar, interleaved);
+    }
+}
+
+// Planes already sub-sampled (chroma half width and height, rounded up).
+TEST(JpegEncoderSources, SubsampledPlanesLandInTheirBlocks)
+{
+    const int w = 45, h = 27, cw = (w + 1) / 2, ch = (h + 1) / 2;
+    const Raster rgb = imagetest::makePhoto(w, h, 3, 12);
+    std::vector<double> yd(size_t(w) * h), cbd(yd.size()), crd(yd.size());
+    for (size_t i = 0; i < yd.size(); ++i) {
+        const double r = rgb.samples[3 * i], g = rgb.samples[3 * i + 1], b = rgb.samples[3 * i + 2];
+        yd[i] = 0.299 * r + 0.587 * g + 0.114 * b;
+        cbd[i] = 128 - 0.168736 * r - 0.331264 * g + 0.5 * b;
+        crd[i] = 128 + 0.5 * r - 0.418688 * g - 0.081312 * b;
+    }
+    std::vector<std::vector<uint8_t>> planes(3);
+    for (double v : yd)
+        planes[0].push_back(uint8_t(std::lround(v)));
+    for (int k = 1; k < 3; ++k) {
+        const std::vector<double> &full = k == 1 ? cbd : crd;
+        for (int y = 0; y < ch; ++y) {
+            for (int x = 0; x < cw; ++x) {
+                double sum = 0;
+                int n = 0;
+                for (int dy = 0; dy < 2; ++dy) {
+                    for (int dx = 0; dx < 2; ++dx) {
+                        if (2 * y + dy < h && 2 * x + dx < w) {
+                            sum += full[size_t(2 * y + dy) * w + 2 * x + dx];
+                            ++n;
+                        }
+                    }
+                }
+                planes[size_t(k)].push_back(uint8_t(std::lround(sum / n)));
+            }
+        }
+    }
+    for (_JPEG_MODE mode : {JPEG_MODE_BASELINE, JPEG_MODE_PROGRESSIVE}) {
+        SCOPED_TRACE(int(mode));
+        EncodeParams p;
+        p.mode = mode;
+        p.sampling = JPEG_SAMPLING_420;
+        p.quality = 95;
+        std::vector<uint8_t> file;
+        ASSERT_EQ(encodePlanar(planes, {w, cw, cw}, w, h, JPEG_COLOR_YCBCR, 8, false, p, file), 0);
+        Raster out;
+        ASSERT_TRUE(djpegDecode(file, out));
+        EXPECT_GE(imagetest::psnr(rgb, out), 30.0);
+    }
+}
+
+// Pillow turns both CMYK and YCCK files into CMYK pixels (jpeginfo -c asks
+// its library for RGB, which it refuses for four components).
+TEST(JpegEncoderSources, CMYKAndYCCKDecodeToTheSameInk)
+{
+    const int w = 24, h = 16;
+    const Raster rgb = imagetest::makePhoto(w, h, 3, 2);
+    std::vector<uint8_t> cmyk;
+    for (size_t i = 0; i < rgb.samples.size(); i += 3) {
+        const uint8_t c = uint8_t(255 - rgb.samples[i]), m = uint8_t(255 - rgb.samples[i + 1]),
+                      y = uint8_t(255 - rgb.samples[i + 2]);
+        cmyk.insert(cmyk.end(), {c, m, y, uint8_t((i / 3) % 200)});
+    }
+    imagetest::TempDir dir;
+    std::vector<std::string> paths;
+    for (_JPEG_COLOR coded : {JPEG_COLOR_CMYK, JPEG_COLOR_YCCK}) {
+        EncodeParams p;
+        p.color = coded;
+        p.quality = 98;
+        std::vector<uint8_t> file;
+        ASSERT_EQ(encode(cmyk.data(), w, h, 4, JPEG_COLOR_CMYK, p, file), 0);
+        paths.push_back(dir.file(coded == JPEG_COLOR_CMYK ? "cmyk.jpg" : "ycck.jpg"));
+        ASSERT_TRUE(imagetest::writeFile(paths.back(), file));
+    }
+    const std::string script =
+        "import sys; from PIL import Image; a, b = (Image.open(p) for p in sys.argv[1:3]);"
+        "assert a.mode == b.mode == 'CMYK', (a.mode, b.mode);"
+        "d = max(abs(x - y) for pa, pb in zip(a.getdata(), b.getdata()) for x, y in zip(pa, pb)); print(d)";
+    std::string out;
+    ASSERT_EQ(imagetest::run(std::string(imagetest::python3()) + " -c \"" + script + "\" '" + paths[0] + "' '" +
+                                 paths[1] + "'",
+                             &out),
+              0);
+    EXPECT_LE(std::stoi(out), 12);
+}
