@@ -296,6 +296,15 @@ static void fillEdges(uint8_t *buf, int step, int lines, int validCols, int tota
         std::memcpy(buf + int64_t(y) * step, buf + int64_t(validRows - 1) * step, size_t(step));
 }
 
+uint8_t *CJPEGEncoder::blockBuffer(int comp, int thread_id)
+{
+    // Components at full resolution skip the down-sampled copy; their line
+    // step equals the down-sampled step then.
+    CJPEGColorComponent &c = m_ccomp[comp];
+    const bool fullSize = m_h_reduction[comp] == 1 && m_v_reduction[comp] == 1;
+    return fullSize ? c.GetCCBufferPtr(thread_id) : c.GetSSBufferPtr(thread_id);
+}
+
 int CJPEGEncoder::DownSampling(int nMCURow, int thread_id)
 {
     const int validRows = std::min(m_mcuHeight, m_src_size.height - nMCURow * m_mcuHeight);
@@ -311,7 +320,9 @@ int CJPEGEncoder::DownSampling(int nMCURow, int thread_id)
         fillEdges(cc, c.m_cc_step, c.m_cc_height, validCols, totalCols, validRows, sb);
 
         const int hr = m_h_reduction[i], vr = m_v_reduction[i];
-        if ((hr == 1 && vr == 1) || halfChroma) {
+        if (hr == 1 && vr == 1)
+            continue; // transformed straight from the line buffer
+        if (halfChroma) {
             for (int y = 0; y < c.m_ss_height; ++y)
                 std::memcpy(ss + int64_t(y) * c.m_ss_step, cc + int64_t(y) * c.m_cc_step, size_t(c.m_ss_step));
         } else if (sb != 1) {
@@ -341,7 +352,7 @@ int CJPEGEncoder::ProcessBuffer(int nMCURow, int thread_id)
         const int planeHeight = (m_src_size.height + vr - 1) / vr;
         const int first = nMCURow * c.m_ss_height;
         const int validRows = std::min(c.m_ss_height, planeHeight - first);
-        uint8_t *ss = c.GetSSBufferPtr(thread_id);
+        uint8_t *ss = blockBuffer(i, thread_id);
         for (int y = 0; y < validRows; ++y) {
             uint8_t *line = ss + int64_t(y) * c.m_ss_step;
             const int64_t row = int64_t(first + y) * m_src_step[i];
@@ -365,7 +376,7 @@ int CJPEGEncoder::TransformMCURowBL(short *pMCUBuf, int thread_id)
         for (int i = 0; i < m_jpeg_ncomp; ++i) {
             CJPEGColorComponent &c = m_ccomp[i];
             const QuantDivisors &q = m_qntbl[c.m_q_selector].m_fwd;
-            const uint8_t *ss = c.GetSSBufferPtr(thread_id);
+            const uint8_t *ss = blockBuffer(i, thread_id);
             for (int by = 0; by < c.m_vsampling; ++by) {
                 const uint8_t *row = ss + int64_t(8 * by) * c.m_ss_step + 8 * (x * c.m_hsampling);
                 for (int bx = 0; bx < c.m_hsampling; ++bx, out += 64)
@@ -383,7 +394,7 @@ int CJPEGEncoder::TransformMCURowEX(short *pMCUBuf, int thread_id)
         for (int i = 0; i < m_jpeg_ncomp; ++i) {
             CJPEGColorComponent &c = m_ccomp[i];
             const QuantDivisors &q = m_qntbl[c.m_q_selector].m_fwd;
-            const uint8_t *ss = c.GetSSBufferPtr(thread_id);
+            const uint8_t *ss = blockBuffer(i, thread_id);
             for (int by = 0; by < c.m_vsampling; ++by) {
                 const auto *row = reinterpret_cast<const uint16_t *>(ss + int64_t(8 * by) * c.m_ss_step) +
                                   8 * (x * c.m_hsampling);

@@ -92,14 +92,18 @@ inline void transformAndQuantise(Acc *ws, const QuantDivisors &q, int16_t out[64
         pass<Acc, true>(ws + 8 * r, 1);
     for (int c = 0; c < 8; ++c)
         pass<Acc, false>(ws + c, 8);
-    for (int k = 0; k < 64; ++k) {
-        const int n = jpegtables::kZigzagToNatural[k];
-        int64_t x = int64_t(ws[n]);
-        int64_t sign = x >> 63;
-        uint64_t a = uint64_t((x ^ sign) - sign);
-        int64_t v = int64_t(((a + q.half[n]) * q.recip[n]) >> 40);
-        out[k] = int16_t((v ^ sign) - sign);
+    // Natural order first (contiguous, so the compiler can vectorise), then
+    // the zig-zag permutation.
+    int16_t q16[64];
+    for (int n = 0; n < 64; ++n) {
+        const int64_t x = int64_t(ws[n]);
+        const int64_t sign = x >> 63;
+        const uint64_t a = uint64_t((x ^ sign) - sign);
+        const int64_t v = int64_t(((a + q.half[n]) * q.recip[n]) >> 40);
+        q16[n] = int16_t((v ^ sign) - sign);
     }
+    for (int k = 0; k < 64; ++k)
+        out[k] = q16[jpegtables::kZigzagToNatural[k]];
 }
 } // namespace
 

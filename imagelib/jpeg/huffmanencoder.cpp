@@ -163,23 +163,25 @@ inline void dcDiff(Sink &sink, int diff)
 template <class Sink>
 inline void acRuns(Sink &sink, const int16_t *zz)
 {
-    int run = 0;
-    for (int k = 1; k < 64; ++k) {
-        const int v = zz[k];
-        if (v == 0) {
-            ++run;
-            continue;
-        }
+    // Bit k set for each non-zero AC coefficient: runs come from bit gaps.
+    uint64_t nz = 0;
+    for (int k = 1; k < 64; ++k)
+        nz |= uint64_t(zz[k] != 0) << k;
+    int last = 0;
+    while (nz) {
+        const int k = __builtin_ctzll(nz);
+        nz &= nz - 1;
+        int run = k - last - 1;
+        last = k;
         while (run > 15) {
             sink.symbol(0xf0, 0, 0);
             run -= 16;
         }
         uint32_t extra;
-        const int n = category(v, extra);
+        const int n = category(zz[k], extra);
         sink.symbol((run << 4) | n, extra, n);
-        run = 0;
     }
-    if (run > 0)
+    if (last < 63)
         sink.symbol(0x00, 0, 0);
 }
 

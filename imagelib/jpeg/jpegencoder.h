@@ -119,6 +119,7 @@ private:
     bool chromaTables() const;
     int lineSampleBytes() const;
     int chooseConversion() const;
+    uint8_t *blockBuffer(int comp, int thread_id);
     void resetScanState();
     int prepareRow(int nMCURow, bool planar, const char **failedStep);
     int transformRow(short *pMCUBuf);
