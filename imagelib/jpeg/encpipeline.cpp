@@ -369,40 +369,38 @@ int CJPEGEncoder::ProcessBuffer(int nMCURow, int thread_id)
     return JPEG_ERR_NONE;
 }
 
-int CJPEGEncoder::TransformMCURowBL(short *pMCUBuf, int thread_id)
+template <typename Sample>
+void CJPEGEncoder::transformRowOf(short *pMCUBuf, int thread_id)
 {
     int16_t *out = pMCUBuf;
     for (int x = 0; x < m_numxMCU; ++x) {
         for (int i = 0; i < m_jpeg_ncomp; ++i) {
             CJPEGColorComponent &c = m_ccomp[i];
             const QuantDivisors &q = m_qntbl[c.m_q_selector].m_fwd;
-            const uint8_t *ss = blockBuffer(i, thread_id);
+            const uint8_t *buf = blockBuffer(i, thread_id);
             for (int by = 0; by < c.m_vsampling; ++by) {
-                const uint8_t *row = ss + int64_t(8 * by) * c.m_ss_step + 8 * (x * c.m_hsampling);
-                for (int bx = 0; bx < c.m_hsampling; ++bx, out += 64)
-                    fdctQuant8x8_8u(row + 8 * bx, c.m_ss_step, q, out);
+                const auto *row = reinterpret_cast<const Sample *>(buf + int64_t(8 * by) * c.m_ss_step) +
+                                  8 * (x * c.m_hsampling);
+                for (int bx = 0; bx < c.m_hsampling; ++bx, out += 64) {
+                    if constexpr (sizeof(Sample) == 1)
+                        fdctQuant8x8_8u(row + 8 * bx, c.m_ss_step, q, out);
+                    else
+                        fdctQuant8x8_16u(row + 8 * bx, c.m_ss_step, q, out);
+                }
             }
         }
     }
+}
+
+int CJPEGEncoder::TransformMCURowBL(short *pMCUBuf, int thread_id)
+{
+    transformRowOf<uint8_t>(pMCUBuf, thread_id);
     return JPEG_ERR_NONE;
 }
 
 int CJPEGEncoder::TransformMCURowEX(short *pMCUBuf, int thread_id)
 {
-    int16_t *out = pMCUBuf;
-    for (int x = 0; x < m_numxMCU; ++x) {
-        for (int i = 0; i < m_jpeg_ncomp; ++i) {
-            CJPEGColorComponent &c = m_ccomp[i];
-            const QuantDivisors &q = m_qntbl[c.m_q_selector].m_fwd;
-            const uint8_t *ss = blockBuffer(i, thread_id);
-            for (int by = 0; by < c.m_vsampling; ++by) {
-                const auto *row = reinterpret_cast<const uint16_t *>(ss + int64_t(8 * by) * c.m_ss_step) +
-                                  8 * (x * c.m_hsampling);
-                for (int bx = 0; bx < c.m_hsampling; ++bx, out += 64)
-                    fdctQuant8x8_16u(row + 8 * bx, c.m_ss_step, q, out);
-            }
-        }
-    }
+    transformRowOf<uint16_t>(pMCUBuf, thread_id);
     return JPEG_ERR_NONE;
 }
 

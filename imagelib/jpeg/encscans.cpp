@@ -222,9 +222,16 @@ int16_t *CJPEGEncoder::blockAt(int mcuRow, int mcuCol, int comp, int blockRow, i
 template <class Visit, class Restart>
 int CJPEGEncoder::walkScan(int ncomp, int *id, int Ss, Visit visit, Restart restart)
 {
+    // A restart interval counts blocks in AC scans and MCUs in DC scans.
+    auto restartIfDue = [&]() {
+        return m_jpeg_restart_interval && m_restarts_to_go == 0 ? restart() : int(JPEG_ERR_NONE);
+    };
+    auto countUnit = [&]() {
+        if (m_jpeg_restart_interval)
+            --m_restarts_to_go;
+    };
     if (Ss != 0) {
-        // AC band of one component: its blocks in raster order (T.81 A.2.2);
-        // the restart interval counts blocks.
+        // AC band of one component: its blocks in raster order (T.81 A.2.2).
         const int ci = id[0];
         const CJPEGColorComponent &c = m_ccomp[ci];
         for (int my = 0; my < m_numyMCU; ++my) {
@@ -235,16 +242,12 @@ int CJPEGEncoder::walkScan(int ncomp, int *id, int Ss, Visit visit, Restart rest
                     for (int bx = 0; bx < c.m_hsampling; ++bx) {
                         if (8 * (bx + c.m_hsampling * mx) >= m_src_size.width)
                             continue;
-                        if (m_jpeg_restart_interval && m_restarts_to_go == 0) {
-                            int status = restart();
-                            if (status != JPEG_ERR_NONE)
-                                return status;
-                        }
-                        int status = visit(blockAt(my, mx, ci, by, bx), ci);
+                        int status = restartIfDue();
+                        if (status == JPEG_ERR_NONE)
+                            status = visit(blockAt(my, mx, ci, by, bx), ci);
                         if (status != JPEG_ERR_NONE)
                             return status;
-                        if (m_jpeg_restart_interval)
-                            --m_restarts_to_go;
+                        countUnit();
                     }
                 }
             }
@@ -254,24 +257,21 @@ int CJPEGEncoder::walkScan(int ncomp, int *id, int Ss, Visit visit, Restart rest
     // DC scan: every MCU with every block of the scan's components.
     for (int my = 0; my < m_numyMCU; ++my) {
         for (int mx = 0; mx < m_numxMCU; ++mx) {
-            if (m_jpeg_restart_interval && m_restarts_to_go == 0) {
-                int status = restart();
-                if (status != JPEG_ERR_NONE)
-                    return status;
-            }
+            int status = restartIfDue();
+            if (status != JPEG_ERR_NONE)
+                return status;
             for (int k = 0; k < ncomp; ++k) {
                 const int ci = id[k];
                 const CJPEGColorComponent &c = m_ccomp[ci];
                 for (int by = 0; by < c.m_vsampling; ++by) {
                     for (int bx = 0; bx < c.m_hsampling; ++bx) {
-                        int status = visit(blockAt(my, mx, ci, by, bx), ci);
+                        status = visit(blockAt(my, mx, ci, by, bx), ci);
                         if (status != JPEG_ERR_NONE)
                             return status;
                     }
                 }
             }
-            if (m_jpeg_restart_interval)
-                --m_restarts_to_go;
+            countUnit();
         }
     }
     return JPEG_ERR_NONE;
@@ -361,6 +361,22 @@ int CJPEGEncoder::buildAndWriteTable(const int freq[256], int tbl_id, _HTBL_CLAS
     return status;
 }
 
+int CJPEGEncoder::writeComponentTables(int dcStat[][256], int acStat[][256])
+{
+    // Optimised sequential and lossless coding: component i uses tables i.
+    for (int i = 0; i < m_jpeg_ncomp; ++i) {
+        m_ccomp[i].m_dc_selector = i;
+        int status = buildAndWriteTable(dcStat[i], i, HTBL_DC);
+        if (status == JPEG_ERR_NONE && acStat) {
+            m_ccomp[i].m_ac_selector = i;
+            status = buildAndWriteTable(acStat[i], i, HTBL_AC);
+        }
+        if (status != JPEG_ERR_NONE)
+            return status;
+    }
+    return JPEG_ERR_NONE;
+}
+
 int CJPEGEncoder::GenerateHuffmanTables(int ncomp, int *id, int Ss, int Se, int Ah, int Al)
 {
     if (ncomp < 1 || ncomp > m_jpeg_ncomp || !id)
@@ -422,10 +438,8 @@ int CJPEGEncoder::GenerateHuffmanTablesEX()
         const int16_t *block = row;
         for (int x = 0; x < m_numxMCU; ++x) {
             if (m_jpeg_restart_interval && m_restarts_to_go == 0) {
-                m_state.Init();
-                for (int i = 0; i < m_jpeg_ncomp; ++i)
-                    m_ccomp[i].m_lastDC = 0;
-                m_restarts_to_go = m_jpeg_restart_interval;
+                int ids[4] = {0, 1, 2, 3};
+                ProcessRestart(acStat, ids, 0, 63, 0, 0);
             }
             for (int i = 0; i < m_jpeg_ncomp; ++i) {
                 for (int b = 0; b < m_ccomp[i].m_nblocks; ++b, block += 64)
@@ -435,16 +449,7 @@ int CJPEGEncoder::GenerateHuffmanTablesEX()
                 --m_restarts_to_go;
         }
     }
-    for (int i = 0; i < m_jpeg_ncomp; ++i) {
-        m_ccomp[i].m_dc_selector = i;
-        m_ccomp[i].m_ac_selector = i;
-        int status = buildAndWriteTable(dcStat[i], i, HTBL_DC);
-        if (status == JPEG_ERR_NONE)
-            status = buildAndWriteTable(acStat[i], i, HTBL_AC);
-        if (status != JPEG_ERR_NONE)
-            return status;
-    }
-    return JPEG_ERR_NONE;
+    return writeComponentTables(dcStat, acStat);
 }
 
 int CJPEGEncoder::GenerateHuffmanTables()
@@ -473,13 +478,7 @@ int CJPEGEncoder::GenerateHuffmanTables()
                 m_restart_pending = 1;
         }
     }
-    for (int i = 0; i < m_jpeg_ncomp; ++i) {
-        m_ccomp[i].m_dc_selector = i;
-        int status = buildAndWriteTable(freq[i], i, HTBL_DC);
-        if (status != JPEG_ERR_NONE)
-            return status;
-    }
-    return JPEG_ERR_NONE;
+    return writeComponentTables(freq, nullptr);
 }
 
 int CJPEGEncoder::EncodeScanLossless()

@@ -36,19 +36,21 @@ void CJPEGEncoderQuantTable::clear()
     m_initialized = 0;
 }
 
-int CJPEGEncoderQuantTable::Init(int id, const uint8_t raw[64], int quality)
+template <typename Entry>
+int CJPEGEncoderQuantTable::init(int id, const Entry raw[64], int quality, Entry *stored)
 {
     if (!raw)
         return JPEG_ERR_WRONG_PARAMETERS;
+    constexpr int64_t kMaxEntry = sizeof(Entry) == 1 ? 255 : 65535;
     m_id = id & 0x0f;
-    m_precision = 0;
+    m_precision = sizeof(Entry) == 1 ? 0 : 1;
     const int scale = quality ? qualityScale(quality) : 0;
     uint16_t natural[64];
     for (int k = 0; k < 64; ++k) {
-        int e = raw[k];
+        int64_t e = raw[k];
         if (quality)
-            e = std::clamp((e * scale + 50) / 100, 1, 255);
-        m_raw8[k] = uint8_t(e);
+            e = std::clamp<int64_t>((e * scale + 50) / 100, 1, kMaxEntry);
+        stored[k] = Entry(e);
         natural[jpegtables::kZigzagToNatural[k]] = uint16_t(e);
     }
     m_fwd.set(natural);
@@ -56,24 +58,14 @@ int CJPEGEncoderQuantTable::Init(int id, const uint8_t raw[64], int quality)
     return JPEG_ERR_NONE;
 }
 
+int CJPEGEncoderQuantTable::Init(int id, const uint8_t raw[64], int quality)
+{
+    return init(id, raw, quality, m_raw8);
+}
+
 int CJPEGEncoderQuantTable::Init(int id, const uint16_t raw[64], int quality)
 {
-    if (!raw)
-        return JPEG_ERR_WRONG_PARAMETERS;
-    m_id = id & 0x0f;
-    m_precision = 1;
-    const int scale = quality ? qualityScale(quality) : 0;
-    uint16_t natural[64];
-    for (int k = 0; k < 64; ++k) {
-        int64_t e = raw[k];
-        if (quality)
-            e = std::clamp<int64_t>((e * scale + 50) / 100, 1, 65535);
-        m_raw16[k] = uint16_t(e);
-        natural[jpegtables::kZigzagToNatural[k]] = uint16_t(e);
-    }
-    m_fwd.set(natural);
-    m_initialized = 1;
-    return JPEG_ERR_NONE;
+    return init(id, raw, quality, m_raw16);
 }
 
 CJPEGEncoderHuffmanTable::~CJPEGEncoderHuffmanTable()

@@ -27,6 +27,8 @@ public:
 
 private:
     void clear();
+    template <typename Entry>
+    int init(int id, const Entry raw[64], int quality, Entry *stored);
 };
 
 class CJPEGEncoderHuffmanTable

@@ -118,11 +118,22 @@ void CJPEGEncoder::SetErrorStr(const char *text)
     std::snprintf(m_errorStr, sizeof m_errorStr, "%s", text ? text : "");
 }
 
-int CJPEGEncoder::setSourceCommon(IppiSize size, int channels, _JPEG_COLOR color, _JPEG_SAMPLING sampling,
-                                  int precision, int planar)
+int CJPEGEncoder::setSourceCommon(void *const *planes, const int *steps, bool wide, IppiSize size, int channels,
+                                  _JPEG_COLOR color, _JPEG_SAMPLING sampling, int precision, int planar)
 {
     if (size.width <= 0 || size.height <= 0 || size.width > kMaxDimension || size.height > kMaxDimension ||
-        channels < 1 || channels > 4 || precision < 1 || precision > 16 || !validSampling(sampling))
+        channels < 1 || channels > 4 || precision < 1 || precision > 16 || !validSampling(sampling) ||
+        (!wide && precision > 8))
+        return JPEG_ERR_WRONG_PARAMETERS;
+    const int n = planar ? channels : 1;
+    for (int i = 0; i < n; ++i) {
+        if (!planes[i] || steps[i] <= 0)
+            return JPEG_ERR_WRONG_PARAMETERS;
+    }
+    // Sub-sampled planes may be narrower; an interleaved row holds every channel.
+    if (!planar && int64_t(steps[0]) < int64_t(size.width) * channels * (wide ? 2 : 1))
+        return JPEG_ERR_WRONG_PARAMETERS;
+    if (planar && channels == 4 && m_jpeg_color != JPEG_COLOR_UNKNOWN && color != m_jpeg_color)
         return JPEG_ERR_WRONG_PARAMETERS;
     m_src_size = size;
     m_src_channels = channels;
@@ -130,67 +141,37 @@ int CJPEGEncoder::setSourceCommon(IppiSize size, int channels, _JPEG_COLOR color
     m_src_sampling = sampling;
     m_src_precision = precision;
     m_src_planar = planar;
+    for (int i = 0; i < 4; ++i) {
+        m_src8[i] = !wide && i < n ? static_cast<uint8_t *>(planes[i]) : nullptr;
+        m_src16[i] = wide && i < n ? static_cast<int16_t *>(planes[i]) : nullptr;
+        m_src_step[i] = i < n ? steps[i] : 0;
+    }
+    if (wide && precision > 10)
+        m_optimal_htbl = 1;
     return JPEG_ERR_NONE;
 }
 
 int CJPEGEncoder::SetSource(unsigned char *src, int step, IppiSize size, int channels, _JPEG_COLOR color,
                             _JPEG_SAMPLING sampling, int precision)
 {
-    if (!src || int64_t(step) < int64_t(size.width) * channels || precision > 8)
-        return JPEG_ERR_WRONG_PARAMETERS;
-    int status = setSourceCommon(size, channels, color, sampling, precision, 0);
-    if (status != JPEG_ERR_NONE)
-        return status;
-    for (int i = 0; i < 4; ++i) {
-        m_src8[i] = nullptr;
-        m_src16[i] = nullptr;
-        m_src_step[i] = 0;
-    }
-    m_src8[0] = src;
-    m_src_step[0] = step;
-    return JPEG_ERR_NONE;
+    void *planes[1] = {src};
+    return setSourceCommon(planes, &step, false, size, channels, color, sampling, precision, 0);
 }
 
 int CJPEGEncoder::SetSource(short *src, int step, IppiSize size, int channels, _JPEG_COLOR color,
                             _JPEG_SAMPLING sampling, int precision)
 {
-    if (!src || int64_t(step) < int64_t(size.width) * channels * 2)
-        return JPEG_ERR_WRONG_PARAMETERS;
-    int status = setSourceCommon(size, channels, color, sampling, precision, 0);
-    if (status != JPEG_ERR_NONE)
-        return status;
-    for (int i = 0; i < 4; ++i) {
-        m_src8[i] = nullptr;
-        m_src16[i] = nullptr;
-        m_src_step[i] = 0;
-    }
-    m_src16[0] = src;
-    m_src_step[0] = step;
-    if (precision > 10)
-        m_optimal_htbl = 1;
-    return JPEG_ERR_NONE;
+    void *planes[1] = {src};
+    return setSourceCommon(planes, &step, true, size, channels, color, sampling, precision, 0);
 }
 
 int CJPEGEncoder::SetSource(unsigned char *src[4], int step[4], IppiSize size, int channels, _JPEG_COLOR color,
                             _JPEG_SAMPLING sampling, int precision)
 {
-    if (!src || !step || precision > 8)
+    if (!src || !step)
         return JPEG_ERR_WRONG_PARAMETERS;
-    if (channels == 4 && m_jpeg_color != JPEG_COLOR_UNKNOWN && color != m_jpeg_color)
-        return JPEG_ERR_WRONG_PARAMETERS;
-    for (int i = 0; i < channels && i < 4; ++i) {
-        if (!src[i] || step[i] <= 0)
-            return JPEG_ERR_WRONG_PARAMETERS;
-    }
-    int status = setSourceCommon(size, channels, color, sampling, precision, 1);
-    if (status != JPEG_ERR_NONE)
-        return status;
-    for (int i = 0; i < 4; ++i) {
-        m_src8[i] = i < channels ? src[i] : nullptr;
-        m_src16[i] = nullptr;
-        m_src_step[i] = i < channels ? step[i] : 0;
-    }
-    return JPEG_ERR_NONE;
+    void *planes[4] = {src[0], src[1], src[2], src[3]};
+    return setSourceCommon(planes, step, false, size, channels, color, sampling, precision, 1);
 }
 
 int CJPEGEncoder::SetSource(short *src[4], int step[4], IppiSize size, int channels, _JPEG_COLOR color,
@@ -198,23 +179,8 @@ int CJPEGEncoder::SetSource(short *src[4], int step[4], IppiSize size, int chann
 {
     if (!src || !step)
         return JPEG_ERR_WRONG_PARAMETERS;
-    if (channels == 4 && m_jpeg_color != JPEG_COLOR_UNKNOWN && color != m_jpeg_color)
-        return JPEG_ERR_WRONG_PARAMETERS;
-    for (int i = 0; i < channels && i < 4; ++i) {
-        if (!src[i] || step[i] <= 0)
-            return JPEG_ERR_WRONG_PARAMETERS;
-    }
-    int status = setSourceCommon(size, channels, color, sampling, precision, 1);
-    if (status != JPEG_ERR_NONE)
-        return status;
-    for (int i = 0; i < 4; ++i) {
-        m_src8[i] = nullptr;
-        m_src16[i] = i < channels ? src[i] : nullptr;
-        m_src_step[i] = i < channels ? step[i] : 0;
-    }
-    if (precision > 10)
-        m_optimal_htbl = 1;
-    return JPEG_ERR_NONE;
+    void *planes[4] = {src[0], src[1], src[2], src[3]};
+    return setSourceCommon(planes, step, true, size, channels, color, sampling, precision, 1);
 }
 
 int CJPEGEncoder::SetDestination(CVGBaseStreamOutput *out)

@@ -109,17 +109,20 @@ public:
 private:
     void resetSource();
     void resetParams();
-    int setSourceCommon(IppiSize size, int channels, _JPEG_COLOR color, _JPEG_SAMPLING sampling, int precision,
-                        int planar);
+    int setSourceCommon(void *const *planes, const int *steps, bool wide, IppiSize size, int channels,
+                        _JPEG_COLOR color, _JPEG_SAMPLING sampling, int precision, int planar);
     int componentsOf(_JPEG_COLOR color) const;
     void setMCUGeometry(int mcuWidth, int mcuHeight);
     int installStandardHuffmanTables(bool twoTables);
     int buildAndWriteTable(const int freq[256], int tbl_id, _HTBL_CLASS tbl_class);
+    int writeComponentTables(int dcStat[][256], int acStat[][256]);
     int writeSOF(int marker, int precision);
     bool chromaTables() const;
     int lineSampleBytes() const;
     int chooseConversion() const;
     uint8_t *blockBuffer(int comp, int thread_id);
+    template <typename Sample>
+    void transformRowOf(short *pMCUBuf, int thread_id);
     void resetScanState();
     int prepareRow(int nMCURow, bool planar, const char **failedStep);
     int transformRow(short *pMCUBuf);

@@ -76,14 +76,20 @@ std::vector<std::vector<int>> dqtTables(const std::vector<Segment> &segments)
     return tables;
 }
 
-namespace {
-int finish(CJPEGEncoder &enc, const EncodeParams &p, CVGMemBuffOutput &out, std::vector<uint8_t> &file)
+int encodeWith(CJPEGEncoder &enc, int sourceStatus, const EncodeParams &p, std::vector<uint8_t> &file)
 {
-    int status;
-    if (p.mode == JPEG_MODE_LOSSLESS)
-        status = enc.SetParams(p.mode, p.color, p.sampling, p.restart, p.optimise, p.pointTransform, p.predictor);
-    else
-        status = enc.SetParams(p.mode, p.color, p.sampling, p.restart, p.optimise, p.quality);
+    file.clear();
+    if (sourceStatus != JPEG_ERR_NONE)
+        return sourceStatus;
+    CVGMemBuffOutput out;
+    out.Open(1024);
+    int status = enc.SetDestination(&out);
+    if (status == JPEG_ERR_NONE) {
+        if (p.mode == JPEG_MODE_LOSSLESS)
+            status = enc.SetParams(p.mode, p.color, p.sampling, p.restart, p.optimise, p.pointTransform, p.predictor);
+        else
+            status = enc.SetParams(p.mode, p.color, p.sampling, p.restart, p.optimise, p.quality);
+    }
     if (status == JPEG_ERR_NONE)
         status = enc.SetJFIFApp0Resolution(JPEG_RES_DPI, 72, 72);
     if (status == JPEG_ERR_NONE)
@@ -96,23 +102,15 @@ int finish(CJPEGEncoder &enc, const EncodeParams &p, CVGMemBuffOutput &out, std:
     out.Free();
     return status;
 }
-} // namespace
 
 int encode(const uint8_t *pixels, int width, int height, int channels, _JPEG_COLOR srcColor,
            const EncodeParams &params, std::vector<uint8_t> &file)
 {
-    CVGMemBuffOutput out;
-    out.Open(1024);
     CJPEGEncoder enc;
-    int status = enc.SetSource(const_cast<uint8_t *>(pixels), width * channels, IppiSize{width, height}, channels,
-                               srcColor, JPEG_SAMPLING_444, 8);
-    if (status == JPEG_ERR_NONE)
-        status = enc.SetDestination(&out);
-    if (status != JPEG_ERR_NONE) {
-        out.Free();
-        return status;
-    }
-    return finish(enc, params, out, file);
+    return encodeWith(enc,
+                      enc.SetSource(const_cast<uint8_t *>(pixels), width * channels, IppiSize{width, height},
+                                    channels, srcColor, JPEG_SAMPLING_444, 8),
+                      params, file);
 }
 
 int encode(const imagetest::Raster &r, const EncodeParams &params, std::vector<uint8_t> &file)
@@ -124,18 +122,11 @@ int encode(const imagetest::Raster &r, const EncodeParams &params, std::vector<u
 int encode16(const uint16_t *samples, int width, int height, int channels, _JPEG_COLOR srcColor, int precision,
              const EncodeParams &params, std::vector<uint8_t> &file)
 {
-    CVGMemBuffOutput out;
-    out.Open(1024);
     CJPEGEncoder enc;
-    int status = enc.SetSource(reinterpret_cast<short *>(const_cast<uint16_t *>(samples)), width * channels * 2,
-                               IppiSize{width, height}, channels, srcColor, JPEG_SAMPLING_444, precision);
-    if (status == JPEG_ERR_NONE)
-        status = enc.SetDestination(&out);
-    if (status != JPEG_ERR_NONE) {
-        out.Free();
-        return status;
-    }
-    return finish(enc, params, out, file);
+    return encodeWith(enc,
+                      enc.SetSource(reinterpret_cast<short *>(const_cast<uint16_t *>(samples)), width * channels * 2,
+                                    IppiSize{width, height}, channels, srcColor, JPEG_SAMPLING_444, precision),
+                      params, file);
 }
 
 imagetest::Raster makeDeep(int width, int height, int channels, int precision)

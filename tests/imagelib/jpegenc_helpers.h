@@ -37,6 +37,11 @@ struct EncodeParams {
     int pointTransform = 0;   // lossless
 };
 
+// Given an encoder with its source set (and that step's status), attaches a
+// memory output and runs the parameter, header and data steps; returns the
+// first failing status and the file written so far.
+int encodeWith(CJPEGEncoder &enc, int sourceStatus, const EncodeParams &params, std::vector<uint8_t> &file);
+
 // Runs the encoder on an 8-bit interleaved source; returns the status of the
 // first failing step and the file written so far.
 int encode(const uint8_t *pixels, int width, int height, int channels, _JPEG_COLOR srcColor,

@@ -17,8 +17,6 @@ namespace {
 int encodePlanar(std::vector<std::vector<uint8_t>> &planes, const std::vector<int> &steps, int width, int height,
                  _JPEG_COLOR srcColor, int precision, bool wide, const EncodeParams &p, std::vector<uint8_t> &file)
 {
-    CVGMemBuffOutput out;
-    out.Open(1024);
     CJPEGEncoder enc;
     unsigned char *p8[4] = {};
     short *p16[4] = {};
@@ -29,25 +27,11 @@ int encodePlanar(std::vector<std::vector<uint8_t>> &planes, const std::vector<in
         step[i] = steps[i];
     }
     const int channels = int(planes.size());
-    int status = wide ? enc.SetSource(p16, step, IppiSize{width, height}, channels, srcColor, JPEG_SAMPLING_444, precision)
-                      : enc.SetSource(p8, step, IppiSize{width, height}, channels, srcColor, JPEG_SAMPLING_444, precision);
-    if (status == 0)
-        status = enc.SetDestination(&out);
-    if (status == 0)
-        status = p.mode == JPEG_MODE_LOSSLESS
-                     ? enc.SetParams(p.mode, p.color, p.sampling, p.restart, p.optimise, p.pointTransform, p.predictor)
-                     : enc.SetParams(p.mode, p.color, p.sampling, p.restart, p.optimise, p.quality);
-    if (status == 0)
-        status = enc.SetJFIFApp0Resolution(JPEG_RES_DPI, 72, 72);
-    if (status == 0)
-        status = enc.WriteHeader();
-    if (status == 0)
-        status = enc.WriteData();
-    uint64_t pos = 0;
-    out.Position(pos);
-    file.assign(out.Data(), out.Data() + pos);
-    out.Free();
-    return status;
+    const IppiSize size{width, height};
+    return encodeWith(enc,
+                      wide ? enc.SetSource(p16, step, size, channels, srcColor, JPEG_SAMPLING_444, precision)
+                           : enc.SetSource(p8, step, size, channels, srcColor, JPEG_SAMPLING_444, precision),
+                      p, file);
 }
 
 // Splits interleaved bytes (sampleBytes per sample) into planes.
