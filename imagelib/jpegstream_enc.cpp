@@ -4,6 +4,8 @@
 #include "jpeg/jpegencoder.h"
 #include "vgerror_p.h"
 
+#include <climits>
+
 namespace {
 // The encoder's own text of the failed step, or the status text when the
 // step left none.
@@ -69,8 +71,10 @@ bool encodeStreamJPEG(const lvgptr_2 &image, int width, int height, _VG_IM_COLOR
         }
 
         CJPEGEncoder encoder;
-        int status = encoder.SetSource(image.data, width * channels, IppiSize{width, height}, channels, srcColor,
-                                       JPEG_SAMPLING_444, 8);
+        // A row step that does not fit an int is refused by SetSource (as 0).
+        const int64_t step = int64_t(width) * channels;
+        int status = encoder.SetSource(image.data, step > INT_MAX ? 0 : int(step), IppiSize{width, height}, channels,
+                                       srcColor, JPEG_SAMPLING_444, 8);
         if (status != JPEG_ERR_NONE)
             riseError("JPEG Encoder : Source setting error (%s)", encoderText(encoder, status));
         status = encoder.SetDestination(output);

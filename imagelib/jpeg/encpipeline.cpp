@@ -194,7 +194,8 @@ int CJPEGEncoder::Init()
     }
     if (coefBytes > INT_MAX)
         return JPEG_ERR_MEMORY_ALLOCATION;
-    if (!m_coefbuf.m_buffer) {
+    // Kept from an earlier Init only while it is large enough for this frame.
+    if (!m_coefbuf.m_buffer || m_coefbuf.m_buffer_size < coefBytes) {
         if (m_coefbuf.Allocate(int(coefBytes)) != JPEG_ERR_NONE)
             return JPEG_ERR_MEMORY_ALLOCATION;
         std::memset(m_coefbuf.m_buffer, 0, size_t(coefBytes));

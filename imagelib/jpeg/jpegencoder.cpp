@@ -530,6 +530,9 @@ int CJPEGEncoder::WriteHeader()
 
 int CJPEGEncoder::WriteData()
 {
+    // The buffers and the Huffman state come from WriteHeader.
+    if (!m_state.m_state || !m_coefbuf.m_buffer)
+        return JPEG_ERR_WRONG_PARAMETERS;
     int status;
     switch (m_jpeg_mode) {
     case JPEG_MODE_BASELINE:

@@ -139,6 +139,31 @@ TEST(JpegEncoderParams, UnsupportedSetupsFailWithTheirStep)
     }
 }
 
+// Calls out of order fail instead of touching buffers that do not exist or
+// are too small for the new frame.
+TEST(JpegEncoderParams, CallOrderIsChecked)
+{
+    const Raster r = imagetest::makePhoto(40, 40, 3);
+    CJPEGEncoder enc;
+    EXPECT_EQ(enc.WriteData(), JPEG_ERR_WRONG_PARAMETERS);
+    EXPECT_EQ(enc.SetParams(JPEG_MODE_BASELINE, JPEG_COLOR_YCBCR, JPEG_SAMPLING_444, 0, 0, 90),
+              JPEG_ERR_WRONG_PARAMETERS);  // no source yet
+    std::vector<uint8_t> file;
+    ASSERT_EQ(encodeWith(enc,
+                         enc.SetSource(const_cast<uint8_t *>(r.samples.data()), 120, IppiSize{40, 40}, 3,
+                                       JPEG_COLOR_RGB),
+                         EncodeParams{}, file),
+              0);
+    // The same encoder again, now progressive: its one-row coefficient buffer
+    // must grow to the whole image.
+    EncodeParams p;
+    p.mode = JPEG_MODE_PROGRESSIVE;
+    ASSERT_EQ(encodeWith(enc, 0, p, file), 0);
+    Raster out;
+    ASSERT_TRUE(djpegDecode(file, out));
+    EXPECT_GE(imagetest::psnr(r, out), 35.0);
+}
+
 TEST(JpegEncoderParams, ShortWritesAreReported)
 {
     const Raster r = imagetest::makePhoto(16, 16, 3);

@@ -144,6 +144,41 @@ TEST(JpegEncoderSources, SubsampledPlanesLandInTheirBlocks)
     }
 }
 
+// Packed Y0 Cb Y1 Cr rows (odd width: the last pair has one Y) coded 4:2:2.
+TEST(JpegEncoderSources, PackedYCbCr422Source)
+{
+    const int w = 45, h = 21, pairs = (w + 1) / 2;
+    const Raster rgb = imagetest::makePhoto(w, h, 3, 6);
+    auto at = [&](int x, int y, int c) { return double(rgb.samples[(size_t(y) * w + std::min(x, w - 1)) * 3 + c]); };
+    std::vector<uint8_t> packed;
+    for (int y = 0; y < h; ++y) {
+        for (int i = 0; i < pairs; ++i) {
+            double yy[2], cb = 0, cr = 0;
+            for (int k = 0; k < 2; ++k) {
+                const double r = at(2 * i + k, y, 0), g = at(2 * i + k, y, 1), b = at(2 * i + k, y, 2);
+                yy[k] = 0.299 * r + 0.587 * g + 0.114 * b;
+                cb += (128 - 0.168736 * r - 0.331264 * g + 0.5 * b) / 2;
+                cr += (128 + 0.5 * r - 0.418688 * g - 0.081312 * b) / 2;
+            }
+            for (double v : {yy[0], cb, yy[1], cr})
+                packed.push_back(uint8_t(std::lround(v)));
+        }
+    }
+    CJPEGEncoder enc;
+    EncodeParams p;
+    p.sampling = JPEG_SAMPLING_422;
+    p.quality = 95;
+    std::vector<uint8_t> file;
+    ASSERT_EQ(encodeWith(enc,
+                         enc.SetSource(packed.data(), pairs * 4, IppiSize{w, h}, 2, JPEG_COLOR_YCBCR,
+                                       JPEG_SAMPLING_422, 8),
+                         p, file),
+              0);
+    Raster out;
+    ASSERT_TRUE(djpegDecode(file, out));
+    EXPECT_GE(imagetest::psnr(rgb, out), 30.0);
+}
+
 // Pillow turns both CMYK and YCCK files into CMYK pixels (jpeginfo -c asks
 // its library for RGB, which it refuses for four components).
 TEST(JpegEncoderSources, CMYKAndYCCKDecodeToTheSameInk)

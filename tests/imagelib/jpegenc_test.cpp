@@ -235,6 +235,7 @@ TEST(JpegEncoderStream, FailuresReportTextAndDropTheMemoryOutput)
         {"source 6", false, 8, _VG_IM_COLOR(6), VG_IM_NONE, "JPEG Encoder : Unsupported source color"},
         {"wanted 2", false, 8, VG_IM_RGB, _VG_IM_COLOR(2), "JPEG Encoder : Unsupported destination color"},
         {"zero width", false, 0, VG_IM_RGB, VG_IM_NONE, "JPEG Encoder : Source setting error (wrong parameters)"},
+        {"huge width", false, 1 << 30, VG_IM_RGB, VG_IM_NONE, "JPEG Encoder : Source setting error (wrong parameters)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
