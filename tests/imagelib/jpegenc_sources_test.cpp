@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 using namespace jpegenctest;
@@ -192,24 +193,41 @@ TEST(JpegEncoderSources, CMYKAndYCCKDecodeToTheSameInk)
         cmyk.insert(cmyk.end(), {c, m, y, uint8_t((i / 3) % 200)});
     }
     imagetest::TempDir dir;
-    std::vector<std::string> paths;
-    for (_JPEG_COLOR coded : {JPEG_COLOR_CMYK, JPEG_COLOR_YCCK}) {
+    struct Variant {
+        _JPEG_COLOR coded;
+        _JPEG_MODE mode;
+        const char *name;
+    };
+    std::string paths;
+    for (Variant v : {Variant{JPEG_COLOR_CMYK, JPEG_MODE_BASELINE, "cmyk.jpg"},
+                      Variant{JPEG_COLOR_YCCK, JPEG_MODE_BASELINE, "ycck.jpg"},
+                      Variant{JPEG_COLOR_YCCK, JPEG_MODE_PROGRESSIVE, "ycck-p.jpg"}}) {
         EncodeParams p;
-        p.color = coded;
+        p.color = v.coded;
+        p.mode = v.mode;
         p.quality = 98;
         std::vector<uint8_t> file;
         ASSERT_EQ(encode(cmyk.data(), w, h, 4, JPEG_COLOR_CMYK, p, file), 0);
-        paths.push_back(dir.file(coded == JPEG_COLOR_CMYK ? "cmyk.jpg" : "ycck.jpg"));
-        ASSERT_TRUE(imagetest::writeFile(paths.back(), file));
+        if (v.mode == JPEG_MODE_PROGRESSIVE) {
+            int scans = 0;
+            for (const Segment &s : parseMarkers(file))
+                scans += s.marker == 0xda;
+            EXPECT_EQ(scans, 18);
+        }
+        ASSERT_TRUE(imagetest::writeFile(dir.file(v.name), file));
+        paths += " '" + dir.file(v.name) + "'";
     }
+    // Prints the largest difference of CMYK against YCCK, then of the
+    // progressive YCCK file against the sequential one.
     const std::string script =
-        "import sys; from PIL import Image; a, b = (Image.open(p) for p in sys.argv[1:3]);"
-        "assert a.mode == b.mode == 'CMYK', (a.mode, b.mode);"
-        "d = max(abs(x - y) for pa, pb in zip(a.getdata(), b.getdata()) for x, y in zip(pa, pb)); print(d)";
+        "import sys; from PIL import Image; a, b, c = (Image.open(p) for p in sys.argv[1:4]);"
+        "assert a.mode == b.mode == c.mode == 'CMYK', (a.mode, b.mode, c.mode);"
+        "diff = lambda x, y: max(abs(u - v) for px, py in zip(x.getdata(), y.getdata()) for u, v in zip(px, py));"
+        "print(diff(a, b), diff(b, c))";
     std::string out;
-    ASSERT_EQ(imagetest::run(std::string(imagetest::python3()) + " -c \"" + script + "\" '" + paths[0] + "' '" +
-                                 paths[1] + "'",
-                             &out),
-              0);
-    EXPECT_LE(std::stoi(out), 12);
+    ASSERT_EQ(imagetest::run(std::string(imagetest::python3()) + " -c \"" + script + "\"" + paths, &out), 0);
+    int inkDiff = -1, progressiveDiff = -1;
+    ASSERT_EQ(std::sscanf(out.c_str(), "%d %d", &inkDiff, &progressiveDiff), 2) << out;
+    EXPECT_LE(inkDiff, 12);
+    EXPECT_EQ(progressiveDiff, 0);
 }
