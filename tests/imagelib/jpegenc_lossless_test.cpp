@@ -30,8 +30,8 @@ TEST(JpegEncoderLossless, CheckerDecodesAPeerFile)
 {
     const std::string dir = PB_TEST_DATA_DIR;
     Raster ours, ref;
-    ASSERT_TRUE(losslessCheckDecode(dir + "/lossless8_p3_rst.jpg", ours));
-    ASSERT_TRUE(imagetest::readPnm(dir + "/ref_lossless8_p3_rst.pnm", ref));
+    ASSERT_TRUE(losslessCheckDecode(dir + "/jpeg/lossless8_p3_rst.jpg", ours));
+    ASSERT_TRUE(imagetest::readPnm(dir + "/jpeg/ref_lossless8_p3_rst.pnm", ref));
     EXPECT_EQ(ours.width, ref.width);
     EXPECT_EQ(ours.samples, ref.samples);
 }

@@ -249,8 +249,8 @@ TEST(JpegEncoderExtended12, TwelveBitFilesDecodeCloseToTheSource)
 {
     const std::string dir = PB_TEST_DATA_DIR;
     Raster peer, ref;
-    ASSERT_TRUE(losslessCheckDecode(dir + "/ext12_q90.jpg", peer));
-    ASSERT_TRUE(imagetest::readPnm(dir + "/ref_ext12_q90.pnm", ref));
+    ASSERT_TRUE(losslessCheckDecode(dir + "/jpeg/ext12_q90.jpg", peer));
+    ASSERT_TRUE(imagetest::readPnm(dir + "/jpeg/ref_ext12_q90.pnm", ref));
     EXPECT_GE(psnrDeep(peer, ref), 38.0);
 
     struct Case {
