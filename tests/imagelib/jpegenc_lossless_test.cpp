@@ -1,7 +1,9 @@
 // JPEG encoder, lossless coding. jpeginfo and Debian's djpeg refuse SOF3
 // ("Unsupported JPEG process"), so files are checked with an independent
-// decoder script, itself checked first on a file written by a peer codec.
+// decoder script, itself checked first on a file written by a peer codec,
+// and with our own decoder.
 #include "imagelib/imagelib.h"
+#include "jpegdec_helpers.h"
 #include "jpegenc_helpers.h"
 
 #include <gtest/gtest.h>
@@ -65,12 +67,13 @@ TEST(JpegEncoderLossless, EightBitFilesDecodeBitExactly)
         ASSERT_FALSE(seg.empty());
         // No JFIF or Adobe segment in lossless files.
         EXPECT_EQ(markerCodes(seg)[1], 0xfe);
-        const Raster out = decodeLossless(file);
-        ASSERT_EQ(out.samples.size(), c.img->samples.size());
-        for (size_t i = 0; i < out.samples.size(); ++i) {
-            const int expected = (c.img->samples[i] >> c.pt) << c.pt;
-            ASSERT_EQ(out.samples[i], expected) << "sample " << i;
-        }
+        std::vector<uint8_t> expected(c.img->samples.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            expected[i] = uint8_t((c.img->samples[i] >> c.pt) << c.pt);
+        EXPECT_EQ(decodeLossless(file).samples, expected);
+        const auto ours = jpegdectest::decodeCodec(file, p.color, c.img->channels);
+        ASSERT_EQ(ours.dataStatus, 0) << ours.errorText;
+        EXPECT_EQ(ours.image.samples, expected);
     }
 }
 
@@ -101,6 +104,12 @@ TEST(JpegEncoderLossless, DeepSamplesDecodeBitExactly)
         const Raster out = decodeLossless(file);
         EXPECT_EQ(out.maxval, src.maxval);
         EXPECT_EQ(out.samples16, src.samples16);
+        if (c.channels == 1) {
+            const auto ours = jpegdectest::decodeCodec(file, JPEG_COLOR_GRAY, 1, JPEG_SCALE_1_1, true);
+            ASSERT_EQ(ours.dataStatus, 0) << ours.errorText;
+            EXPECT_EQ(ours.precision, c.precision);
+            EXPECT_EQ(ours.image.samples16, src.samples16);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // JPEG encoder: every coding mode checked against independent decoders
 // (djpeg, jpeginfo), restart intervals, sub-sampling and parameter errors.
 #include "imagelib/imagelib.h"
+#include "jpegdec_helpers.h"
 #include "jpegenc_helpers.h"
 
 #include <gtest/gtest.h>
@@ -243,7 +244,7 @@ TEST(JpegEncoderRoundTrip, ExtendedEightBitUsesTheEightBitTransform)
 }
 
 // 12-bit DCT files: no peer on this system reads them, so the checker script
-// decodes them; it is first checked on a peer's 12-bit file (its simpler
+// and our decoder read them; it is first checked on a peer's 12-bit file (its simpler
 // chroma up-sampling costs a little PSNR there, a coding fault would cost all).
 TEST(JpegEncoderExtended12, TwelveBitFilesDecodeCloseToTheSource)
 {
@@ -284,6 +285,11 @@ TEST(JpegEncoderExtended12, TwelveBitFilesDecodeCloseToTheSource)
         ASSERT_TRUE(losslessCheckDecode(tmp.file("e.jpg"), out));
         EXPECT_EQ(out.maxval, 4095);
         // The sharp 0/4095 jumps of the test image cost some PSNR.
-        EXPECT_GE(psnrDeep(src, out), c.quality >= 90 ? 45.0 : 38.0);
+        const double minPsnr = c.quality >= 90 ? 45.0 : 38.0;
+        EXPECT_GE(psnrDeep(src, out), minPsnr);
+        auto ours = jpegdectest::decodeCodec(file, p.color, c.channels, JPEG_SCALE_1_1, true);
+        ASSERT_EQ(ours.dataStatus, 0) << ours.errorText;
+        ours.image.maxval = 4095;
+        EXPECT_GE(psnrDeep(src, ours.image), minPsnr);
     }
 }
