@@ -1,0 +1,49 @@
+// Temporary: failing stand-ins for functions that land from other branches.
+// Removed as soon as the real code is on main.
+#include "vgerror_p.h"
+#include "vgjpegstream.h"
+#include "vgpixel.h"
+
+bool getStreamJPEGParams(CVGBaseStreamInput *, int &, int &, _VG_IM_COLOR &)
+{
+    try { riseError("JPEG Params : not available"); } catch (...) {}
+    return false;
+}
+
+bool decodeStreamJPEG(CVGBaseStreamInput *, int &, int &, _VG_IM_COLOR &, lvgptr_2 &, int &, int &, _VG_IM_COLOR &,
+                      int, _VG_IM_COLOR)
+{
+    try { riseError("JPEG Decoder : not available"); } catch (...) {}
+    return false;
+}
+
+bool encodeStreamJPEG(const lvgptr_2 &, int, int, _VG_IM_COLOR, CVGBaseStreamOutput *, _VG_IM_COLOR &, int, int,
+                      _VG_IM_COLOR)
+{
+    try { riseError("JPEG Encoder : not available"); } catch (...) {}
+    return false;
+}
+
+unsigned char *getChanFromImage(const unsigned char *, int, int, _VG_IM_COLOR, _VG_IM_CHAN)
+{
+    try { riseError("getChanFromImage : not available"); } catch (...) {}
+    return nullptr;
+}
+
+bool setChanToImgage(unsigned char *, const unsigned char *, int, int, _VG_IM_COLOR, _VG_IM_CHAN)
+{
+    try { riseError("setChanToImgage : not available"); } catch (...) {}
+    return false;
+}
+
+bool resizeImage(const lvgptr_2 &, int, int, _VG_IM_COLOR, lvgptr_2 &, int &, int &, int, bool)
+{
+    try { riseError("Resize : not available"); } catch (...) {}
+    return false;
+}
+
+bool resizeImage(const lvgptr_2 &, int, int, _VG_IM_COLOR, lvgptr_2 &, int, int, bool)
+{
+    try { riseError("Resize : not available"); } catch (...) {}
+    return false;
+}
