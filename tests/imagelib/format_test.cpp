@@ -323,7 +323,8 @@ TEST(StreamDecoder, HostileBytesAfterAValidStartFailWithAText)
             SCOPED_TRACE(cut);
             const Bytes prefix(file.begin(), file.begin() + cut);
             CCDCTData texts;
-            const imagetest::Decoded d = imagetest::decodeBytes(prefix, 0, VG_IM_NONE, &texts);
+            // Metric 8 reads the container's last level, so every cut is felt.
+            const imagetest::Decoded d = imagetest::decodeBytes(prefix, 8, VG_IM_NONE, &texts);
             EXPECT_FALSE(d.ok);
             EXPECT_FALSE(d.error.empty());
             EXPECT_TRUE(d.holderCleared);
