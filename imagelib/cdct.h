@@ -32,7 +32,7 @@ public:
     char *text2 = nullptr;
 };
 
-enum _CDCT_COMPRESS {
+enum _CDCT_COMPRESS : int {
     CDCT_COMPRESS_JPEG = 0,  // JPEG payloads; alpha and mask as grey JPEGs
     CDCT_COMPRESS_PNG = 1    // PNG payloads (alpha inside); mask as a grey PNG
 };

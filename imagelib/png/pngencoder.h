@@ -9,7 +9,7 @@
 #include <png.h>
 
 // Compression settings: zlib level and row filtering.
-enum _PNG_COMP_LEV {
+enum _PNG_COMP_LEV : int {
     PNG_COMP_LEV_0 = 0,  // zlib 0 (stored), default filters
     PNG_COMP_LEV_1 = 1,  // zlib 1, filter type 0 on every row
     PNG_COMP_LEV_2 = 2,  // zlib 1, default filters

@@ -298,16 +298,16 @@ TEST(CdctReader, LyingTextSizesFailBeforeAllocating)
 TEST(CdctWriter, RefusedImagesLeaveNoContainer)
 {
     Bytes bgra = imagetest::gradientImage(16, 8, 4);
-    struct Case { _VG_IM_COLOR layout; _CDCT_COMPRESS compress; const char *error; };
+    struct Case { int layout; int compress; const char *error; };
     const Case cases[] = {
-        {_VG_IM_COLOR(2), CDCT_COMPRESS_PNG, "JPEG Encoder : Unsupported source color"},
-        {_VG_IM_COLOR(0), CDCT_COMPRESS_JPEG, "JPEG Encoder : Unsupported source color"},
-        {_VG_IM_COLOR(9), _CDCT_COMPRESS(7), "JPEG Encoder : Unsupported source color"},
+        {2, CDCT_COMPRESS_PNG, "JPEG Encoder : Unsupported source color"},
+        {0, CDCT_COMPRESS_JPEG, "JPEG Encoder : Unsupported source color"},
+        {9, 7, "JPEG Encoder : Unsupported source color"},
         {VG_IM_BGRA_MASK, CDCT_COMPRESS_PNG, "CDCT Encoder : Source buffer is empty"},  // no mask plane
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.error);
-        const Written w = writeCdct(bgra, 16, 8, c.layout, c.compress);
+        const Written w = writeCdct(bgra, 16, 8, _VG_IM_COLOR(c.layout), _CDCT_COMPRESS(c.compress));
         EXPECT_FALSE(w.ok);
         EXPECT_EQ(w.error, c.error);
         EXPECT_TRUE(w.bytes.empty());  // the memory output was released
