@@ -267,21 +267,17 @@ void decodeGreyPayload(CVGBaseStreamInput *input, uint64_t position, bool jpeg, 
 bool getStreamCDCTParams(CVGBaseStreamInput *input, int &width, int &height, _VG_IM_COLOR &layout,
                          CCDCTData *texts)
 {
-    const bool inited = input && input->IsInited();
-    const uint64_t start = inited ? vgimage::inputPosition(input) : 0;
+    vgimage::PositionKeeper keep(input);
     try {
-        if (!inited)
+        if (!input || !input->IsInited())
             riseError("CDCT Params : Source stream not inited");
         _CDCT_HEADER header;
-        readCDCTHeader(input, "CDCT Params", start, header, texts);
+        readCDCTHeader(input, "CDCT Params", keep.start(), header, texts);
         width = header.width;
         height = header.height;
         layout = _VG_IM_COLOR(header.layout);
-        input->Seek(int64_t(start), CVGBaseStream::SeekBegin);
         return true;
     } catch (...) {
-        if (inited)
-            input->Seek(int64_t(start), CVGBaseStream::SeekBegin);
         return false;
     }
 }

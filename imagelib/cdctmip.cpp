@@ -435,21 +435,17 @@ void readMipHeader(CVGBaseStreamInput *input, const char *module, uint64_t start
 bool getStreamCDCTMIPParams(CVGBaseStreamInput *input, int &width, int &height, _VG_IM_COLOR &layout,
                             CCDCTData *texts)
 {
-    const bool inited = input && input->IsInited();
-    const uint64_t start = inited ? vgimage::inputPosition(input) : 0;
+    vgimage::PositionKeeper keep(input);
     HeaderGuard guard;
     try {
-        if (!inited)
+        if (!input || !input->IsInited())
             riseError("CDCTMIP Params : Source stream not inited");
-        readMipHeader(input, "CDCTMIP Params", start, guard.header, texts);
+        readMipHeader(input, "CDCTMIP Params", keep.start(), guard.header, texts);
         width = guard.header.block.width;
         height = guard.header.block.height;
         layout = _VG_IM_COLOR(guard.header.block.layout);
-        input->Seek(int64_t(start), CVGBaseStream::SeekBegin);
         return true;
     } catch (...) {
-        if (inited)
-            input->Seek(int64_t(start), CVGBaseStream::SeekBegin);
         return false;
     }
 }

@@ -22,7 +22,7 @@ bool isStreamPNG(CVGBaseStreamInput *input)
 
 bool getStreamPNGParams(CVGBaseStreamInput *input, int &width, int &height, _VG_IM_COLOR &layout)
 {
-    const uint64_t start = input && input->IsInited() ? vgimage::inputPosition(input) : 0;
+    vgimage::PositionKeeper keep(input);
     try {
         if (!input || !input->IsInited())
             riseError("PNG Params : Source stream not inited");
@@ -34,11 +34,8 @@ bool getStreamPNGParams(CVGBaseStreamInput *input, int &width, int &height, _VG_
         width = decoder.SrcWidth();
         height = decoder.SrcHeight();
         layout = libraryLayout(decoder.SrcColor());
-        input->Seek(int64_t(start), CVGBaseStream::SeekBegin);
         return true;
     } catch (...) {
-        if (input && input->IsInited())
-            input->Seek(int64_t(start), CVGBaseStream::SeekBegin);
         return false;
     }
 }

@@ -44,15 +44,27 @@ uint64_t bytesLeft(CVGBaseStreamInput *input)
     return size - position;
 }
 
+PositionKeeper::PositionKeeper(CVGBaseStreamInput *input)
+{
+    if (input && input->IsInited()) {
+        m_input = input;
+        m_start = inputPosition(input);
+    }
+}
+
+PositionKeeper::~PositionKeeper()
+{
+    if (m_input)
+        m_input->Seek(int64_t(m_start), CVGBaseStream::SeekBegin);
+}
+
 bool streamStartsWith(CVGBaseStreamInput *input, const char *tag, size_t length)
 {
     if (!input || !input->IsInited())
         return false;
-    const uint64_t start = inputPosition(input);
+    PositionKeeper keep(input);
     char bytes[32];
-    bool same = length <= sizeof bytes && readExact(input, bytes, length) && std::memcmp(bytes, tag, length) == 0;
-    input->Seek(int64_t(start), CVGBaseStream::SeekBegin);
-    return same;
+    return length <= sizeof bytes && readExact(input, bytes, length) && std::memcmp(bytes, tag, length) == 0;
 }
 
 void putU32(unsigned char *at, uint32_t value)

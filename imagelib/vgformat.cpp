@@ -12,35 +12,32 @@ bool isStreamJPEG(CVGBaseStreamInput *input)
 {
     if (!input || !input->IsInited())
         return false;
-    const uint64_t start = vgimage::inputPosition(input);
+    vgimage::PositionKeeper keep(input);
     unsigned char byte = 0;
-    bool jpeg = vgimage::readExact(input, &byte, 1) && byte == 0xFF;
-    if (jpeg) {
-        // Fill bytes (0xFF) may precede the start-of-image code.
-        while ((jpeg = vgimage::readExact(input, &byte, 1)) && byte == 0xFF) {
-        }
-        jpeg = jpeg && byte == 0xD8;
+    if (!vgimage::readExact(input, &byte, 1) || byte != 0xFF)
+        return false;
+    // Fill bytes (0xFF) may precede the start-of-image code.
+    while (vgimage::readExact(input, &byte, 1)) {
+        if (byte != 0xFF)
+            return byte == 0xD8;
     }
-    input->Seek(int64_t(start), CVGBaseStream::SeekBegin);
-    return jpeg;
+    return false;
 }
 
 _VG_IM_FMT getStreamFormat(CVGBaseStreamInput *input)
 {
     if (!input || !input->IsInited())
         return VG_FMT_UNKNOWN;
-    const uint64_t start = vgimage::inputPosition(input);
-    _VG_IM_FMT format = VG_FMT_UNKNOWN;
+    vgimage::PositionKeeper keep(input);
     if (isStreamJPEG(input))
-        format = VG_FMT_JPEG;
-    else if (isStreamPNG(input))
-        format = VG_FMT_PNG;
-    else if (isStreamCDCT(input))
-        format = VG_FMT_CDCT;
-    else if (isStreamCDCTMIP(input))
-        format = VG_FMT_CDCTMIP;
-    input->Seek(int64_t(start), CVGBaseStream::SeekBegin);
-    return format;
+        return VG_FMT_JPEG;
+    if (isStreamPNG(input))
+        return VG_FMT_PNG;
+    if (isStreamCDCT(input))
+        return VG_FMT_CDCT;
+    if (isStreamCDCTMIP(input))
+        return VG_FMT_CDCTMIP;
+    return VG_FMT_UNKNOWN;
 }
 
 bool getStreamParams(CVGBaseStreamInput *input, _VG_IM_FMT &format, int &width, int &height, _VG_IM_COLOR &layout,

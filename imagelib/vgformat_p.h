@@ -24,6 +24,22 @@ bool writeExact(CVGBaseStreamOutput *output, const void *buffer, uint64_t length
 // Bytes left between the position and the end of the stream (0 when unknown).
 uint64_t bytesLeft(CVGBaseStreamInput *input);
 
+// Notes an input's position and seeks back to it when it goes out of scope
+// (readers that restore the position on success and on failure alike).
+class PositionKeeper
+{
+public:
+    explicit PositionKeeper(CVGBaseStreamInput *input);
+    ~PositionKeeper();
+    PositionKeeper(const PositionKeeper &) = delete;
+    PositionKeeper &operator=(const PositionKeeper &) = delete;
+    uint64_t start() const { return m_start; }
+
+private:
+    CVGBaseStreamInput *m_input = nullptr;
+    uint64_t m_start = 0;
+};
+
 // True when the next `length` bytes equal `tag`; the position is restored.
 bool streamStartsWith(CVGBaseStreamInput *input, const char *tag, size_t length);
 

@@ -10,15 +10,9 @@
 
 using imagetest::Bytes;
 using imagetest::u32At;
+using imagetest::Written;
 
 namespace {
-
-struct Written {
-    bool ok = false;
-    Bytes bytes;
-    _VG_IM_COLOR layout = VG_IM_NONE;
-    std::string error;
-};
 
 // A CDCT written into a memory output after `lead` bytes of other data.
 Written writeCdct(Bytes &pixels, int width, int height, _VG_IM_COLOR layout, _CDCT_COMPRESS compress,

@@ -10,14 +10,9 @@
 
 using imagetest::Bytes;
 using imagetest::u32At;
+using imagetest::Written;
 
 namespace {
-
-struct Written {
-    bool ok = false;
-    Bytes bytes;
-    std::string error;
-};
 
 struct Pyramid { int top, min, maxLevels, div; };
 

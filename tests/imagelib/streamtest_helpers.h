@@ -72,6 +72,14 @@ private:
     uint64_t m_position = 0;
 };
 
+// What a writer gave: its result, the output's bytes and the error text.
+struct Written {
+    bool ok = false;
+    Bytes bytes;
+    _VG_IM_COLOR layout = VG_IM_NONE;
+    std::string error;
+};
+
 // What decodeStream gave, with the planes copied out (the holder is freed).
 struct Decoded {
     bool ok = false;
