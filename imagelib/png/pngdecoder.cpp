@@ -138,10 +138,8 @@ void PNGDecoder::Reset()
 void PNGDecoder::RiseError(const char *text, bool leave)
 {
     m_error = true;
-    if (text) {
-        std::strncpy(m_errorText, text, sizeof m_errorText - 1);
-        m_errorText[sizeof m_errorText - 1] = '\0';
-    }
+    if (text)
+        pngCopyText(m_errorText, sizeof m_errorText, text);
     if (leave)
         Reset();
 }

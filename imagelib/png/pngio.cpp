@@ -4,6 +4,8 @@
 
 #include "vgstream.h"
 
+#include <cstring>
+
 void pngReadFunc(png_structp png, png_bytep data, png_size_t length)
 {
     auto *input = static_cast<CVGBaseStreamInput *>(png_get_io_ptr(png));
@@ -41,4 +43,10 @@ void pngWriteErrorFunc(png_structp png, png_const_charp message)
 
 void pngWarningFunc(png_structp, png_const_charp)
 {
+}
+
+void pngCopyText(char *to, size_t capacity, const char *text)
+{
+    std::strncpy(to, text, capacity - 1);
+    to[capacity - 1] = '\0';
 }

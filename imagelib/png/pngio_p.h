@@ -4,6 +4,8 @@
 
 #include <png.h>
 
+#include <cstddef>
+
 // Read and write through the library's streams (libpng's I/O pointer is the
 // stream); a failed or short transfer raises libpng's error.
 void pngReadFunc(png_structp png, png_bytep data, png_size_t length);
@@ -18,5 +20,8 @@ void pngReadErrorFunc(png_structp png, png_const_charp message);
 void pngWriteErrorFunc(png_structp png, png_const_charp message);
 // Warnings are dropped: the library writes nothing on stderr.
 void pngWarningFunc(png_structp png, png_const_charp message);
+
+// Copies a message into a codec's error text, cut to its capacity.
+void pngCopyText(char *to, size_t capacity, const char *text);
 
 #endif // PNGIO_P_H
