@@ -360,3 +360,61 @@ TEST(CdctmipWriter, FailuresReleaseTheOutput)
         EXPECT_NE(std::string(getLibVgErrorStr()).find("Encoder : "), std::string::npos) << getLibVgErrorStr();
     }
 }
+
+TEST(CdctmipWriter, EditorImportOfAPngWithMaskThroughQtFiles)
+{
+    // The page view's import: a BGRA photo with its grey mask, one level of
+    // 1024, PNG payloads, written and read through Qt file streams.
+    imagetest::TempDir dir;
+    const QString path = QString::fromStdString(dir.file("PHOTO"));
+    Bytes bgra = imagetest::gradientImage(1200, 800, 4);
+    Bytes mask = imagetest::gradientImage(1200, 800, 1);
+    {
+        QtStdFileOutput output;
+        ASSERT_EQ(output.Open(path), 0);
+        CCDCTData texts;
+        texts.str_1("<a src=\"photo.png\" hashUse=\"AB\"/>");
+        lvgptr_2 image = imagetest::holderOf(bgra, &mask);
+        _VG_IM_COLOR written = VG_IM_NONE;
+        ASSERT_TRUE(encodeStreamCDCTMIP(image, 1200, 800, VG_IM_BGRA_MASK, &output, written, &texts, 98, 1024, 1024,
+                                        1, 1, false, CDCT_COMPRESS_PNG)) << getLibVgErrorStr();
+        EXPECT_EQ(written, VG_IM_BGRA_MASK);
+    }
+    const Bytes file = imagetest::readFile(dir.file("PHOTO"));
+    ASSERT_EQ(levelsOf(file).size(), 1u);
+    EXPECT_EQ(levelsOf(file)[0].size, 1024u);
+
+    QtStdFileInput input;
+    ASSERT_EQ(input.Open(path), 0);
+    _VG_IM_FMT format;
+    int width, height;
+    _VG_IM_COLOR layout;
+    CCDCTData texts;
+    ASSERT_TRUE(getStreamParams(&input, format, width, height, layout, &texts)) << getLibVgErrorStr();
+    EXPECT_EQ(format, VG_FMT_CDCTMIP);
+    EXPECT_EQ(width, 1200);
+    EXPECT_EQ(layout, VG_IM_BGRA_MASK);
+    EXPECT_STREQ(texts.text1, "<a src=\"photo.png\" hashUse=\"AB\"/>");
+
+    struct Case { int metric; int width; int height; };
+    // 512 is resampled from the 1024 x 683 level: 683 / 2 rounds up.
+    for (const Case &c : {Case{0, 1200, 800}, Case{1024, 1024, 683}, Case{512, 512, 342}}) {
+        SCOPED_TRACE(c.metric);
+        input.Seek(0, CVGBaseStream::SeekBegin);
+        lvgptr_2 image;
+        int sw, sh, ow, oh;
+        _VG_IM_COLOR sl, ol;
+        ASSERT_TRUE(decodeStream(&input, format, sw, sh, sl, image, ow, oh, ol, nullptr, c.metric, VG_IM_NONE, false))
+            << getLibVgErrorStr();
+        imagetest::Decoded d;
+        imagetest::takePlanes(image, d);
+        EXPECT_EQ(ow, c.width);
+        EXPECT_EQ(oh, c.height);
+        EXPECT_EQ(ol, VG_IM_BGRA_MASK);
+        EXPECT_EQ(d.ext.size(), size_t(c.width) * c.height);
+        if (c.metric == 0) {
+            EXPECT_EQ(d.data, bgra);
+            EXPECT_EQ(d.ext, mask);
+        }
+    }
+}
