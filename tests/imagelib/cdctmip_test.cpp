@@ -287,6 +287,7 @@ TEST(CdctmipConversion, WrapsJpegBytesInACdct)
     output.Open(8);
     EXPECT_FALSE(convertJpegToCDCT(empty, w, h, l, &output, nullptr));
     EXPECT_STREQ(getLibVgErrorStr(), "convertJpegToCDCT : Source buffer is empty");
+    output.Open(8);  // a failure released the buffer
     Bytes notJpeg(100, 7);
     lvgptr_2 junk = imagetest::holderOf(notJpeg);
     EXPECT_FALSE(convertJpegToCDCT(junk, w, h, l, &output, nullptr));
