@@ -2,7 +2,6 @@
 // Removed as soon as the real code is on main.
 #include "vgerror_p.h"
 #include "vgjpegstream.h"
-#include "vgpixel.h"
 
 bool getStreamJPEGParams(CVGBaseStreamInput *, int &, int &, _VG_IM_COLOR &)
 {
@@ -21,29 +20,5 @@ bool encodeStreamJPEG(const lvgptr_2 &, int, int, _VG_IM_COLOR, CVGBaseStreamOut
                       _VG_IM_COLOR)
 {
     try { riseError("JPEG Encoder : not available"); } catch (...) {}
-    return false;
-}
-
-unsigned char *getChanFromImage(const unsigned char *, int, int, _VG_IM_COLOR, _VG_IM_CHAN)
-{
-    try { riseError("getChanFromImage : not available"); } catch (...) {}
-    return nullptr;
-}
-
-bool setChanToImgage(unsigned char *, const unsigned char *, int, int, _VG_IM_COLOR, _VG_IM_CHAN)
-{
-    try { riseError("setChanToImgage : not available"); } catch (...) {}
-    return false;
-}
-
-bool resizeImage(const lvgptr_2 &, int, int, _VG_IM_COLOR, lvgptr_2 &, int &, int &, int, bool)
-{
-    try { riseError("Resize : not available"); } catch (...) {}
-    return false;
-}
-
-bool resizeImage(const lvgptr_2 &, int, int, _VG_IM_COLOR, lvgptr_2 &, int, int, bool)
-{
-    try { riseError("Resize : not available"); } catch (...) {}
     return false;
 }
