@@ -3,19 +3,6 @@
 #include "vgerror_p.h"
 #include "vgjpegstream.h"
 
-bool getStreamJPEGParams(CVGBaseStreamInput *, int &, int &, _VG_IM_COLOR &)
-{
-    try { riseError("JPEG Params : not available"); } catch (...) {}
-    return false;
-}
-
-bool decodeStreamJPEG(CVGBaseStreamInput *, int &, int &, _VG_IM_COLOR &, lvgptr_2 &, int &, int &, _VG_IM_COLOR &,
-                      int, _VG_IM_COLOR)
-{
-    try { riseError("JPEG Decoder : not available"); } catch (...) {}
-    return false;
-}
-
 bool encodeStreamJPEG(const lvgptr_2 &, int, int, _VG_IM_COLOR, CVGBaseStreamOutput *, _VG_IM_COLOR &, int, int,
                       _VG_IM_COLOR)
 {
