@@ -160,10 +160,10 @@ void vProgressInstaller::transferFinished()
     QString why;
     if (m_writeFailed)
         why = QStringLiteral("cannot write ") + m_targetPath;
-    else if (reply->error() != QNetworkReply::NoError)
-        why = reply->errorString();
     else if (status >= 400)
         why = QStringLiteral("HTTP status %1").arg(status);
+    else if (reply->error() != QNetworkReply::NoError)
+        why = reply->errorString();
     else if (m_hash.result() != m_digest)
         why = QStringLiteral("the downloaded bytes do not match the \"sha256\" digest");
     else if (!m_file->commit())

@@ -282,3 +282,164 @@ TEST_F(LauncherInstaller, GoodPackageLandsInParentFolder)
                              "app/downloads/pkg.zip", "Updates/pkg-1.xml.rep", "fxk.txt", "app/extra.fxk",
                              "Updates/{ABCD}.xml.rep"}));
 }
+
+TEST_F(LauncherInstaller, UnsafeEntriesRefuseWholePackage)
+{
+    // Names that would land outside the target folder if they were honoured
+    // stay inside our temporary folders, so a failure shows in the trees.
+    const QString outside = QFileInfo(root).absolutePath() + '/' + QFileInfo(root).fileName() + "-escaped";
+    const QString escape = "../" + QFileInfo(outside).fileName();
+    struct Case {
+        const char *guid;
+        QList<ZipEntry> entries;
+    };
+    const Case cases[] = {
+        {"dotdot", {{"fine.txt", "fine"}, {escape, "evil"}}},
+        {"nested-dotdot", {{"sub/../" + escape, "evil"}}},
+        {"dotdot-inside", {{"sub/../fine2.txt", "evil"}}},
+        {"absolute", {{root + "/absolute.txt", "evil"}}},
+        {"backslash", {{"a\\b.txt", "evil"}}},
+        {"symlink", {{"fine3.txt", "fine"}, {"link", outside.toUtf8(), 0120777}}},
+    };
+    QJsonArray packages;
+    for (const Case &c : cases) {
+        const QByteArray zip = makeZip(c.entries);
+        ASSERT_FALSE(zip.isEmpty()) << c.guid;
+        packages.append(serve(QString(c.guid) + ".zip", zip, c.guid));
+    }
+    const Tree before = snapshot(root);
+
+    ASSERT_TRUE(install(packages));
+
+    // Only the downloads and their reports: not one entry of any package.
+    QStringList written;
+    for (const Case &c : cases) {
+        written << QString("app/downloads/%1.zip").arg(c.guid) << QString("Updates/%1.xml.rep").arg(c.guid);
+        EXPECT_EQ(report(c.guid).stage, "DONE") << c.guid;
+    }
+    EXPECT_TRUE(onlyWritten(before, snapshotAfterRun(root), written));
+    EXPECT_FALSE(QFileInfo::exists(outside));
+    EXPECT_FALSE(QFileInfo(outside).isSymLink());
+    EXPECT_EQ(run.output().count("error decompress"), int(std::size(cases))) << run.output().toStdString();
+}
+
+TEST_F(LauncherInstaller, FailedOrRefusedTransferLeavesNothing)
+{
+    HttpServer tls(true);
+    ASSERT_TRUE(tls.isValid());
+    const QByteArray zip = makeZip({{"never.txt", "never"}});
+    const QString digest = sha256(zip);
+    for (const char *name : {"wrong.zip", "cut.zip", "nodigest.zip", "baddigest.zip"})
+        server.addFile(name, zip);
+    tls.addFile("tls.zip", zip);
+
+    struct Case {
+        const char *guid;
+        QString url;
+        QString digest;
+        QString requested;   // the path the server must have seen; "" for none
+        const char *why;     // in the program's output
+    };
+    const Case cases[] = {
+        {"missing", server.url("/files/absent.zip"), digest, "/files/absent.zip", "HTTP status 404"},
+        {"wrong-digest", server.url("/files/wrong.zip"), sha256("other bytes"), "/files/wrong.zip",
+         "do not match the \"sha256\" digest"},
+        {"cut-short", server.url("/cut/cut.zip"), digest, "/cut/cut.zip", "/cut/cut.zip"},
+        {"no-digest", server.url("/files/nodigest.zip"), QString(), "", "no valid \"sha256\" digest"},
+        {"bad-digest", server.url("/files/baddigest.zip"), digest.left(60) + "zzzz", "", "no valid \"sha256\" digest"},
+        {"self-signed", tls.url("/files/tls.zip"), digest, "", "/files/tls.zip"},
+        {"plain-http-elsewhere", "http://updates.invalid/files/remote.zip", digest, "", "plain http"},
+        {"no-name", server.url("/files/"), digest, "", "no usable file name"},
+        {"encoded-slash", server.url("/files/a%2Fb.zip"), digest, "", "no usable file name"},
+    };
+    QJsonArray packages;
+    for (const Case &c : cases) {
+        QList<QPair<QString, QString>> params{{"to", "downloads"}, {"guid", c.guid}};
+        if (!c.digest.isEmpty())
+            params.append({"sha256", c.digest});
+        packages.append(package(c.url, params));
+    }
+    const Tree before = snapshot(root);
+
+    ASSERT_TRUE(install(packages));
+
+    QStringList seen;
+    for (const QJsonObject &request : server.requests())
+        seen << request.value("path").toString();
+    for (const Case &c : cases) {
+        // A report may only show the transfer's progress.
+        const Report r = report(c.guid);
+        EXPECT_TRUE(r.raw.isEmpty() || r.stage == "LOAD") << c.guid << ": " << r.raw.constData();
+        if (!c.requested.isEmpty()) {
+            EXPECT_TRUE(seen.contains(c.requested)) << c.guid;
+        }
+        EXPECT_TRUE(run.output().contains(c.why)) << c.guid;
+    }
+    EXPECT_TRUE(tls.requests().isEmpty());
+    // Nothing requested beyond the cases that may reach the server.
+    for (const QString &path : seen)
+        EXPECT_TRUE(path == "/files/absent.zip" || path == "/files/wrong.zip" || path == "/cut/cut.zip") << path.toStdString();
+    // No package, no partial file, nothing unpacked.
+    EXPECT_TRUE(onlyWritten(withoutReports(before), withoutReports(snapshotAfterRun(root)), {}));
+    EXPECT_EQ(run.output().count(QRegularExpression("download (refused|failed)")), int(std::size(cases)))
+        << run.output().toStdString();
+}
+
+TEST_F(LauncherInstaller, FailureMidwayKeepsPreviousFiles)
+{
+    struct Case {
+        const char *guid;
+        QList<ZipEntry> entries;
+    };
+    const Case cases[] = {
+        // The second entry's bytes no longer match its CRC.
+        {"corrupt-entry", {{"keep1.txt", "new 1"}, {"data/second.bin", "new second", 0100644, true}}},
+        // Unpacked whole, but "blocker" is a file where the package needs a folder.
+        {"blocked-folder", {{"keep2.txt", "new 2"}, {"fresh/new.txt", "new"}, {"blocker/inner.txt", "inner"}}},
+    };
+    run.writeFile("../keep1.txt", "old 1");
+    run.writeFile("../data/second.bin", "old second");
+    run.writeFile("../keep2.txt", "old 2");
+    run.writeFile("../blocker", "a file, not a folder");
+    QJsonArray packages;
+    for (const Case &c : cases) {
+        const QByteArray zip = makeZip(c.entries);
+        ASSERT_FALSE(zip.isEmpty()) << c.guid;
+        packages.append(serve(QString(c.guid) + ".zip", zip, c.guid));
+    }
+    const Tree before = snapshot(root);
+
+    ASSERT_TRUE(install(packages));
+
+    QStringList written;
+    for (const Case &c : cases) {
+        written << QString("app/downloads/%1.zip").arg(c.guid) << QString("Updates/%1.xml.rep").arg(c.guid);
+        EXPECT_NE(report(c.guid).stage, "INSTALLED") << c.guid;
+    }
+    // The old files byte for byte, no staging folder, no new folder left behind.
+    EXPECT_TRUE(onlyWritten(before, snapshotAfterRun(root), written));
+    EXPECT_EQ(run.output().count("error decompress"), int(std::size(cases))) << run.output().toStdString();
+}
+
+TEST_F(LauncherInstaller, GuidNeverLeavesUpdatesFolder)
+{
+    const QString outside = QFileInfo(root).absolutePath() + '/' + QFileInfo(root).fileName() + "-x.xml.rep";
+    const QString climbing = "../../" + QFileInfo(root).fileName() + "-x";
+    QJsonArray packages;
+    QStringList written;
+    int n = 0;
+    for (const QString &guid : {climbing, QString("a\"b"), QString("a/b")}) {
+        const QByteArray zip = makeZip({{QString("guid%1.txt").arg(n), "installed"}});
+        packages.append(serve(QString("guid%1.zip").arg(n), zip, guid));
+        written << QString("guid%1.txt").arg(n) << QString("app/downloads/guid%1.zip").arg(n);
+        ++n;
+    }
+    const Tree before = snapshot(root);
+
+    ASSERT_TRUE(install(packages));
+
+    // The packages install; only their reports are left out.
+    EXPECT_TRUE(onlyWritten(before, snapshotAfterRun(root), written));
+    EXPECT_FALSE(QFileInfo::exists(outside));
+    EXPECT_EQ(run.output().count("vUnzupThread installed"), n) << run.output().toStdString();
+}
