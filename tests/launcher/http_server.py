@@ -89,7 +89,8 @@ class Handler(BaseHTTPRequestHandler):
         with open(path, "rb") as f:
             payload = f.read()
         self.send_response(200)
-        self.send_header("Content-Type", "application/zip")
+        ctype = "text/html" if name.endswith(".html") else "application/zip"
+        self.send_header("Content-Type", ctype)
         self.send_header("Content-Length", str(len(payload)))
         self.end_headers()
         if prefix == "/cut/":

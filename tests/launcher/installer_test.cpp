@@ -207,12 +207,13 @@ protected:
         return package(server.url("/files/" + name), {{"to", "downloads"}, {"guid", guid}, {"sha256", sha256(zip)}});
     }
 
-    // Runs the page with these objects until every installer has ended.
-    ::testing::AssertionResult install(const QJsonArray &packages)
+    // Runs the page with these objects (and frames) until `ends` installers
+    // have ended, one per object by default.
+    ::testing::AssertionResult install(const QJsonArray &packages, const QStringList &frames = {}, int ends = -1)
     {
-        run.setParams({{"packages", packages}});
+        run.setParams({{"packages", packages}, {"frames", QJsonArray::fromStringList(frames)}});
         QJsonObject findings;
-        if (!run.runUntil(kInstallerEnd, packages.size()))
+        if (!run.runUntil(kInstallerEnd, ends < 0 ? packages.size() : ends))
             return ::testing::AssertionFailure() << run.output().toStdString();
         findings = run.findings();
         if (findings.contains("error"))
@@ -442,4 +443,23 @@ TEST_F(LauncherInstaller, GuidNeverLeavesUpdatesFolder)
     EXPECT_TRUE(onlyWritten(before, snapshotAfterRun(root), written));
     EXPECT_FALSE(QFileInfo::exists(outside));
     EXPECT_EQ(run.output().count("vUnzupThread installed"), n) << run.output().toStdString();
+}
+
+TEST_F(LauncherInstaller, ObjectOutsideInterfaceInstallsNothing)
+{
+    // A remote page in a frame names a package and its right digest.
+    const QByteArray zip = makeZip({{"remote.txt", "from a stranger"}});
+    server.addFile("remote.zip", zip);
+    server.addFile("remote.html", "<html><body><object type=\"application/zip\" data=\"/files/remote.zip\""
+                                  " width=\"300\" height=\"20\"><param name=\"guid\" value=\"remote\">"
+                                  "<param name=\"sha256\" value=\"" + sha256(zip).toLatin1() + "\"></object></body></html>");
+    const QJsonObject own = serve("own.zip", makeZip({{"own.txt", "ours"}}), "own");
+    const Tree before = snapshot(root);
+
+    ASSERT_TRUE(install({own}, {server.url("/files/remote.html")}, 2));
+
+    EXPECT_TRUE(run.output().contains("not on the launcher's own pages")) << run.output().toStdString();
+    EXPECT_TRUE(onlyWritten(before, snapshotAfterRun(root), {"own.txt", "app/downloads/own.zip", "Updates/own.xml.rep"}));
+    for (const QJsonObject &request : server.requests())
+        EXPECT_NE(request.value("path").toString(), "/files/remote.zip");
 }
