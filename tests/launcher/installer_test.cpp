@@ -184,6 +184,12 @@ Report readReport(const QString &path)
     return r;
 }
 
+// A package saved as "<guid>.zip" whose report is named by the same GUID.
+struct PackageCase {
+    const char *guid;
+    QList<ZipEntry> entries;
+};
+
 // Each installer ends with exactly one of these lines.
 const QRegularExpression kInstallerEnd("vUnzupThread installed|error decompress|download refused|download failed");
 
@@ -205,6 +211,26 @@ protected:
     {
         server.addFile(name, zip);
         return package(server.url("/files/" + name), {{"to", "downloads"}, {"guid", guid}, {"sha256", sha256(zip)}});
+    }
+
+    // Serves and runs packages that download but must not install: the trees
+    // may only gain each one's file and report, and each ends in "error decompress".
+    void expectNoneInstalled(const QList<PackageCase> &cases)
+    {
+        QJsonArray packages;
+        QStringList written;
+        for (const PackageCase &c : cases) {
+            const QByteArray zip = makeZip(c.entries);
+            ASSERT_FALSE(zip.isEmpty()) << c.guid;
+            packages.append(serve(QString(c.guid) + ".zip", zip, c.guid));
+            written << QString("app/downloads/%1.zip").arg(c.guid) << QString("Updates/%1.xml.rep").arg(c.guid);
+        }
+        const Tree before = snapshot(root);
+
+        ASSERT_TRUE(install(packages));
+
+        EXPECT_TRUE(onlyWritten(before, snapshotAfterRun(root), written));
+        EXPECT_EQ(run.output().count("error decompress"), cases.size()) << run.output().toStdString();
     }
 
     // Runs the page with these objects (and frames) until `ends` installers
@@ -290,11 +316,7 @@ TEST_F(LauncherInstaller, UnsafeEntriesRefuseWholePackage)
     // stay inside our temporary folders, so a failure shows in the trees.
     const QString outside = QFileInfo(root).absolutePath() + '/' + QFileInfo(root).fileName() + "-escaped";
     const QString escape = "../" + QFileInfo(outside).fileName();
-    struct Case {
-        const char *guid;
-        QList<ZipEntry> entries;
-    };
-    const Case cases[] = {
+    const QList<PackageCase> cases = {
         {"dotdot", {{"fine.txt", "fine"}, {escape, "evil"}}},
         {"nested-dotdot", {{"sub/../" + escape, "evil"}}},
         {"dotdot-inside", {{"sub/../fine2.txt", "evil"}}},
@@ -302,26 +324,12 @@ TEST_F(LauncherInstaller, UnsafeEntriesRefuseWholePackage)
         {"backslash", {{"a\\b.txt", "evil"}}},
         {"symlink", {{"fine3.txt", "fine"}, {"link", outside.toUtf8(), 0120777}}},
     };
-    QJsonArray packages;
-    for (const Case &c : cases) {
-        const QByteArray zip = makeZip(c.entries);
-        ASSERT_FALSE(zip.isEmpty()) << c.guid;
-        packages.append(serve(QString(c.guid) + ".zip", zip, c.guid));
-    }
-    const Tree before = snapshot(root);
-
-    ASSERT_TRUE(install(packages));
-
-    // Only the downloads and their reports: not one entry of any package.
-    QStringList written;
-    for (const Case &c : cases) {
-        written << QString("app/downloads/%1.zip").arg(c.guid) << QString("Updates/%1.xml.rep").arg(c.guid);
+    // Not one entry of any package, not even the safe ones before the bad one.
+    expectNoneInstalled(cases);
+    for (const PackageCase &c : cases)
         EXPECT_EQ(report(c.guid).stage, "DONE") << c.guid;
-    }
-    EXPECT_TRUE(onlyWritten(before, snapshotAfterRun(root), written));
     EXPECT_FALSE(QFileInfo::exists(outside));
     EXPECT_FALSE(QFileInfo(outside).isSymLink());
-    EXPECT_EQ(run.output().count("error decompress"), int(std::size(cases))) << run.output().toStdString();
 }
 
 TEST_F(LauncherInstaller, FailedOrRefusedTransferLeavesNothing)
@@ -388,11 +396,7 @@ TEST_F(LauncherInstaller, FailedOrRefusedTransferLeavesNothing)
 
 TEST_F(LauncherInstaller, FailureMidwayKeepsPreviousFiles)
 {
-    struct Case {
-        const char *guid;
-        QList<ZipEntry> entries;
-    };
-    const Case cases[] = {
+    const QList<PackageCase> cases = {
         // The second entry's bytes no longer match its CRC.
         {"corrupt-entry", {{"keep1.txt", "new 1"}, {"data/second.bin", "new second", 0100644, true}}},
         // Unpacked whole, but "blocker" is a file where the package needs a folder.
@@ -402,24 +406,10 @@ TEST_F(LauncherInstaller, FailureMidwayKeepsPreviousFiles)
     run.writeFile("../data/second.bin", "old second");
     run.writeFile("../keep2.txt", "old 2");
     run.writeFile("../blocker", "a file, not a folder");
-    QJsonArray packages;
-    for (const Case &c : cases) {
-        const QByteArray zip = makeZip(c.entries);
-        ASSERT_FALSE(zip.isEmpty()) << c.guid;
-        packages.append(serve(QString(c.guid) + ".zip", zip, c.guid));
-    }
-    const Tree before = snapshot(root);
-
-    ASSERT_TRUE(install(packages));
-
-    QStringList written;
-    for (const Case &c : cases) {
-        written << QString("app/downloads/%1.zip").arg(c.guid) << QString("Updates/%1.xml.rep").arg(c.guid);
-        EXPECT_NE(report(c.guid).stage, "INSTALLED") << c.guid;
-    }
     // The old files byte for byte, no staging folder, no new folder left behind.
-    EXPECT_TRUE(onlyWritten(before, snapshotAfterRun(root), written));
-    EXPECT_EQ(run.output().count("error decompress"), int(std::size(cases))) << run.output().toStdString();
+    expectNoneInstalled(cases);
+    for (const PackageCase &c : cases)
+        EXPECT_NE(report(c.guid).stage, "INSTALLED") << c.guid;
 }
 
 TEST_F(LauncherInstaller, GuidNeverLeavesUpdatesFolder)
