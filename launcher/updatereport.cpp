@@ -1,6 +1,5 @@
 #include "updatereport.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -73,9 +72,10 @@ QByteArray updateReportText(const QString &guid, const QDateTime &time, UpdateSt
     return line.toLocal8Bit();
 }
 
-bool writeUpdateReport(const QString &guid, UpdateStage stage, qint64 installed, qint64 total)
+bool writeUpdateReport(const QString &programFolder, const QString &guid, UpdateStage stage, qint64 installed,
+                       qint64 total)
 {
-    const QString path = updateReportPath(QCoreApplication::applicationDirPath(), guid);
+    const QString path = updateReportPath(programFolder, guid);
     if (path.isEmpty())
         return false;
     const QByteArray text = updateReportText(guid, QDateTime::currentDateTime(), stage, installed, total);

@@ -19,9 +19,10 @@ QString updateReportPath(const QString &programFolder, const QString &guid);
 QByteArray updateReportText(const QString &guid, const QDateTime &time, UpdateStage stage,
                             qint64 installed, qint64 total);
 
-// Replaces the report of `guid` (for the running program); false when it was not
-// written: a refused GUID, or a missing "Updates" folder. Any thread: writes
-// are serialised process-wide.
-bool writeUpdateReport(const QString &guid, UpdateStage stage, qint64 installed, qint64 total);
+// Replaces the report of `guid`; false when it was not written: a refused
+// GUID, or a missing "Updates" folder. Any thread: writes are serialised
+// process-wide.
+bool writeUpdateReport(const QString &programFolder, const QString &guid, UpdateStage stage, qint64 installed,
+                       qint64 total);
 
 #endif // UPDATEREPORT_H

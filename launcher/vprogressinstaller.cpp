@@ -144,7 +144,7 @@ void vProgressInstaller::updateDataReadProgress(int bytesRead, int totalBytes)
 {
     setMaximum(totalBytes);
     setValue(bytesRead);
-    writeUpdateReport(m_guid, UpdateStage::Load, bytesRead, totalBytes);
+    writeUpdateReport(QCoreApplication::applicationDirPath(), m_guid, UpdateStage::Load, bytesRead, totalBytes);
 }
 
 void vProgressInstaller::transferFinished()
@@ -186,7 +186,7 @@ void vProgressInstaller::isDownloaded(bool sucess)
     if (sucess)
         return;
     setValue(maximum());
-    writeUpdateReport(m_guid, UpdateStage::Done, maximum(), maximum());
+    writeUpdateReport(QCoreApplication::applicationDirPath(), m_guid, UpdateStage::Done, maximum(), maximum());
 
     m_thread = new vUnzupThread(m_targetPath, m_guid);
     setRange(0, m_thread->entryList().size());

@@ -93,7 +93,8 @@ bool extractCurrent(QuaZip &zip, const QString &path)
 vUnzupThread::vUnzupThread(const QString &archivePath, const QString &guid, QObject *parent)
     : QThread(parent)
     , m_archivePath(archivePath)
-    , m_targetFolder(QDir::cleanPath(QFileInfo(QCoreApplication::applicationDirPath() + QLatin1String("/..")).absoluteFilePath()))
+    , m_programFolder(QCoreApplication::applicationDirPath())
+    , m_targetFolder(QDir::cleanPath(QFileInfo(m_programFolder + QLatin1String("/..")).absoluteFilePath()))
     , m_entries(JlCompress::getFileList(archivePath))
     , m_guid(guid)
 {
@@ -119,7 +120,7 @@ void vUnzupThread::reportProgress(int installed, int total)
     QMutexLocker lock(&m_reportMutex);
     if (m_installedReported)
         return;
-    if (!writeUpdateReport(m_guid, UpdateStage::Installing, installed, total))
+    if (!writeUpdateReport(m_programFolder, m_guid, UpdateStage::Installing, installed, total))
         qDebug("ERROR: no can write XML file about fullinstaller");
 }
 
@@ -134,7 +135,7 @@ void vUnzupThread::run()
     }
     {
         QMutexLocker lock(&m_reportMutex);
-        if (!writeUpdateReport(m_guid, UpdateStage::Installed, 100, 100))
+        if (!writeUpdateReport(m_programFolder, m_guid, UpdateStage::Installed, 100, 100))
             qDebug("ERROR: no can write XML file about fullinstaller");
         m_installedReported = true;
     }

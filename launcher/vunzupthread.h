@@ -44,6 +44,7 @@ private:
     bool install(QString *error);
 
     QString m_archivePath;
+    QString m_programFolder;  // taken on the GUI thread
     QString m_targetFolder;   // absolute, cleaned
     QStringList m_entries;
     QString m_guid;
