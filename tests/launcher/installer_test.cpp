@@ -48,21 +48,21 @@ with open(sys.argv[1], "r+b") as f, zipfile.ZipFile(sys.argv[1]) as z:
 QByteArray makeZip(const QList<ZipEntry> &entries)
 {
     QTemporaryDir temp;
-    QJsonArray spec;
+    QJsonArray listing;
     for (const ZipEntry &e : entries)
-        spec.append(QJsonObject{{"name", e.name},
+        listing.append(QJsonObject{{"name", e.name},
                                 {"data", QString::fromLatin1(e.data.toBase64())},
                                 {"mode", e.mode},
                                 {"corrupt", e.corrupt}});
-    const QString specPath = temp.filePath("spec.json");
-    QFile specFile(specPath);
-    if (!specFile.open(QIODevice::WriteOnly))
+    const QString listingPath = temp.filePath("entries.json");
+    QFile listingFile(listingPath);
+    if (!listingFile.open(QIODevice::WriteOnly))
         return QByteArray();
-    specFile.write(QJsonDocument(spec).toJson());
-    specFile.close();
+    listingFile.write(QJsonDocument(listing).toJson());
+    listingFile.close();
     QProcess python;
     python.setProcessChannelMode(QProcess::ForwardedChannels);
-    python.start(PB_PYTHON3, {"-c", kMakeZip, temp.filePath("out.zip"), specPath});
+    python.start(PB_PYTHON3, {"-c", kMakeZip, temp.filePath("out.zip"), listingPath});
     if (!python.waitForFinished(30000) || python.exitCode() != 0)
         return QByteArray();
     return readAll(temp.filePath("out.zip"));
