@@ -5,17 +5,25 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QThread>
 #include <private/qzipwriter_p.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
 
 CDXPacker::CDXPacker(CDXStorage *storage, QObject *parent)
     : QObject(parent)
     , m_storage(storage)
     , m_tmpFolder(storage->folder(kTmpFolderName))
 {
-    m_file = new QSaveFile(storage->outputPath);
-    if (storage->outputPath.isEmpty() || !m_file->open(QIODevice::WriteOnly)) {
+    // A hidden temporary file beside the archive, so the final rename stays on one file system.
+    const QFileInfo target(storage->outputPath);
+    m_file = new QTemporaryFile(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (storage->outputPath.isEmpty() || target.isDir() || !m_file->open()) {
         m_errorText = QStringLiteral("cannot create the archive \"%1\": %2").arg(storage->outputPath, m_file->errorString());
         return;
     }
@@ -26,8 +34,6 @@ CDXPacker::~CDXPacker()
 {
     // An archive not published by pack() is dropped with its temporary file.
     delete m_zip;
-    if (m_file->isOpen())
-        m_file->cancelWriting();
     delete m_file;
 }
 
@@ -60,12 +66,12 @@ bool CDXPacker::pack()
             return false;
         emit currentValue(i + 1);
     }
-    m_zip->close();
-    if (m_zip->status() != QZipWriter::NoError || !m_file->commit()) {
+    m_zip->close();  // writes the central directory and closes the file
+    if (m_zip->status() != QZipWriter::NoError) {
         m_errorText = QStringLiteral("cannot write the archive \"%1\": %2").arg(m_storage->outputPath, m_file->errorString());
         return false;
     }
-    return true;
+    return publish();
 }
 
 bool CDXPacker::addFile(const QString &fileName)
@@ -89,5 +95,22 @@ bool CDXPacker::addFile(const QString &fileName)
         m_errorText = QStringLiteral("cannot write the archive \"%1\": %2").arg(m_storage->outputPath, m_file->errorString());
         return false;
     }
+    return true;
+}
+
+bool CDXPacker::publish()
+{
+    // The temporary file is private (0600); the archive gets the usual mode.
+    const mode_t mask = umask(0);
+    umask(mask);
+    const QString temp = m_file->fileName();
+    chmod(QFile::encodeName(temp).constData(), 0666 & ~mask);
+    // rename() replaces an older archive in one step.
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(m_storage->outputPath).constData()) != 0) {
+        m_errorText = QStringLiteral("cannot write the archive \"%1\": %2")
+                          .arg(m_storage->outputPath, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    m_file->setAutoRemove(false);
     return true;
 }

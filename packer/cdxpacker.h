@@ -12,7 +12,7 @@
 #include <QStringList>
 
 class CDXStorage;
-class QSaveFile;
+class QTemporaryFile;
 class QZipWriter;
 
 class CDXPacker : public QObject
@@ -38,10 +38,12 @@ signals:
     void currentValue(int);
 
 private:
+    bool publish();
+
     QZipWriter *m_zip = nullptr;
     CDXStorage *m_storage;
     QString m_tmpFolder;
-    QSaveFile *m_file = nullptr;
+    QTemporaryFile *m_file = nullptr;  // the archive until it is complete
     QString m_errorText;
 };
 

@@ -123,8 +123,8 @@ bool CDXResizer::resize()
         srcWidth = srcHeight = 0;
     int dpi = _img->dpi;
     const int metric = targetMetric(uses, srcWidth, srcHeight, dpi);
-    qDebug() << "CDXResizer::resize: srcWidth =" << srcWidth << " srcHeight =" << srcHeight
-             << " metric =" << metric;
+    qDebug() << "CDXResizer::resize: srcWidth =" << srcWidth << "srcHeight =" << srcHeight
+             << "metric =" << metric;
 
     Buffers buffers;
     int outWidth = 0, outHeight = 0;

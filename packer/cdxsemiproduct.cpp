@@ -70,7 +70,7 @@ void CDXSemiProduct::emergencyExit(const QString &fileName, int page)
     m_errorFlag = 1;
     const QString text = QString::fromUtf8("Ошибка на странице ") + QString::number(page) + QLatin1String(".\n")
         + QString::fromUtf8("Не удалось обработать фотографию ") + fileName;
-    qDebug() << "CDXSemiProduct::emergencyExit" << text;
+    qDebug().noquote() << "CDXSemiProduct::emergencyExit" << text;
     if (!m_cancelled)
         QMessageBox::critical(this, QString::fromUtf8("Ошибка!"), text, QMessageBox::Ok);
     finish(1);

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
+#include <QTemporaryDir>
 
 namespace packertest {
 
@@ -214,6 +214,27 @@ QByteArray zipEntry(const QString &zip, const QString &name)
     QByteArray out;
     runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, name}, &out);
     return out;
+}
+
+bool sameBookButSrc(const QString &xml, const QByteArray &packed, QStringList *srcChanges, QString *why)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.xml"));
+    const QString b = dir.filePath(QStringLiteral("b.xml"));
+    if (!writeAll(a, xml.toUtf8()) || !writeAll(b, projectfile::decodeProject(packed).toUtf8()))
+        return false;
+    QByteArray out;
+    const int rc = runTool(QStringLiteral(PB_PYTHON3), {QStringLiteral(PB_SOURCE_DIR "/tests/packer/compare_book.py"), a, b}, &out);
+    for (const QString &line : QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split('\t');
+        if (parts.size() == 3 && parts.at(0) == QLatin1String("src")) {
+            if (srcChanges)
+                srcChanges->append(parts.at(1) + QStringLiteral(" -> ") + parts.at(2));
+        } else if (why) {
+            *why += line;
+        }
+    }
+    return rc == 0;
 }
 
 QString workFolderFor(const QString &projectPath, const QString &programDir)

@@ -65,6 +65,11 @@ QStringList zipEntries(const QString &zip);              // unzip -Z1
 bool zipTestOk(const QString &zip);                       // unzip -t
 QByteArray zipEntry(const QString &zip, const QString &name);  // unzip -p
 
+// Compares the project text given to the packer with an archive's
+// "book.folio" (transformed) as XML trees, with a tool of Python's; true when
+// only src values differ. `srcChanges` gets "old -> new" per changed src.
+bool sameBookButSrc(const QString &xml, const QByteArray &packed, QStringList *srcChanges, QString *why);
+
 // The packer's work folder for a project path, for a program in `programDir`.
 QString workFolderFor(const QString &projectPath, const QString &programDir = QStringLiteral(PB_BIN_DIR));
 
