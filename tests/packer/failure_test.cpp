@@ -45,6 +45,9 @@ TEST(PackerFailure, SourcesOutsideTheProjectFolderFailThatPhoto)
         QTemporaryDir dir;
         const QString book = dir.filePath("project/book.folio");
         ASSERT_TRUE(QDir().mkpath(dir.filePath("project/sub")));
+        // Real photos where the names point: only the name check stops them.
+        ASSERT_TRUE(makePhotos(dir.path(), {"evil.jpg:rgb:64:48"}));
+        ASSERT_TRUE(makePhotos(dir.filePath("project/sub"), {"photo.jpg:rgb:64:48"}));
         Page page2;
         page2.items = {photo(QString::fromUtf8(src), 50, 40)};
         ASSERT_TRUE(writeProject(book, bookXml({Page{}, page2})));

@@ -237,6 +237,13 @@ bool sameBookButSrc(const QString &xml, const QByteArray &packed, QStringList *s
     return rc == 0;
 }
 
+bool makePhotos(const QString &folder, const QStringList &specs)
+{
+    QStringList args{QStringLiteral(PB_SOURCE_DIR "/tests/packer/make_photos.py"), folder};
+    args += specs;
+    return runTool(QStringLiteral(PB_PYTHON3), args) == 0;
+}
+
 QString workFolderFor(const QString &projectPath, const QString &programDir)
 {
     return programDir + QStringLiteral("/_temp/")
