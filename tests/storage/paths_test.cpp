@@ -1,0 +1,302 @@
+// Virtual paths: the tag table, decoding, encoding, registration, and reads
+// racing a script that re-points tags.
+#include "storage/cvgpathtable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cctype>
+#include <ostream>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Raw strings keep the tags readable: R"(book:\\)" is the seven characters of
+// the tag, two backslashes included.
+using Tags = std::vector<std::pair<const char *, const char *>>;
+
+const Tags kBook = {{R"(book:\\)", "/data/book/"}};
+const Tags kBookAndPool = {{R"(book:\\)", "/data/book/"}, {R"(book:\\pool)", "/data/pool/"}};
+// The start-up tags, in the root window's order, over a program in /opt/pb.
+const Tags kStartUp = {{R"(app_root:\\)", "/opt/pb"},
+                       {R"(temp:\\)", "/opt/pb/temp"},
+                       {R"(interface_root:\\)", "/opt/pb/interface"},
+                       {R"(products_root:\\)", "/opt/pb/products"},
+                       {R"(web_cache:\\)", "/opt/pb/web_cache"}};
+const Tags kTie = {{R"(aaaa:\\)", "/one/"}, {R"(bbbb:\\)", "/two/"}};
+const Tags kOverlap = {{R"(book:\\)", "/b/"}, {R"(ebook:\\)", "/e/"}};
+const Tags kRemote = {{R"(remote:\\)", "https://h.example/s"}, {R"(web:\\)", "http://h.example/w/"}};
+
+void fill(CVGPathTable &table, const Tags &tags)
+{
+    for (const auto &tag : tags)
+        ASSERT_TRUE(table.addPathInEncoder(QString::fromUtf8(tag.first), QString::fromUtf8(tag.second)))
+            << tag.first;
+}
+
+struct PathRow
+{
+    const char *what;
+    const Tags *tags;
+    const char *input;
+    const char *decoded;
+    const char *encoded; // pathEncode of the decoded text
+};
+
+const PathRow kPathRows[] = {
+    {"tag on its folder", &kBook, R"(book:\\pool/a.jpg)", "/data/book/pool/a.jpg", R"(book:\\pool/a.jpg)"},
+    // The longer tag wins and is replaced as plain text: its "/" stays beside
+    // the folder's own trailing "/".
+    {"longer tag wins", &kBookAndPool, R"(book:\\pool/a.jpg)", "/data/pool//a.jpg", R"(book:\\pool/a.jpg)"},
+    {"tag ignores case", &kBook, R"(BOOK:\\pool/x)", "/data/book/pool/x", R"(book:\\pool/x)"},
+    {"backslash separators", &kBook, R"(book:\\pool\sub\x.jpg)", "/data/book/pool/sub/x.jpg",
+     R"(book:\\pool/sub/x.jpg)"},
+    // Doubled backslashes read as a tag's pair and come out as "//", which the
+    // file system takes as one separator.
+    {"doubled backslash separators", &kBook, R"(book:\\a\\b.jpg)", "/data/book/a//b.jpg",
+     R"(book:\\a//b.jpg)"},
+    {"http address outside every tag", &kBook, "http://host/a.png", "http://host/a.png", "http://host/a.png"},
+    {"path outside every tag", &kBook, "/usr/share/a.jpg", "/usr/share/a.jpg", "/usr/share/a.jpg"},
+    {"lone backslash outside every tag", &kBook, R"(dir\file.txt)", "dir/file.txt", "dir/file.txt"},
+    {"tag in the middle of the text", &kBook, R"(x/book:\\a)", "x//data/book/a", R"(x/book:\\a)"},
+    {"every occurrence replaced", &kBook, R"(book:\\a|BOOK:\\b)", "/data/book/a|/data/book/b",
+     R"(book:\\a|book:\\b)"},
+    // Only the chosen (longest) tag is replaced; the other keeps its text.
+    {"several tags, longest replaced", &kStartUp, R"(app_root:\\a;temp:\\b)", "/opt/pb/a;temp://b",
+     R"(app_root:\\a;temp://b)"},
+    {"equal length, earlier registered wins", &kTie, R"(bbbb:\\x aaaa:\\y)", "bbbb://x /one/y",
+     R"(bbbb://x aaaa:\\y)"},
+    {"overlapping tags, longer wins", &kOverlap, R"(ebook:\\a)", "/e/a", R"(ebook:\\a)"},
+    {"overlapping tags, shorter alone", &kOverlap, R"(book:\\a)", "/b/a", R"(book:\\a)"},
+    {"nested folders encode to the inner", &kStartUp, R"(temp:\\x.cdct)", "/opt/pb/temp/x.cdct",
+     R"(temp:\\x.cdct)"},
+    {"folder matched without case", &kBook, "/DATA/BOOK/x", "/DATA/BOOK/x", R"(book:\\x)"},
+    {"https folder", &kRemote, R"(remote:\\a.png)", "https://h.example/s/a.png", R"(remote:\\a.png)"},
+    {"http folder", &kRemote, R"(web:\\a.png)", "http://h.example/w/a.png", R"(web:\\a.png)"},
+    {"empty table", nullptr, R"(book:\\a)", "book://a", "book://a"},
+};
+
+// Names the row in failure messages and test lists.
+void PrintTo(const PathRow &row, std::ostream *os)
+{
+    *os << row.what;
+}
+
+class PathRows : public ::testing::TestWithParam<PathRow>
+{
+};
+
+TEST_P(PathRows, DecodeAndEncode)
+{
+    const PathRow &row = GetParam();
+    CVGPathTable table;
+    if (row.tags)
+        fill(table, *row.tags);
+    const QString decoded = table.pathDecode(QString::fromUtf8(row.input));
+    EXPECT_EQ(decoded.toStdString(), row.decoded);
+    EXPECT_EQ(table.pathEncode(decoded).toStdString(), row.encoded);
+}
+
+std::string rowName(const ::testing::TestParamInfo<PathRow> &info)
+{
+    std::string name;
+    bool upper = true;
+    for (const char *c = info.param.what; *c; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) {
+            name += upper ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
+            upper = false;
+        } else {
+            upper = true;
+        }
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PathRows, ::testing::ValuesIn(kPathRows), rowName);
+
+TEST(PathCheck, Normalises)
+{
+    struct Row
+    {
+        const char *value;
+        bool rightSlash;
+        const char *expected;
+    };
+    const Row rows[] = {
+        {"/a/b", false, "/a/b"},
+        {"/a/b/", true, "/a/b/"},
+        {"/a/b", true, "/a/b/"},
+        {R"(\a\b)", true, "/a/b/"},
+        {R"(book:\\pool)", false, R"(book:\\pool)"},
+        {"https://h/x", true, R"(https:\\h/x/)"},
+        {"http://h/x", true, "http://h/x/"},
+        // Only the exact lower-case "http:" keeps its "://".
+        {"HTTP://h/x", true, R"(HTTP:\\h/x/)"},
+        {"", true, "/"},
+        {"", false, ""},
+    };
+    CVGPathTable table;
+    for (const Row &row : rows)
+        EXPECT_EQ(table.pathCheck(QString::fromUtf8(row.value), row.rightSlash).toStdString(), row.expected)
+            << row.value << " rightSlash " << row.rightSlash;
+    EXPECT_EQ(table.pathCheck("/a/b").toStdString(), "/a/b/"); // rightSlash defaults to true
+}
+
+TEST(AddPathInEncoder, OneFolderUnderOneTag)
+{
+    CVGPathTable table;
+    ASSERT_TRUE(table.addPathInEncoder(R"(a:\\)", "/A/B/"));
+    // Folders compare without regard to case, and the same tag on the same
+    // folder is refused too.
+    EXPECT_FALSE(table.addPathInEncoder(R"(b:\\)", "/a/b"));
+    EXPECT_FALSE(table.addPathInEncoder(R"(a:\\)", "/A/B"));
+    EXPECT_EQ(table.pathDecode(R"(b:\\x)").toStdString(), "b://x");
+    EXPECT_EQ(table.pathDecode(R"(a:\\x)").toStdString(), "/A/B/x");
+}
+
+TEST(AddPathInEncoder, RePointKeepsPlaceAndTakesNewCase)
+{
+    CVGPathTable table;
+    fill(table, kTie);
+    ASSERT_TRUE(table.addPathInEncoder(R"(AAAA:\\)", "/three"));
+    // Still the earlier of two equal-length tags.
+    EXPECT_EQ(table.pathDecode(R"(bbbb:\\x aaaa:\\y)").toStdString(), "bbbb://x /three/y");
+    EXPECT_EQ(table.pathEncode("/three/z").toStdString(), R"(AAAA:\\z)");
+    // The old folder is free again.
+    EXPECT_EQ(table.pathEncode("/one/z").toStdString(), "/one/z");
+    EXPECT_TRUE(table.addPathInEncoder(R"(cccc:\\)", "/one/"));
+}
+
+TEST(AddPathInEncoder, CreateFlag)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path();
+    QFile file(root + "/plain");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    CVGPathTable table;
+    // Missing parents are made.
+    EXPECT_TRUE(table.addPathInEncoder(R"(deep:\\)", root + "/a/b/c", true));
+    EXPECT_TRUE(QFileInfo(root + "/a/b/c").isDir());
+    // An existing folder is accepted as it stands.
+    EXPECT_TRUE(table.addPathInEncoder(R"(root:\\)", root, true));
+    // A folder below a file can be neither found nor made: refused, unregistered.
+    EXPECT_FALSE(table.addPathInEncoder(R"(bad:\\)", root + "/plain/sub", true));
+    EXPECT_EQ(table.pathDecode(R"(bad:\\x)").toStdString(), "bad://x");
+    // Without the flag nothing is tested or made on disk.
+    EXPECT_TRUE(table.addPathInEncoder(R"(later:\\)", root + "/missing"));
+    EXPECT_FALSE(QFileInfo::exists(root + "/missing"));
+}
+
+// The root window's registrations at start-up, then what the interface does
+// with registerProtocol.
+TEST(AddPathInEncoder, StartUpTagsAndRegisterProtocol)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString program = dir.path();
+
+    CVGPathTable table;
+    EXPECT_TRUE(table.addPathInEncoder(R"(app_root:\\)", program, false));
+    EXPECT_TRUE(table.addPathInEncoder(R"(temp:\\)", program + "/temp", true));
+    EXPECT_TRUE(table.addPathInEncoder(R"(interface_root:\\)", program + "/interface", false));
+    EXPECT_TRUE(table.addPathInEncoder(R"(products_root:\\)", program + "/products", false));
+    EXPECT_TRUE(table.addPathInEncoder(R"(web_cache:\\)", program + "/web_cache", true));
+    EXPECT_TRUE(QFileInfo(program + "/temp").isDir());
+    EXPECT_TRUE(QFileInfo(program + "/web_cache").isDir());
+    EXPECT_FALSE(QFileInfo::exists(program + "/interface"));
+    EXPECT_EQ(table.pathDecode(R"(interface_root:\\control.js)"), program + "/interface/control.js");
+    EXPECT_EQ(table.pathEncode(program + "/web_cache/AB.png").toStdString(), R"(web_cache:\\AB.png)");
+
+    QStringList host;
+    QObject::connect(&table, &CVGPathTable::signalNetCacheHost, [&host](const QString &value) { host << value; });
+    table.registerProtocol(R"(products_root:\\)", "http://h.example/style/");
+    ASSERT_EQ(host.count(), 1);
+    EXPECT_EQ(host.at(0).toStdString(), "http://h.example/style/");
+    EXPECT_EQ(table.pathDecode(R"(products_root:\\x)"), program + "/products/x");
+
+    // Compared with case: neither of these names the cache host.
+    table.registerProtocol(R"(PRODUCTS_ROOT:\\)", "http://h.example/other/");
+    table.registerProtocol(R"(products_root:\\)", "https://h.example/secure/");
+    EXPECT_EQ(host.count(), 1);
+    EXPECT_EQ(table.pathDecode(R"(products_root:\\x)").toStdString(), "https://h.example/secure/x");
+
+    table.registerProtocol(R"(web:\\)", "http://h.example/w/");
+    EXPECT_EQ(host.count(), 1);
+    EXPECT_EQ(table.pathDecode(R"(web:\\a.png)").toStdString(), "http://h.example/w/a.png");
+}
+
+TEST(ClearEncoder, NothingDecodesAfterwards)
+{
+    CVGPathTable table;
+    fill(table, kStartUp);
+    table.clearEncoder();
+    EXPECT_EQ(table.pathDecode(R"(temp:\\x)").toStdString(), "temp://x");
+    EXPECT_EQ(table.pathEncode("/opt/pb/temp/x").toStdString(), "/opt/pb/temp/x");
+    EXPECT_TRUE(table.addPathInEncoder(R"(temp:\\)", "/opt/pb/temp"));
+    EXPECT_EQ(table.pathDecode(R"(temp:\\x)").toStdString(), "/opt/pb/temp/x");
+}
+
+// A script re-points and clears tags on one thread while three workers decode
+// and encode; every answer must belong to one state of the table.
+TEST(PathTableThreads, RePointWhileDecoding)
+{
+    CVGPathTable table;
+    fill(table, kStartUp);
+    ASSERT_TRUE(table.addPathInEncoder(R"(book:\\)", "/alpha"));
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> bad{0};
+    std::atomic<long> decodes{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 3; ++i) {
+        readers.emplace_back([&]() {
+            const QString input = QStringLiteral(R"(book:\\pool/a.jpg)");
+            while (!stop.load()) {
+                const QString decoded = table.pathDecode(input);
+                if (decoded != "/alpha/pool/a.jpg" && decoded != "/beta/pool/a.jpg" && decoded != "book://pool/a.jpg")
+                    ++bad;
+                const QString encoded = table.pathEncode(QStringLiteral("/beta/pool/a.jpg"));
+                if (encoded != R"(book:\\pool/a.jpg)" && encoded != "/beta/pool/a.jpg")
+                    ++bad;
+                const QString temp = table.pathDecode(QStringLiteral(R"(temp:\\t)"));
+                if (temp != "/opt/pb/temp/t" && temp != "temp://t")
+                    ++bad;
+                ++decodes;
+            }
+        });
+    }
+
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int round = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        ++round;
+        table.addPathInEncoder(R"(book:\\)", (round % 2) ? "/beta" : "/alpha");
+        if (round % 100 == 0) {
+            table.clearEncoder();
+            fill(table, kStartUp);
+            table.registerProtocol(R"(book:\\)", "/alpha");
+        }
+    }
+    stop = true;
+    for (std::thread &reader : readers)
+        reader.join();
+
+    EXPECT_EQ(bad.load(), 0);
+    EXPECT_GT(decodes.load(), 0);
+    EXPECT_GT(round, 0);
+}
+
+} // namespace
