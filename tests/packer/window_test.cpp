@@ -22,9 +22,10 @@ TEST(PackerWindow, FormAndProgressAgainstTheTotal)
     Page page;
     // Three photo references: the first stage's total.
     page.items = {photo("book:\\\\a.jpg", 10, 10), photo("book:\\\\b.jpg", 10, 10), photo("book:\\\\c.jpg", 10, 10)};
-    ASSERT_TRUE(writeProject(dir.filePath("book.folio"), bookXml({page})));
+    // Not named "book.folio": the project folder is still the file's folder.
+    ASSERT_TRUE(writeProject(dir.filePath("project.xml"), bookXml({page})));
     CDXStorage storage;
-    storage.projectPath = dir.filePath("book.folio");
+    storage.projectPath = dir.filePath("project.xml");
     storage.outputPath = dir.filePath("order.zip");
     {
         CDXSemiProduct window(&storage);
@@ -37,7 +38,7 @@ TEST(PackerWindow, FormAndProgressAgainstTheTotal)
         EXPECT_EQ(label->text(), "0 / 5");
         EXPECT_EQ(status->text(), QStringLiteral("Подготавливаем файлы ..."));
         EXPECT_EQ(window.controller()->total(), 3);
-        // The project folder is the project file's folder; its copy is in the work folder.
+        // Its copy is in the work folder.
         EXPECT_EQ(storage.folder("book:\\\\"), dir.path() + '/');
         EXPECT_TRUE(QFileInfo::exists(storage.tmpFolder + "/book.folio.original"));
 
