@@ -3,10 +3,10 @@
 // a shell pipeline doing the same work with peer tools: vipsthumbnail to the
 // same pixel size at JPEG quality 99, then zip.
 //
-// Photos: the 40 largest JPEG files under /usr/share/wallpapers (Debian's
-// plasma-workspace-wallpapers: photographs from 1920 to 5120 pixels wide),
-// stored in the project as the editor stores them (CDCTMIP around the
-// unchanged JPEG). Every frame is 150 mm on its larger side at 300 dpi, so each
+// Photos: the JPEG photographs of Debian's plasma-workspace-wallpapers
+// (distinct ones at 2560 x 1600 and 3200 x 2000, taken in turn for the 40
+// photos), stored in the project as the editor stores them (CDCTMIP around
+// the unchanged JPEG). Every frame is 150 mm on its larger side at 300 dpi, so each
 // photo is reduced to 1772 pixels: the usual case of a photo book page.
 // Nothing is committed; the project is built in a temporary folder.
 #include "storage/projecttransform.h"
@@ -18,6 +18,7 @@
 #endif
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -78,16 +80,30 @@ Fixture &fixture()
     if (made)
         return f;
     made = true;
-    QVector<QFileInfo> jpegs;
+    // The package ships each photograph many times under different names (one
+    // per screen size, same bytes): keep distinct contents only, 2000 to 4000
+    // pixels on the larger side (the photographs; the 5120-pixel and portrait
+    // files are renders), and use them in turn for the 40 photos.
+    QStringList jpegs;
+    QSet<QByteArray> seen;
     QDirIterator it(QStringLiteral("/usr/share/wallpapers"), {QStringLiteral("*.jpg")}, QDir::Files,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
-        it.next();
-        jpegs.append(it.fileInfo());
+        const QString path = it.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray digest = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5);
+        const QSize size = QImageReader(path).size();
+        const int side = std::max(size.width(), size.height());
+        if (side >= 2000 && side <= 4000 && !seen.contains(digest)) {
+            seen.insert(digest);
+            jpegs.append(path);
+        }
     }
-    std::sort(jpegs.begin(), jpegs.end(), [](const QFileInfo &a, const QFileInfo &b) { return a.size() > b.size(); });
-    if (jpegs.size() < kPhotos) {
-        f.error = QStringLiteral("fewer than 40 JPEG files under /usr/share/wallpapers");
+    jpegs.sort();
+    if (jpegs.isEmpty()) {
+        f.error = QStringLiteral("no JPEG photographs under /usr/share/wallpapers (plasma-workspace-wallpapers)");
         return f;
     }
     f.project = f.dir.filePath(QStringLiteral("project"));
@@ -103,14 +119,14 @@ Fixture &fixture()
     for (int i = 0; i < kPhotos; ++i) {
         const QString name = QStringLiteral("P%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
         int w = 0, h = 0;
-        if (!storePhoto(jpegs[i].absoluteFilePath(), f.project + '/' + name, w, h)) {
-            f.error = QStringLiteral("cannot store ") + jpegs[i].absoluteFilePath();
+        if (!storePhoto(jpegs[i % jpegs.size()], f.project + '/' + name, w, h)) {
+            f.error = QStringLiteral("cannot store ") + jpegs[i % jpegs.size()];
             return f;
         }
         // The peer gets the same bytes under the same distinct names.
         const QString copy = f.dir.filePath(QStringLiteral("src/")) + name;
-        if (!QFile::copy(jpegs[i].absoluteFilePath(), copy)) {
-            f.error = QStringLiteral("cannot copy ") + jpegs[i].absoluteFilePath();
+        if (!QFile::copy(jpegs[i % jpegs.size()], copy)) {
+            f.error = QStringLiteral("cannot copy ") + jpegs[i % jpegs.size()];
             return f;
         }
         f.sources.append(copy);

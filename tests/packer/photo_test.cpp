@@ -172,7 +172,8 @@ TEST(PackerPhotos, ProjectAsTheEditorStoresItBecomesAnOrder)
         {"shared.jpg", "JPEG", "RGB", 800, 600, 150},    // the larger of its two frames
         {"small.jpg", "JPEG", "RGB", 300, 200, 200},     // never enlarged
         {"ALPHA01.png", "PNG", "RGBA", 320, 240, 0},     // alpha kept
-        {"frame.png", "PNG", "RGBA", 320, 240, 0},
+        // A MASK carries no printed size in the book: the mask keeps its own.
+        {"frame.png", "PNG", "RGBA", 640, 480, 0},
     };
     const QMap<QString, Entry> entries = inspect(zip);
     for (const Expect &e : expects) {
@@ -180,8 +181,12 @@ TEST(PackerPhotos, ProjectAsTheEditorStoresItBecomesAnOrder)
         const Entry &got = entries[e.name];
         EXPECT_EQ(got.format, e.format) << e.name;
         EXPECT_EQ(got.mode, e.mode) << e.name;
-        EXPECT_EQ(got.width, e.width) << e.name;
-        EXPECT_EQ(got.height, e.height) << e.name;
+        // The larger side is exact. The shorter one may be off by one pixel:
+        // a JPEG decoded at 1/2, 1/4 or 1/8 rounds each side up before the
+        // exact resize scales both by the larger side.
+        const bool landscape = e.width >= e.height;
+        EXPECT_EQ(landscape ? got.width : got.height, landscape ? e.width : e.height) << e.name;
+        EXPECT_NEAR(landscape ? got.height : got.width, landscape ? e.height : e.width, 1) << e.name;
         EXPECT_EQ(got.dpi, e.dpi) << e.name;
     }
     for (const char *name : {"ALPHA01.png", "frame.png"}) {
