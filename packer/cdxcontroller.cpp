@@ -4,9 +4,6 @@
 #include "cdxstorage.h"
 #include "cdxxml.h"
 
-#include <QDebug>
-#include <QDir>
-#include <QFileInfo>
 
 CDXController::CDXController(CDXStorage *storage, QObject *parent)
     : QThread(parent)
@@ -42,8 +39,7 @@ void CDXController::calcTotalFiles()
 
 void CDXController::run()
 {
-    const QString tmpFolder = m_storage->folder(QString::fromLatin1(kTmpFolderName));
-    if (tmpFolder.isEmpty() || !QFileInfo(tmpFolder).isDir()) {
+    if (!m_storage->tmpFolderReady) {
         emit fatalError(QStringLiteral("cannot create the work folder \"%1\"").arg(m_storage->tmpFolder));
         return;
     }

@@ -62,8 +62,11 @@ bool CDXStorage::setTmpFolder()
     removeDir(tmpFolder);
     QDir().mkpath(tmpFolder);
     registerProtocol(kTmpFolderName, tmpFolder);
+    // Left-overs that could not be removed would end up in this order.
     const QFileInfo info(tmpFolder);
-    return info.isDir() && !info.isSymLink() && QDir(tmpFolder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    tmpFolderReady = info.isDir() && !info.isSymLink()
+        && QDir(tmpFolder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    return tmpFolderReady;
 }
 
 void CDXStorage::removeTmpFolder()

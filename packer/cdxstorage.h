@@ -45,6 +45,7 @@ public:
     QString outputPath;
     QStringList additionalFiles;
     QString tmpFolder;  // without a final "/"
+    bool tmpFolderReady = false;  // created empty by setTmpFolder()
 
 private:
     QHash<QString, QString> m_folders;

@@ -7,10 +7,13 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QTextCodec>
 #include <cstdio>
 
 int main(int argc, char *argv[])
 {
+    // Arguments, file names and 8-bit texts are UTF-8 whatever the locale says.
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     if (argc < 3) {
         std::fprintf(stderr, "usage: packer <project file> <archive.zip> [,extra1,extra2]\n");
         return 2;

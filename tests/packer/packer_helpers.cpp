@@ -158,7 +158,8 @@ bool closeErrorBoxes()
 
 } // namespace
 
-RunResult runPacker(const QStringList &args, int timeoutMs, bool closeErrorBox, bool *boxSeen)
+RunResult runPacker(const QStringList &args, int timeoutMs, bool closeErrorBox, bool *boxSeen,
+                    const QStringList &extraEnv)
 {
     RunResult result;
     QProcess p;
@@ -168,6 +169,8 @@ RunResult runPacker(const QStringList &args, int timeoutMs, bool closeErrorBox, 
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     else
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const QString &setting : extraEnv)
+        env.insert(setting.section('=', 0, 0), setting.section('=', 1));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(PB_BIN_DIR "/packer"), args);
     if (!p.waitForStarted(10000))

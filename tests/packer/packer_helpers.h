@@ -52,8 +52,9 @@ struct RunResult {
 // Runs build/bin/packer. With `closeErrorBox` the test dismisses the
 // program's error message box (needs an X display and xdotool); `boxText`
 // then receives nothing but whether a box was seen ("seen").
+// `extraEnv` holds "NAME=value" settings for the program.
 RunResult runPacker(const QStringList &args, int timeoutMs = 120000, bool closeErrorBox = false,
-                    bool *boxSeen = nullptr);
+                    bool *boxSeen = nullptr, const QStringList &extraEnv = {});
 
 // True when packer processes can show windows (a real X display).
 bool haveDisplay();

@@ -94,18 +94,22 @@ TEST(PackerProgram, ProjectWithoutPhotosIsPackedWithItsExtraFiles)
     noDpi.dpi = QString();
     const QString xml = bookXml({first, noDpi, Page{}});
     // Named otherwise than "book.folio": its folder is still the project folder.
-    const QString projectFile = p.file(QStringLiteral("project.xml"));
+    // Cyrillic names under the C locale: arguments and file names are UTF-8.
+    const QString folder = p.file(QStringLiteral("заказ"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString projectFile = folder + QStringLiteral("/project.xml");
     ASSERT_TRUE(writeProject(projectFile, xml, false));
-    ASSERT_TRUE(writeAll(p.file("cover.txt"), "cover"));
-    ASSERT_TRUE(writeAll(p.file("notes.txt"), "notes"));
-    ASSERT_TRUE(writeAll(p.file(".hidden.txt"), "hidden"));
+    ASSERT_TRUE(writeAll(folder + "/обложка.txt", "cover"));
+    ASSERT_TRUE(writeAll(folder + "/notes.txt", "notes"));
+    ASSERT_TRUE(writeAll(folder + "/.hidden.txt", "hidden"));
 
-    const RunResult r = runPacker({projectFile, p.zip(), QStringLiteral(",cover.txt,,notes.txt,missing.txt,.hidden.txt,")});
+    const RunResult r = runPacker({projectFile, p.zip(), QStringLiteral(",обложка.txt,,notes.txt,missing.txt,.hidden.txt,")},
+                                  120000, false, nullptr, {"LC_ALL=C", "LANG=C"});
     ASSERT_TRUE(r.finished) << r.err.toStdString();
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(zipTestOk(p.zip()));
-    EXPECT_EQ(zipEntries(p.zip()), (QStringList{"book.folio", "book.folio.original", "cover.txt", "notes.txt"}));
-    EXPECT_EQ(zipEntry(p.zip(), "cover.txt"), QByteArray("cover"));
+    EXPECT_EQ(zipEntries(p.zip()), (QStringList{"book.folio", "book.folio.original", "notes.txt", "обложка.txt"}));
+    EXPECT_EQ(zipEntry(p.zip(), "notes.txt"), QByteArray("notes"));
     EXPECT_EQ(zipEntry(p.zip(), "book.folio.original"), readAll(projectFile));
 
     // Written back transformed although it was read plain, with nothing changed.
