@@ -29,6 +29,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -164,7 +165,8 @@ int run(const QString &program, const QStringList &args)
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
-void BM_Packer40Photos(benchmark::State &state)
+// Times `once` (one whole run) on the project; `archive` names its result.
+void timeRuns(benchmark::State &state, const std::function<bool(Fixture &)> &once, QString Fixture::*archive)
 {
     Fixture &f = fixture();
     if (!f.ok) {
@@ -172,35 +174,34 @@ void BM_Packer40Photos(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
-        if (run(packerPath(), {f.book, f.zip}) != 0) {
-            state.SkipWithError("the packer failed");
+        QFile::remove(f.*archive);
+        if (!once(f)) {
+            state.SkipWithError("the run failed");
             return;
         }
     }
-    state.counters["archive_MB"] = QFileInfo(f.zip).size() / 1e6;
+    state.counters["archive_MB"] = QFileInfo(f.*archive).size() / 1e6;
     state.counters["photos"] = kPhotos;
+}
+
+void BM_Packer40Photos(benchmark::State &state)
+{
+    timeRuns(state, [](Fixture &f) { return run(packerPath(), {f.book, f.zip}) == 0; }, &Fixture::zip);
 }
 
 void BM_PeerVipsthumbnailAndZip40Photos(benchmark::State &state)
 {
-    Fixture &f = fixture();
-    if (!f.ok) {
-        state.SkipWithError(f.error.toLocal8Bit().constData());
-        return;
-    }
-    for (auto _ : state) {
-        QStringList args{QStringLiteral("--size"), QStringLiteral("%1x%1").arg(kTargetPx), QStringLiteral("-o"),
-                         f.peerOut + QStringLiteral("/%s.jpg[Q=99]")};
-        args += f.sources;
-        QFile::remove(f.peerZip);
-        if (run(QStringLiteral("vipsthumbnail"), args) != 0
-            || run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("zip -q -j \"$0\" \"$1\"/*"), f.peerZip, f.peerOut}) != 0) {
-            state.SkipWithError("vipsthumbnail or zip failed");
-            return;
-        }
-    }
-    state.counters["archive_MB"] = QFileInfo(f.peerZip).size() / 1e6;
-    state.counters["photos"] = kPhotos;
+    timeRuns(state,
+             [](Fixture &f) {
+                 QStringList args{QStringLiteral("--size"), QStringLiteral("%1x%1").arg(kTargetPx), QStringLiteral("-o"),
+                                  f.peerOut + QStringLiteral("/%s.jpg[Q=99]")};
+                 args += f.sources;
+                 return run(QStringLiteral("vipsthumbnail"), args) == 0
+                     && run(QStringLiteral("/bin/sh"),
+                            {QStringLiteral("-c"), QStringLiteral("zip -q -j \"$0\" \"$1\"/*"), f.peerZip, f.peerOut})
+                     == 0;
+             },
+             &Fixture::peerZip);
 }
 
 BENCHMARK(BM_Packer40Photos)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

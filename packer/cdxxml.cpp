@@ -95,36 +95,31 @@ bool CDXXML::parsePage(const QDomNode &node)
     m_dpi = node.toElement().attribute(QStringLiteral("dpi")).toInt();
     if (!m_collecting)
         qDebug() << "CDXXML::parsePage: dpi =" << m_dpi;
-    const QDomNodeList children = node.childNodes();
-    const int count = children.count();
-    for (int i = 0; i < count; ++i) {
-        const QDomNode child = children.at(i);
-        const QString tag = child.nodeName();
-        bool ok = true;
-        if (tag == kRegionTag)
-            ok = parseRegion(child);
-        else if (tag == kImageTag)
-            ok = parseImage(child, false);
-        if (!ok)
-            return false;
-    }
-    return true;
+    return visitChildren(node, false);
 }
 
 bool CDXXML::parseRegion(const QDomNode &node)
 {
     if (!node.hasChildNodes() || node.toElement().attribute(QStringLiteral("type")) != QLatin1String("image"))
         return true;
+    return visitChildren(node, true);
+}
+
+bool CDXXML::visitChildren(const QDomNode &node, bool region)
+{
+    // A page holds regions and its own IMAGE; a photo region its IMAGE and MASK.
     const QDomNodeList children = node.childNodes();
-    const int count = children.count();
+    const int count = children.count();  // taken at the start
     for (int i = 0; i < count; ++i) {
         const QDomNode child = children.at(i);
         const QString tag = child.nodeName();
         bool ok = true;
         if (tag == kImageTag)
             ok = parseImage(child, false);
-        else if (tag == kMaskTag)
+        else if (region && tag == kMaskTag)
             ok = parseImage(child, true);
+        else if (!region && tag == kRegionTag)
+            ok = parseRegion(child);
         if (!ok)
             return false;
     }

@@ -50,6 +50,7 @@ signals:
     void currentValue(int);
 
 private:
+    bool visitChildren(const QDomNode &node, bool region);
     bool recordUse(QDomElement element);
     bool processImage(QDomElement element, bool mask);
     bool copyCompanion(const QString &relative);
