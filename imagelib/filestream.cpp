@@ -42,13 +42,14 @@ int stdPosition(FILE *file, uint64_t &position)
 int qtSeek(QFile &engine, int64_t offset, CVGBaseStream::SeekOrigin origin)
 {
     int64_t target;
+    bool overflow;
     switch (origin) {
-    case CVGBaseStream::SeekCurrent: target = engine.pos() + offset; break;
-    case CVGBaseStream::SeekBegin: target = offset; break;
-    case CVGBaseStream::SeekEnd: target = engine.size() - offset; break;
+    case CVGBaseStream::SeekCurrent: overflow = __builtin_add_overflow(engine.pos(), offset, &target); break;
+    case CVGBaseStream::SeekBegin: target = offset; overflow = false; break;
+    case CVGBaseStream::SeekEnd: overflow = __builtin_sub_overflow(engine.size(), offset, &target); break;
     default: return 1;
     }
-    if (target < 0)
+    if (overflow || target < 0)
         return 1;
     return engine.seek(target) ? 0 : 1;
 }

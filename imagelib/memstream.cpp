@@ -49,7 +49,8 @@ int CVGMemBuffInput::Read(void *buffer, uint64_t length, uint64_t &got)
     uint64_t n = size - position;
     if (length < n)
         n = length;
-    std::memcpy(buffer, data + position, size_t(n));
+    if (n)
+        std::memcpy(buffer, data + position, size_t(n));
     position += n;
     got = n;
     return got == length ? 0 : 1;
@@ -58,28 +59,35 @@ int CVGMemBuffInput::Read(void *buffer, uint64_t length, uint64_t &got)
 int CVGMemBuffInput::Seek(int64_t offset, SeekOrigin origin)
 {
     // The end is reachable only by reading to it or by a seek of 0 from the end.
-    const int64_t n = int64_t(size);
-    int64_t target;
+    // Offsets are compared, never added, so no value can overflow.
+    const uint64_t n = size;
+    uint64_t target;
     switch (origin) {
     case SeekCurrent:
-        target = int64_t(position) + offset;
-        if (target < 0 || target >= n)
-            return 1;
+        if (offset < 0) {
+            if (uint64_t(-(offset + 1)) >= position)
+                return 1;
+            target = position - uint64_t(-(offset + 1)) - 1;
+        } else {
+            if (uint64_t(offset) >= n - position)
+                return 1;
+            target = position + uint64_t(offset);
+        }
         break;
     case SeekBegin:
-        if (offset < 0 || offset >= n)
+        if (offset < 0 || uint64_t(offset) >= n)
             return 1;
-        target = offset;
+        target = uint64_t(offset);
         break;
     case SeekEnd:
-        if (offset < 0 || offset >= n)
+        if (offset < 0 || uint64_t(offset) >= n)
             return 1;
-        target = n - offset;
+        target = n - uint64_t(offset);
         break;
     default:
         return 1;
     }
-    position = uint64_t(target);
+    position = target;
     return 0;
 }
 
@@ -134,9 +142,11 @@ int CVGMemBuffOutput::Write(const void *buffer, uint64_t length, uint64_t &put)
     put = 0;
     if (!data)
         return length == 0 ? 0 : 1;
-    if (position + length > size) {
+    uint64_t end, grown;
+    if (__builtin_add_overflow(position, length, &end) || __builtin_add_overflow(end, size, &grown))
+        return 1;  // no buffer that large
+    if (end > size) {
         // Grows by everything up to the end of this write, on top of the old capacity.
-        uint64_t grown = size + position + length;
         auto *p = static_cast<unsigned char *>(std::realloc(data, size_t(grown)));
         if (!p)
             return 1;
@@ -147,7 +157,8 @@ int CVGMemBuffOutput::Write(const void *buffer, uint64_t length, uint64_t &put)
     uint64_t n = size - position;
     if (length < n)
         n = length;
-    std::memcpy(data + position, buffer, size_t(n));
+    if (n)
+        std::memcpy(data + position, buffer, size_t(n));
     position += n;
     put = n;
     return put == length ? 0 : 1;
@@ -190,6 +201,8 @@ int CVGMemBuffOutput::Crop(uint64_t length)
 {
     if (!cropable)
         return 0;
+    if (length == UINT64_MAX)
+        return 1;  // length + 1 would wrap to a zero-byte realloc, which frees
     auto *p = static_cast<unsigned char *>(std::realloc(data, size_t(length + 1)));
     if (!p)
         return 1;

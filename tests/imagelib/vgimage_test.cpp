@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <thread>
+#include <vector>
 
 TEST(Layout, ChannelCountsAndMaskHelpers)
 {
@@ -39,6 +41,17 @@ TEST(Numeric, RoundingAndPowersOfTwo)
     const int p2[][2] = {{0, 0}, {1, 1}, {5, 8}, {8, 8}, {1025, 2048}, {3, 4}};
     for (auto &c : p2)
         EXPECT_EQ(getNextP2Size(c[0]), c[1]) << c[0];
+}
+
+TEST(Numeric, CLibraryRoundingIsLeftAlone)
+{
+    // The library's halves-up rounding must not replace the C library's
+    // round/roundf (halves away from zero) in programs that link it.
+    volatile double half = -2.5;
+    volatile float halfF = -2.5f;
+    EXPECT_EQ(round(half), -3.0);
+    EXPECT_EQ(roundf(halfF), -3.0f);
+    EXPECT_EQ(vgRound(half), -2.0);
 }
 
 namespace {
@@ -86,6 +99,31 @@ TEST(ErrorText, IsPerThread)
     worker.join();
     EXPECT_EQ(seen, "");
     EXPECT_STREQ(getLibVgErrorStr(), "Main : error");
+}
+
+TEST(ErrorText, LibraryCallsKeepTheirTextsOnTheirThread)
+{
+    // Four threads fail different calls at once; each must read its own texts.
+    auto worker = [](int id, bool *ok) {
+        lvgptr_2 empty, dst;
+        int w, h;
+        for (int i = 0; i < 2000 && *ok; ++i) {
+            const bool first = (i + id) % 2 == 0;
+            const bool failed = first ? !resizeImage(empty, 4, 4, VG_IM_RGB, dst, w, h, 2, false)
+                                      : !getP2Image(empty, 4, 4, VG_IM_RGB, dst, w, h);
+            const char *want = first ? "Resize : Source buffer is empty" : "getP2Image : Source buffer is empty";
+            const char *before = first ? "getP2Image : Source buffer is empty" : "Resize : Source buffer is empty";
+            *ok = failed && std::string(getLibVgErrorStr()) == want && (i == 0 || std::string(popErrorStr()) == before);
+        }
+    };
+    bool ok[4] = {true, true, true, true};
+    std::vector<std::thread> threads;
+    for (int id = 0; id < 4; ++id)
+        threads.emplace_back(worker, id, &ok[id]);
+    for (auto &t : threads)
+        t.join();
+    for (int id = 0; id < 4; ++id)
+        EXPECT_TRUE(ok[id]) << "thread " << id;
 }
 
 TEST(Planes, SizesAreCheckedIn64Bits)

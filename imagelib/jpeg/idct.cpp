@@ -1,0 +1,132 @@
+// Accurate integer inverse DCT at full size (Loeffler-Ligtenberg-Moschytz
+// factorisation, 13-bit constants), for 8- and 12-bit samples. Arithmetic is
+// 64-bit so that hostile coefficients cannot overflow; results are clamped.
+#include "jpegdec_p.h"
+
+#include <cstring>
+
+namespace jpegdec {
+namespace {
+
+constexpr int kConstBits = 13;
+
+constexpr int64_t fix(double x)
+{
+    return int64_t(x * (1 << kConstBits) + 0.5);
+}
+
+constexpr int64_t k0298 = fix(0.298631336);
+constexpr int64_t k0390 = fix(0.390180644);
+constexpr int64_t k0541 = fix(0.541196100);
+constexpr int64_t k0765 = fix(0.765366865);
+constexpr int64_t k0899 = fix(0.899976223);
+constexpr int64_t k1175 = fix(1.175875602);
+constexpr int64_t k1501 = fix(1.501321110);
+constexpr int64_t k1847 = fix(1.847759065);
+constexpr int64_t k1961 = fix(1.961570560);
+constexpr int64_t k2053 = fix(2.053119869);
+constexpr int64_t k2562 = fix(2.562915447);
+constexpr int64_t k3072 = fix(3.072711026);
+
+inline int64_t descale(int64_t x, int n)
+{
+    return (x + (int64_t(1) << (n - 1))) >> n;
+}
+
+// One 8-point pass; `in` strided by `is`, results scaled by 2^kConstBits.
+inline void idct1d(const int64_t *in, int is, int64_t out[8])
+{
+    int64_t z2 = in[2 * is], z3 = in[6 * is];
+    int64_t z1 = (z2 + z3) * k0541;
+    int64_t tmp2 = z1 - z3 * k1847;
+    int64_t tmp3 = z1 + z2 * k0765;
+    int64_t tmp0 = (in[0] + in[4 * is]) * (int64_t(1) << kConstBits);
+    int64_t tmp1 = (in[0] - in[4 * is]) * (int64_t(1) << kConstBits);
+    int64_t tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3;
+    int64_t tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
+
+    int64_t t0 = in[7 * is], t1 = in[5 * is], t2 = in[3 * is], t3 = in[1 * is];
+    z1 = t0 + t3;
+    z2 = t1 + t2;
+    z3 = t0 + t2;
+    int64_t z4 = t1 + t3;
+    int64_t z5 = (z3 + z4) * k1175;
+    t0 *= k0298;
+    t1 *= k2053;
+    t2 *= k3072;
+    t3 *= k1501;
+    z1 *= -k0899;
+    z2 *= -k2562;
+    z3 = z3 * -k1961 + z5;
+    z4 = z4 * -k0390 + z5;
+    t0 += z1 + z3;
+    t1 += z2 + z4;
+    t2 += z2 + z3;
+    t3 += z1 + z4;
+
+    out[0] = tmp10 + t3;
+    out[7] = tmp10 - t3;
+    out[1] = tmp11 + t2;
+    out[6] = tmp11 - t2;
+    out[2] = tmp12 + t1;
+    out[5] = tmp12 - t1;
+    out[3] = tmp13 + t0;
+    out[4] = tmp13 - t0;
+}
+
+template <typename T, int kBits, int kPass1Bits>
+inline void idctIslow(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step)
+{
+    constexpr int kCenter = 1 << (kBits - 1);
+    constexpr int kMax = (1 << kBits) - 1;
+    int64_t ws[64];
+    int64_t in[64];
+    for (int i = 0; i < 64; i++)
+        in[i] = int64_t(coef[i]) * qnt[i];
+    // Columns.
+    for (int c = 0; c < 8; c++) {
+        const int64_t *col = in + c;
+        if (!(col[8] | col[16] | col[24] | col[32] | col[40] | col[48] | col[56])) {
+            int64_t dc = col[0] * (int64_t(1) << kPass1Bits);
+            for (int r = 0; r < 8; r++)
+                ws[r * 8 + c] = dc;
+            continue;
+        }
+        int64_t o[8];
+        idct1d(col, 8, o);
+        for (int r = 0; r < 8; r++)
+            ws[r * 8 + c] = descale(o[r], kConstBits - kPass1Bits);
+    }
+    // Rows: divide by 8 and remove the first pass's extra precision.
+    for (int r = 0; r < 8; r++) {
+        int64_t o[8];
+        idct1d(ws + r * 8, 1, o);
+        T *dst = reinterpret_cast<T *>(out + r * step);
+        for (int c = 0; c < 8; c++) {
+            int64_t v = descale(o[c], kConstBits + kPass1Bits + 3) + kCenter;
+            dst[c] = T(v < 0 ? 0 : v > kMax ? kMax : v);
+        }
+    }
+}
+
+} // namespace
+
+void idct8x8(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step)
+{
+    idctIslow<uint8_t, 8, 2>(coef, qnt, out, step);
+}
+
+void idct8x8x12(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step)
+{
+    idctIslow<uint16_t, 12, 1>(coef, qnt, out, step);
+}
+
+void idct8x8DcOnly(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step)
+{
+    int64_t v = descale(int64_t(coef[0]) * qnt[0], 3) + 128;
+    uint8_t px = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+    for (int r = 0; r < 8; r++)
+        std::memset(out + r * step, px, 8);
+}
+
+} // namespace jpegdec

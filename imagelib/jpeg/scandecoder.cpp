@@ -1,0 +1,630 @@
+// Scan decoding: buffer set-up, sequential, progressive and lossless scans,
+// and the whole-image output of frames coded in several scans.
+#include "jpegdec_p.h"
+#include "stdtables.h"
+
+#include <cstdlib>
+#include <cstring>
+
+int CJPEGDecoder::Init()
+{
+    if (m_init_done)
+        return JPEG_ERR_NONE;
+    m_num_threads = get_num_threads();
+    const bool wide = m_dst_precision > 8;
+    m_scale_denom = wide ? 1 : 1 << int(m_jpeg_dct_scale);
+    if (m_scale_denom > 8 || m_scale_denom < 1)
+        return JPEG_ERR_WRONG_PARAMETERS;
+
+    // Samples wider than 8 bits travel as 16-bit values end to end; a
+    // destination of the other width would be overrun.
+    if ((m_jpeg_precision > 8) != wide)
+        return JPEG_ERR_WRONG_PARAMETERS;
+    if (m_jpeg_mode == JPEG_MODE_LOSSLESS) {
+        // Lossless frames are never reduced; the caller sized for full size.
+        if (m_scale_denom != 1)
+            return JPEG_ERR_WRONG_PARAMETERS;
+        if (m_max_hsampling != 1 || m_max_vsampling != 1)
+            return JPEG_ERR_NOT_IMPLEMENTED;
+    }
+    if (m_dst_size.width <= 0 || m_dst_size.height <= 0)
+        return JPEG_ERR_WRONG_PARAMETERS;
+
+    // Kernels for the whole image.
+    using namespace jpegdec;
+    if (m_jpeg_precision > 8) {
+        m_idct = idct8x8x12;
+        m_idct2s = idct8x8x12;
+        m_idct_side = 8;
+    } else {
+        switch (m_scale_denom) {
+        case 2: m_idct = idct8x8To4x4; m_idct2s = idct8x8; m_idct_side = 4; break;
+        case 4: m_idct = idct8x8To2x2; m_idct2s = idct8x8To4x4; m_idct_side = 2; break;
+        case 8: m_idct = idct8x8To1x1; m_idct2s = idct8x8To2x2; m_idct_side = 1; break;
+        default: m_idct = idct8x8; m_idct2s = idct8x8; m_idct_side = 8; break;
+        }
+    }
+    m_color_row = nullptr;
+    if (!m_dst_planar) {
+        m_color_row = selectColorRow(m_jpeg_color, m_jpeg_ncomp, m_dst_color, wide,
+                                     m_jpeg_sampling, m_dst_sampling);
+        if (!m_color_row)
+            return JPEG_ERR_NOT_IMPLEMENTED;
+        int bpp;
+        switch (m_dst_color) {
+        case JPEG_COLOR_GRAY: bpp = 1; break;
+        case JPEG_COLOR_YCBCR: bpp = 2; break;
+        case JPEG_COLOR_RGB:
+        case JPEG_COLOR_BGR: bpp = 3; break;
+        case JPEG_COLOR_UNKNOWN: bpp = m_jpeg_ncomp; break;
+        default: bpp = 4; break;
+        }
+        int64_t width = (m_jpeg_width + m_scale_denom - 1) / m_scale_denom;
+        if (width > m_dst_size.width)
+            width = m_dst_size.width;
+        if (m_dst_step[0] < width * bpp * (wide ? 2 : 1))
+            return JPEG_ERR_WRONG_PARAMETERS;
+    } else if (m_dst_color != m_jpeg_color
+               && !(m_jpeg_color == JPEG_COLOR_YCBCR && m_dst_color == JPEG_COLOR_RGB
+                    && m_jpeg_ncomp == 3 && !wide)) {
+        return JPEG_ERR_NOT_IMPLEMENTED;
+    }
+
+    const bool firstScanAll = m_scan_ncomps == m_jpeg_ncomp;
+    const int64_t numx = m_numxMCU;
+    for (int k = 0; k < m_jpeg_ncomp; k++) {
+        CJPEGColorComponent &c = m_ccomp[k];
+        const bool both2 = c.m_h_factor == 2 && c.m_v_factor == 2;
+        int64_t ccStep = 0;
+        switch (m_jpeg_mode) {
+        case JPEG_MODE_BASELINE:
+        case JPEG_MODE_EXTENDED:
+            ccStep = (wide ? 2 : 1) * numx * m_mcuWidth;
+            c.m_ss_height = m_mcuHeight / c.m_v_factor + (both2 ? 2 : 0);
+            break;
+        case JPEG_MODE_PROGRESSIVE:
+            ccStep = numx * m_mcuWidth;
+            c.m_ss_height = m_mcuHeight / c.m_v_factor + (both2 ? 2 : 0);
+            break;
+        case JPEG_MODE_LOSSLESS:
+            ccStep = 2 * numx * m_mcuWidth;
+            c.m_ss_height = m_mcuHeight / c.m_v_factor;
+            break;
+        default:
+            return JPEG_ERR_WRONG_PARAMETERS;
+        }
+        if (ccStep > INT32_MAX / 64)
+            return JPEG_ERR_MEMORY_ALLOCATION;
+        c.m_cc_height = m_mcuHeight;
+        c.m_cc_step = int(ccStep);
+        c.m_ss_step = int(ccStep / c.m_h_factor);
+        c.m_lnz_bufsize = int(numx * c.m_hsampling * c.m_vsampling);
+        c.m_need_upsampling = 0;
+        int st = c.CreateBufferCC(m_num_threads);
+        if (st == JPEG_ERR_NONE)
+            st = c.CreateBufferSS(m_num_threads);
+        if (st == JPEG_ERR_NONE)
+            st = c.CreateBufferLNZ(m_num_threads);
+        if (st != JPEG_ERR_NONE)
+            return st;
+        if (m_jpeg_mode == JPEG_MODE_LOSSLESS) {
+            std::free(c.m_curr_row);
+            std::free(c.m_prev_row);
+            c.m_curr_row = static_cast<int16_t *>(std::calloc(size_t(2) * size_t(ccStep), 1));
+            c.m_prev_row = static_cast<int16_t *>(std::calloc(size_t(2) * size_t(ccStep), 1));
+            if (!c.m_curr_row || !c.m_prev_row)
+                return JPEG_ERR_MEMORY_ALLOCATION;
+        }
+    }
+
+    int64_t bytes;
+    if (m_jpeg_mode == JPEG_MODE_LOSSLESS) {
+        m_block_buffer_rows = firstScanAll ? 1 : m_numyMCU;
+        bytes = numx * m_block_buffer_rows * m_nblock * 2;
+    } else {
+        m_block_buffer_rows = m_jpeg_mode != JPEG_MODE_PROGRESSIVE && firstScanAll ? 1 : m_numyMCU;
+        bytes = numx * m_block_buffer_rows * m_nblock * 128 * m_num_threads;
+    }
+    if (bytes > INT32_MAX)
+        return JPEG_ERR_MEMORY_ALLOCATION;
+    if (!m_block_buffer.m_buffer) {
+        if (m_block_buffer.Allocate(int(bytes)) != JPEG_ERR_NONE)
+            return JPEG_ERR_MEMORY_ALLOCATION;
+        std::memset(m_block_buffer.m_buffer, 0, size_t(bytes));
+    }
+    int st = m_state.Create();
+    if (st == JPEG_ERR_NONE)
+        st = m_state.Init();
+    if (st != JPEG_ERR_NONE)
+        return st;
+    m_init_done = 1;
+    return JPEG_ERR_NONE;
+}
+
+int CJPEGDecoder::InstallDefaultHuffmanTables()
+{
+    using namespace jpegtables;
+    const HuffmanSpec *specs[4] = {&kDcLuma, &kDcChroma, &kAcLuma, &kAcChroma};
+    for (int i = 0; i < 4; i++) {
+        CJPEGDecoderHuffmanTable &t = i < 2 ? m_dctbl[i & 1] : m_actbl[i & 1];
+        if (!t.IsEmpty())
+            continue;
+        uint8_t vals[256] = {};
+        std::memcpy(vals, specs[i]->values, size_t(specs[i]->count));
+        int st = t.Create();
+        if (st == JPEG_ERR_NONE)
+            st = t.Init(i & 1, i < 2 ? HTBL_DC : HTBL_AC, specs[i]->bits, vals);
+        if (st != JPEG_ERR_NONE)
+            return st;
+    }
+    return JPEG_ERR_NONE;
+}
+
+void CJPEGDecoder::AlignQuantTables()
+{
+    for (CJPEGDecoderQuantTable &q : m_qntbl) {
+        if (!q.m_initialized)
+            continue;
+        if (m_jpeg_precision > 8 && q.m_precision == 0)
+            q.ConvertToHighPrecision();
+        else if (m_jpeg_precision <= 8 && q.m_precision == 1)
+            q.ConvertToLowPrecision();
+    }
+}
+
+// Progressive and lossless scans have no default tables; a sequential scan
+// gets the Annex K ones for tables 0 and 1 only.
+int CJPEGDecoder::CheckScanTables()
+{
+    for (int i = 0; i < m_scan_ncomps; i++) {
+        const CJPEGColorComponent &c = m_ccomp[m_curr_scan_comps[i]];
+        bool needDc, needAc;
+        if (m_jpeg_mode == JPEG_MODE_PROGRESSIVE) {
+            needDc = m_ss == 0 && m_ah == 0;
+            needAc = m_ss != 0;
+        } else if (m_jpeg_mode == JPEG_MODE_LOSSLESS) {
+            needDc = true;
+            needAc = false;
+        } else {
+            needDc = needAc = true;
+        }
+        if (needDc && !m_dctbl[c.m_dc_selector].IsValid())
+            return JPEG_ERR_BAD_HUFFMAN_TABLE_SEGMENT;
+        if (needAc && !m_actbl[c.m_ac_selector].IsValid())
+            return JPEG_ERR_BAD_HUFFMAN_TABLE_SEGMENT;
+    }
+    return JPEG_ERR_NONE;
+}
+
+int CJPEGDecoder::DecodeScan()
+{
+    int st = Init();
+    if (st != JPEG_ERR_NONE)
+        return st;
+    const bool all = m_scan_ncomps == m_jpeg_ncomp;
+    if (m_jpeg_mode == JPEG_MODE_BASELINE || m_jpeg_mode == JPEG_MODE_EXTENDED) {
+        st = InstallDefaultHuffmanTables();
+        if (st != JPEG_ERR_NONE)
+            return st;
+    }
+    st = CheckScanTables();
+    if (st != JPEG_ERR_NONE)
+        return st;
+
+    switch (m_jpeg_mode) {
+    case JPEG_MODE_PROGRESSIVE: {
+        DecodeScanProgressive();  // a failed scan leaves what it decoded
+        int done = 0;
+        for (int k = 0; k < m_jpeg_ncomp; k++)
+            done += m_ccomp[k].m_ac_scan_completed ? 1 : 0;
+        m_ac_scans_completed = done;
+        m_pending_output = 1;
+        m_output_done = 0;
+        return JPEG_ERR_NONE;
+    }
+    case JPEG_MODE_LOSSLESS:
+    case JPEG_MODE_BASELINE:
+    case JPEG_MODE_EXTENDED: {
+        const bool lossless = m_jpeg_mode == JPEG_MODE_LOSSLESS;
+        if (all)
+            return lossless ? DecodeScanLosslessIN()
+                 : m_dst_planar ? DecodeScanBaselineIN_P() : DecodeScanBaselineIN();
+        // A one-row buffer (sized by a first scan of all components) cannot
+        // take a whole component.
+        if (m_block_buffer_rows != m_numyMCU)
+            return JPEG_ERR_BAD_SCAN_SEGMENT;
+        st = lossless ? DecodeScanLosslessNI() : DecodeScanBaselineNI();
+        if (st != JPEG_ERR_NONE)
+            return st;
+        m_pending_output = 1;
+        return m_ac_scans_completed >= m_jpeg_ncomp ? OutputWholeImage() : JPEG_ERR_NONE;
+    }
+    default:
+        return JPEG_ERR_INTERNAL;
+    }
+}
+
+int CJPEGDecoder::ReconstructRow(int16_t *pMCUBuf, bool interleaved, int thread_id)
+{
+    if (m_jpeg_precision > 8)
+        return ReconstructMCURowEX(pMCUBuf, thread_id);
+    switch (m_jpeg_dct_scale) {
+    case JPEG_SCALE_1_2: return ReconstructMCURowBL8x8To4x4(pMCUBuf, thread_id);
+    case JPEG_SCALE_1_4: return ReconstructMCURowBL8x8To2x2(pMCUBuf, thread_id);
+    case JPEG_SCALE_1_8: return ReconstructMCURowBL8x8To1x1(pMCUBuf, thread_id);
+    default:
+        return interleaved && m_dct_type ? ReconstructMCURowBL8x8_NxN(pMCUBuf, thread_id)
+                                         : ReconstructMCURowBL8x8(pMCUBuf, thread_id);
+    }
+}
+
+int CJPEGDecoder::DecodeScanBaselineIN()
+{
+    return DecodeInterleavedRows(false);
+}
+
+// A planar destination always reports success: its rows are copied out or
+// converted as far as they go.
+int CJPEGDecoder::DecodeScanBaselineIN_P()
+{
+    DecodeInterleavedRows(true);
+    return JPEG_ERR_NONE;
+}
+
+int CJPEGDecoder::DecodeInterleavedRows(bool planar)
+{
+    if (BeginScan() != JPEG_ERR_NONE)
+        return JPEG_ERR_INTERNAL;
+    AlignQuantTables();
+    const size_t rowCoefs = size_t(m_numxMCU) * size_t(m_nblock) * 64;
+    int16_t *coefs = reinterpret_cast<int16_t *>(m_block_buffer.m_buffer);
+    int st = JPEG_ERR_NONE;
+    for (int r = 0; r < m_numyMCU; r++) {
+        std::memset(coefs, 0, rowCoefs * sizeof(int16_t));
+        // Damaged entropy data still yields a row (missing blocks stay flat).
+        DecodeHuffmanMCURowBL(coefs, 0);
+        st = ReconstructRow(coefs, true, 0);
+        if (st != JPEG_ERR_NONE)
+            continue;
+        if (planar && m_jpeg_color == m_dst_color) {
+            st = ProcessBuffer(r, 0);
+            continue;
+        }
+        st = UpSampling(r, 0);
+        if (st == JPEG_ERR_NONE || planar)
+            st = ColorConvert(r, 0);
+    }
+    m_marker = m_state.m_state->marker;
+    m_output_done = 1;
+    m_pending_output = 0;
+    return st;
+}
+
+int CJPEGDecoder::DecodeHuffmanMCURowBL(int16_t *pMCUBuf, int thread_id)
+{
+    HuffBits &bits = *m_state.m_state;
+    const int maxCat = m_jpeg_precision > 8 ? 14 : 10;
+    int16_t *blk = pMCUBuf;
+    for (int i = 0; i < m_numxMCU; i++) {
+        int st = RestartIfDue();
+        if (st != JPEG_ERR_NONE)
+            return st;
+        for (int k = 0; k < m_jpeg_ncomp; k++) {
+            CJPEGColorComponent &c = m_ccomp[k];
+            const HuffLookup &dc = *m_dctbl[c.m_dc_selector].m_spec;
+            const HuffLookup &ac = *m_actbl[c.m_ac_selector].m_spec;
+            uint8_t *lnz = c.GetLNZBufferPtr(thread_id) + i * c.m_nblocks;
+            for (int b = 0; b < c.m_nblocks; b++, blk += 64) {
+                if (jpegdec::decodeBlock(m_BitStreamIn, bits, dc, ac, blk, c.m_lastDC, maxCat) != 0) {
+                    SetErrorStr("ippiDecodeHuffman8x8_JPEG_1u16s_C1() failed");
+                    return JPEG_ERR_INTERNAL;
+                }
+                lnz[b] = uint8_t(bits.lnz);
+            }
+        }
+        m_rst_go--;
+    }
+    return JPEG_ERR_NONE;
+}
+
+namespace {
+// Calls `fn(by, bx)` for every block of one component in the order of a
+// non-interleaved scan (T.81 A.2.2): rows of blocks covering the component.
+template <typename Fn>
+int forEachComponentBlock(int width, int height, int maxH, int maxV, const CJPEGColorComponent &c, Fn fn)
+{
+    int compW = int((int64_t(width) * c.m_hsampling + maxH - 1) / maxH);
+    int compH = int((int64_t(height) * c.m_vsampling + maxV - 1) / maxV);
+    int bw = (compW + 7) / 8;
+    int bh = (compH + 7) / 8;
+    for (int by = 0; by < bh; by++)
+        for (int bx = 0; bx < bw; bx++) {
+            int st = fn(by, bx);
+            if (st != JPEG_ERR_NONE)
+                return st;
+        }
+    return JPEG_ERR_NONE;
+}
+} // namespace
+
+int CJPEGDecoder::BeginScan()
+{
+    m_marker = JM_NONE;
+    return m_state.Init();
+}
+
+int16_t *CJPEGDecoder::WholeImageBlock(const CJPEGColorComponent &c, int by, int bx)
+{
+    int offset = 0;
+    for (int k = 0; k < c.m_comp_no; k++)
+        offset += m_ccomp[k].m_nblocks;
+    int64_t mcu = int64_t(by / c.m_vsampling) * m_numxMCU + bx / c.m_hsampling;
+    return reinterpret_cast<int16_t *>(m_block_buffer.m_buffer)
+           + (mcu * m_nblock + offset + (by % c.m_vsampling) * c.m_hsampling + bx % c.m_hsampling) * 64;
+}
+
+int CJPEGDecoder::DecodeScanBaselineNI()
+{
+    m_ac_scans_completed += m_scan_ncomps;
+    if (BeginScan() != JPEG_ERR_NONE)
+        return JPEG_ERR_INTERNAL;
+    HuffBits &bits = *m_state.m_state;
+    CJPEGColorComponent &c = m_ccomp[m_curr_comp_no];
+    const HuffLookup &dc = *m_dctbl[c.m_dc_selector].m_spec;
+    const HuffLookup &ac = *m_actbl[c.m_ac_selector].m_spec;
+    const int maxCat = m_jpeg_precision > 8 ? 14 : 10;
+    int st = forEachComponentBlock(m_jpeg_width, m_jpeg_height, m_max_hsampling, m_max_vsampling, c,
+                                   [&](int by, int bx) {
+        int rs = RestartIfDue();
+        if (rs != JPEG_ERR_NONE)
+            return rs;
+        int16_t *blk = WholeImageBlock(c, by, bx);
+        if (jpegdec::decodeBlock(m_BitStreamIn, bits, dc, ac, blk, c.m_lastDC, maxCat) != 0) {
+            SetErrorStr("ippiDecodeHuffman8x8_JPEG_1u16s_C1() failed");
+            return int(JPEG_ERR_INTERNAL);
+        }
+        m_rst_go--;
+        return int(JPEG_ERR_NONE);
+    });
+    m_marker = bits.marker;
+    return st;
+}
+
+int CJPEGDecoder::DecodeScanProgressive()
+{
+    if (BeginScan() != JPEG_ERR_NONE)
+        return JPEG_ERR_INTERNAL;
+    HuffBits &bits = *m_state.m_state;
+    int16_t *base = reinterpret_cast<int16_t *>(m_block_buffer.m_buffer);
+    int compOffset[4] = {0, 0, 0, 0};
+    for (int k = 1; k < m_jpeg_ncomp; k++)
+        compOffset[k] = compOffset[k - 1] + m_ccomp[k - 1].m_nblocks;
+    auto dcBlock = [&](CJPEGColorComponent &c, int16_t *blk) {
+        if (m_ah) {
+            if (jpegdec::decodeDCRefine(m_BitStreamIn, bits, blk, m_al) != 0) {
+                SetErrorStr("ippiDecodeHuffman8x8_DCRefine_JPEG_1u16s_C1() failed");
+                return int(JPEG_ERR_INTERNAL);
+            }
+        } else if (jpegdec::decodeDCFirst(m_BitStreamIn, bits, *m_dctbl[c.m_dc_selector].m_spec, blk,
+                                          c.m_lastDC, m_al) != 0) {
+            SetErrorStr("ippiDecodeHuffman8x8_DCFirst_JPEG_1u16s_C1() failed");
+            return int(JPEG_ERR_INTERNAL);
+        }
+        return int(JPEG_ERR_NONE);
+    };
+
+    int st = JPEG_ERR_NONE;
+    CJPEGColorComponent &cur = m_ccomp[m_curr_comp_no];
+    if (m_ss == 0 && m_scan_ncomps > 1) {
+        // Interleaved DC scan: MCU by MCU over the scan's components.
+        for (int64_t m = 0; m < int64_t(m_numxMCU) * m_numyMCU && st == JPEG_ERR_NONE; m++) {
+            st = RestartIfDue();
+            for (int i = 0; i < m_scan_ncomps && st == JPEG_ERR_NONE; i++) {
+                CJPEGColorComponent &c = m_ccomp[m_curr_scan_comps[i]];
+                int16_t *blk = base + (m * m_nblock + compOffset[c.m_comp_no]) * 64;
+                for (int b = 0; b < c.m_nblocks && st == JPEG_ERR_NONE; b++)
+                    st = dcBlock(c, blk + b * 64);
+            }
+            m_rst_go--;
+        }
+    } else if (m_ss == 0) {
+        st = forEachComponentBlock(m_jpeg_width, m_jpeg_height, m_max_hsampling, m_max_vsampling, cur,
+                                   [&](int by, int bx) {
+            int rs = RestartIfDue();
+            if (rs == JPEG_ERR_NONE)
+                rs = dcBlock(cur, WholeImageBlock(cur, by, bx));
+            m_rst_go--;
+            return rs;
+        });
+    } else {
+        const HuffLookup &ac = *m_actbl[cur.m_ac_selector].m_spec;
+        st = forEachComponentBlock(m_jpeg_width, m_jpeg_height, m_max_hsampling, m_max_vsampling, cur,
+                                   [&](int by, int bx) {
+            int rs = RestartIfDue();
+            if (rs != JPEG_ERR_NONE)
+                return rs;
+            int16_t *blk = WholeImageBlock(cur, by, bx);
+            if (m_ah == 0) {
+                if (jpegdec::decodeACFirst(m_BitStreamIn, bits, ac, blk, m_ss, m_se, m_al) != 0) {
+                    SetErrorStr("ippiDecodeHuffman8x8_ACFirst_JPEG_1u16s_C1() failed");
+                    return int(JPEG_ERR_INTERNAL);
+                }
+            } else if (jpegdec::decodeACRefine(m_BitStreamIn, bits, ac, blk, m_ss, m_se, m_al) != 0) {
+                SetErrorStr("ippiDecodeHuffman8x8_ACRefine_JPEG_1u16s_C1() failed");
+                return int(JPEG_ERR_INTERNAL);
+            }
+            m_rst_go--;
+            return int(JPEG_ERR_NONE);
+        });
+    }
+    if (st == JPEG_ERR_NONE) {
+        if (m_ss == 0 && m_al == 0)
+            m_dc_scan_completed = 1;
+        if (m_ss != 0 && m_al == 0 && m_se == 63)
+            cur.m_ac_scan_completed = 1;
+    }
+    m_marker = bits.marker;
+    return st;
+}
+
+int CJPEGDecoder::DecodeScanLosslessIN()
+{
+    if (BeginScan() != JPEG_ERR_NONE)
+        return JPEG_ERR_INTERNAL;
+    m_ac_scans_completed += m_scan_ncomps;
+    int16_t *diffs = reinterpret_cast<int16_t *>(m_block_buffer.m_buffer);
+    for (int r = 0; r < m_numyMCU; r++) {
+        int st = DecodeHuffmanMCURowLS(diffs);
+        if (st == JPEG_ERR_NONE)
+            st = ReconstructMCURowLS(diffs, r, 0);
+        if (st == JPEG_ERR_NONE)
+            st = ColorConvert(r, 0);
+        if (st != JPEG_ERR_NONE) {
+            m_marker = m_state.m_state->marker;
+            return st;
+        }
+    }
+    m_marker = m_state.m_state->marker;
+    m_output_done = 1;
+    m_pending_output = 0;
+    return JPEG_ERR_NONE;
+}
+
+int CJPEGDecoder::DecodeHuffmanMCURowLS(int16_t *pMCUBuf)
+{
+    int st = RestartIfDue();
+    if (st != JPEG_ERR_NONE)
+        return st;
+    HuffBits &bits = *m_state.m_state;
+    const HuffLookup *dc[4];
+    for (int k = 0; k < m_jpeg_ncomp; k++)
+        dc[k] = m_dctbl[m_ccomp[k].m_dc_selector].m_spec;
+    for (int i = 0; i < m_numxMCU; i++) {
+        for (int k = 0; k < m_jpeg_ncomp; k++) {
+            int d = 0;
+            if (jpegdec::decodeDiff(m_BitStreamIn, bits, *dc[k], d) != 0) {
+                SetErrorStr("ippiDecodeHuffmanRow_JPEG_1u16s_C1P4() failed");
+                return JPEG_ERR_INTERNAL;
+            }
+            pMCUBuf[k * m_numxMCU + i] = int16_t(d);
+        }
+    }
+    m_rst_go -= m_numxMCU;
+    return JPEG_ERR_NONE;
+}
+
+int CJPEGDecoder::DecodeScanLosslessNI()
+{
+    if (BeginScan() != JPEG_ERR_NONE)
+        return JPEG_ERR_INTERNAL;
+    m_ac_scans_completed += m_scan_ncomps;
+    HuffBits &bits = *m_state.m_state;
+    const int k = m_curr_comp_no;
+    const HuffLookup &dc = *m_dctbl[m_ccomp[k].m_dc_selector].m_spec;
+    int16_t *plane = reinterpret_cast<int16_t *>(m_block_buffer.m_buffer)
+                     + int64_t(k) * m_numxMCU * m_numyMCU;
+    const int64_t count = int64_t(m_numxMCU) * m_numyMCU;
+    for (int64_t i = 0; i < count; i++) {
+        int st = RestartIfDue();
+        if (st != JPEG_ERR_NONE) {
+            m_marker = bits.marker;
+            return st;
+        }
+        int d = 0;
+        if (jpegdec::decodeDiff(m_BitStreamIn, bits, dc, d) != 0) {
+            SetErrorStr("ippiDecodeHuffmanOne_JPEG_1u16s_C1() failed");
+            m_marker = bits.marker;
+            return JPEG_ERR_INTERNAL;
+        }
+        plane[i] = int16_t(d);
+        m_rst_go--;
+    }
+    m_marker = bits.marker;
+    return JPEG_ERR_NONE;
+}
+
+int CJPEGDecoder::ReconstructMCURowLS(int16_t *pMCUBuf, int mcu_row, int thread_id)
+{
+    const int width = m_numxMCU;  // lossless MCUs are single samples
+    const int pt = m_al;
+    const bool first = mcu_row == 0 || m_restarted_interval;
+    for (int k = 0; k < m_jpeg_ncomp; k++) {
+        CJPEGColorComponent &c = m_ccomp[k];
+        const int16_t *d = m_block_buffer_rows == 1
+                               ? pMCUBuf + int64_t(k) * width
+                               : pMCUBuf + (int64_t(k) * m_numyMCU + mcu_row) * width;
+        uint16_t *cur = reinterpret_cast<uint16_t *>(c.m_curr_row);
+        const uint16_t *prev = reinterpret_cast<const uint16_t *>(c.m_prev_row);
+        if (first) {
+            cur[0] = uint16_t((1 << (m_jpeg_precision - pt - 1)) + d[0]);
+            for (int x = 1; x < width; x++)
+                cur[x] = uint16_t(cur[x - 1] + d[x]);
+        } else {
+            cur[0] = uint16_t(prev[0] + d[0]);
+            for (int x = 1; x < width; x++) {
+                int ra = cur[x - 1], rb = prev[x], rc = prev[x - 1];
+                int p;
+                switch (m_ss) {
+                case 1: p = ra; break;
+                case 2: p = rb; break;
+                case 3: p = rc; break;
+                case 4: p = ra + rb - rc; break;
+                case 5: p = ra + ((rb - rc) >> 1); break;
+                case 6: p = rb + ((ra - rc) >> 1); break;
+                default: p = (ra + rb) >> 1; break;
+                }
+                cur[x] = uint16_t(p + d[x]);
+            }
+        }
+        uint8_t *cc = c.GetCCBufferPtr(thread_id);
+        if (m_jpeg_precision > 8) {
+            uint16_t *out = reinterpret_cast<uint16_t *>(cc);
+            for (int x = 0; x < width; x++)
+                out[x] = uint16_t(cur[x] << pt);
+        } else {
+            for (int x = 0; x < width; x++)
+                cc[x] = uint8_t((cur[x] << pt) & 0xff);
+        }
+        std::swap(c.m_curr_row, c.m_prev_row);
+    }
+    m_restarted_interval = 0;
+    return JPEG_ERR_NONE;
+}
+
+int CJPEGDecoder::OutputWholeImage()
+{
+    m_pending_output = 0;
+    if (m_jpeg_mode == JPEG_MODE_LOSSLESS) {
+        int16_t *diffs = reinterpret_cast<int16_t *>(m_block_buffer.m_buffer);
+        for (int r = 0; r < m_numyMCU; r++) {
+            if (m_jpeg_restart_interval && (int64_t(r) * m_numxMCU) % m_jpeg_restart_interval == 0)
+                m_restarted_interval = 1;
+            int st = ReconstructMCURowLS(diffs, r, 0);
+            if (st == JPEG_ERR_NONE)
+                st = ColorConvert(r, 0);
+            if (st != JPEG_ERR_NONE)
+                return st;
+        }
+        m_output_done = 1;
+        return JPEG_ERR_NONE;
+    }
+    AlignQuantTables();
+    const int64_t rowCoefs = int64_t(m_numxMCU) * m_nblock * 64;
+    int16_t *coefs = reinterpret_cast<int16_t *>(m_block_buffer.m_buffer);
+    for (int r = 0; r < m_numyMCU; r++) {
+        int st = ReconstructRow(coefs + r * rowCoefs, false, 0);
+        if (st == JPEG_ERR_NONE) {
+            if (m_dst_planar && m_jpeg_color == m_dst_color) {
+                st = ProcessBuffer(r, 0);
+            } else {
+                st = UpSampling(r, 0);
+                if (st == JPEG_ERR_NONE)
+                    st = ColorConvert(r, 0);
+            }
+        }
+        if (st != JPEG_ERR_NONE)
+            return st;
+    }
+    m_output_done = 1;
+    return JPEG_ERR_NONE;
+}

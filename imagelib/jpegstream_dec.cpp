@@ -1,0 +1,173 @@
+// JPEG stream functions of the decoding side: header parameters and
+// decoding into the library's layouts, reduced in the DCT domain when the
+// caller's metric allows.
+#include "vgerror_p.h"
+#include "vgjpegstream.h"
+
+#include "jpeg/jpegdecoder.h"
+
+#include <cstdlib>
+
+namespace {
+
+// Restores a stream position however the function leaves.
+class PositionGuard
+{
+public:
+    explicit PositionGuard(CVGBaseStreamInput *in) : m_in(in) { m_in->Position(m_pos); }
+    ~PositionGuard() { m_in->Seek(int64_t(m_pos), CVGBaseStream::SeekBegin); }
+
+private:
+    CVGBaseStreamInput *m_in;
+    uint64_t m_pos = 0;
+};
+
+struct Header {
+    int width = 0, height = 0, channels = 0, precision = 0;
+    _JPEG_COLOR color = JPEG_COLOR_UNKNOWN;
+    _JPEG_SAMPLING sampling = JPEG_SAMPLING_OTHER;
+};
+
+// Attaches the stream and reads the header; each function keeps its texts.
+Header openHeader(CJPEGDecoder &decoder, CVGBaseStreamInput *input, const char *sourceError,
+                  const char *headerError)
+{
+    Header h;
+    if (decoder.SetSource(input) != JPEG_ERR_NONE)
+        riseError("%s", sourceError);
+    if (decoder.ReadHeader(&h.width, &h.height, &h.channels, &h.color, &h.sampling, &h.precision)
+        != JPEG_ERR_NONE)
+        riseError(headerError, decoder.GetErrorStr());
+    return h;
+}
+
+} // namespace
+
+bool getStreamJPEGParams(CVGBaseStreamInput *input, int &width, int &height, _VG_IM_COLOR &layout)
+{
+    try {
+        if (!input || !input->IsInited())
+            riseError("JPEG Params : Source stream not inited");
+        PositionGuard guard(input);
+        CJPEGDecoder decoder;
+        const Header hdr = openHeader(decoder, input, "PEG Decoder : Source setting error",
+                                      "JPEG Params : Header read error (%s)");
+        if (hdr.channels == 1)
+            layout = VG_IM_GRAY;
+        else if (hdr.channels == 3 || hdr.channels == 4)
+            layout = VG_IM_RGB;
+        else
+            riseError("PEG Params : Unsupported source channels");
+        width = hdr.width;
+        height = hdr.height;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool decodeStreamJPEG(CVGBaseStreamInput *input, int &srcWidth, int &srcHeight, _VG_IM_COLOR &srcLayout,
+                      lvgptr_2 &image, int &outWidth, int &outHeight, _VG_IM_COLOR &outLayout,
+                      int metric, _VG_IM_COLOR wanted)
+{
+    srcWidth = srcHeight = outWidth = outHeight = 0;
+    srcLayout = outLayout = VG_IM_NONE;
+    vgimage::freeHolder(image);
+    try {
+        if (!input || !input->IsInited())
+            riseError("JPEG Decoder : Source stream not inited");
+        CJPEGDecoder decoder;
+        const Header hdr = openHeader(decoder, input, "JPEG Decoder : Source setting error",
+                                      "JPEG Decoder : Header read error (%s)");
+        const int w = hdr.width, h = hdr.height, channels = hdr.channels;
+        const _JPEG_MODE mode = decoder.Mode();
+        decoder.SetThreadingMode(JPEG_THREADING_BY_RESTART);
+
+        // Reduction in the DCT domain, never below the metric.
+        int ow = w, oh = h;
+        _JPEG_DCT_SCALE scale = JPEG_SCALE_1_1;
+        const int m = w > h ? w : h;
+        if (metric > 0 && m / 2 >= metric
+            && (mode == JPEG_MODE_BASELINE || mode == JPEG_MODE_PROGRESSIVE)) {
+            const int r = m / metric;
+            if (r >= 8) {
+                scale = JPEG_SCALE_1_8;
+                ow = (w + 7) / 8;
+                oh = (h + 7) / 8;
+            } else if (r >= 4) {
+                scale = JPEG_SCALE_1_4;
+                ow = (w + 3) / 4;
+                oh = (h + 3) / 4;
+            } else {
+                scale = JPEG_SCALE_1_2;
+                ow = (w + 1) / 2;
+                oh = (h + 1) / 2;
+            }
+        }
+
+        _VG_IM_COLOR source;
+        _JPEG_COLOR sourceColor;
+        if (channels == 1) {
+            source = VG_IM_GRAY;
+            sourceColor = JPEG_COLOR_GRAY;
+        } else if (channels == 3 || channels == 4) {
+            source = VG_IM_RGB;
+            sourceColor = JPEG_COLOR_RGB;
+        } else {
+            riseError("JPEG Decoder : Unsupported source channels");
+        }
+
+        _JPEG_COLOR dstColor;
+        int dstChannels;
+        _VG_IM_COLOR layout;
+        switch (wanted) {
+        case VG_IM_NONE:
+            dstColor = sourceColor;
+            layout = source;
+            dstChannels = getChanFromColor(source);
+            break;
+        case VG_IM_GRAY:
+            dstColor = JPEG_COLOR_GRAY;
+            dstChannels = 1;
+            layout = VG_IM_GRAY;
+            break;
+        case VG_IM_RGB:
+            dstColor = JPEG_COLOR_RGB;
+            dstChannels = 3;
+            layout = VG_IM_RGB;
+            break;
+        case VG_IM_BGRA:
+        case VG_IM_BGRA_MASK:  // the mask comes from elsewhere
+            dstColor = JPEG_COLOR_BGRA;
+            dstChannels = 4;
+            layout = VG_IM_BGRA;
+            break;
+        default:
+            riseError("JPEG Decoder : Unsupported destination color");
+        }
+
+        image.data = vgimage::allocPlane(ow, oh, dstChannels, "JPEG Decoder : Destination buffer allocated error");
+        image.dataSize = int32_t(vgimage::planeBytes(ow, oh, dstChannels));
+        JpegSize size;
+        size.width = ow;
+        size.height = oh;
+        if (decoder.SetDestination(image.data, ow * dstChannels, size, dstChannels, dstColor,
+                                   JPEG_SAMPLING_444, 8, scale) != JPEG_ERR_NONE)
+            riseError("JPEG Decoder : Destination setting error (%s)", decoder.GetErrorStr());
+        if (decoder.ReadData() != JPEG_ERR_NONE)
+            riseError("JPEG Decoder : Data reading error (%s)", decoder.GetErrorStr());
+
+        srcWidth = w;
+        srcHeight = h;
+        srcLayout = source;
+        outWidth = ow;
+        outHeight = oh;
+        outLayout = layout;
+        return true;
+    } catch (...) {
+        vgimage::freeHolder(image);
+        srcWidth = srcHeight = outWidth = outHeight = 0;
+        srcLayout = outLayout = VG_IM_NONE;
+        return false;
+    }
+}

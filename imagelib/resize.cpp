@@ -1,0 +1,120 @@
+// resizeImage: validation, output sizes and the kernel choice; the pixel work
+// is in resample.cpp and simd/.
+#include "vgerror_p.h"
+#include "vgpixel.h"
+#include "resize_p.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+const vgresize::Kernels &chosenKernels()
+{
+    static const vgresize::Kernels &kernels = vgresize::kernelsFor(vgsimd::simdLevel());
+    return kernels;
+}
+
+// Resamples one plane into a new malloc'ed plane; raises the Resize texts.
+unsigned char *resizePlane(const unsigned char *src, int width, int height, int channels, int newWidth,
+                           int newHeight, double factorX, double factorY, vgresize::Method method)
+{
+    vgresize::Job job(src, width, height, channels, nullptr, newWidth, newHeight, factorX, factorY, method);
+    // Checked before the work buffer: an empty target has no filter tables.
+    const int64_t outBytes = vgimage::planeBytes(newWidth, newHeight, channels);
+    const int64_t workBytes = outBytes > 0 ? vgresize::workBytes(job) : 0;
+    if (workBytes < 0)
+        riseError("Resize : Temp buffer size error");
+    // Vector-aligned; workBytes is a multiple of 32.
+    void *work = workBytes > 0 ? std::aligned_alloc(32, size_t(workBytes)) : nullptr;
+    if (workBytes > 0 && !work)
+        riseError("Resize : Temp buffer allocated error");
+    unsigned char *dst = outBytes > 0 ? static_cast<unsigned char *>(std::malloc(size_t(outBytes))) : nullptr;
+    if (!dst) {
+        std::free(work);
+        riseError("Resize : Destination buffer allocated error");
+    }
+    job.dst = dst;
+    vgresize::resample(job, chosenKernels(), work);
+    std::free(work);
+    return dst;
+}
+
+bool resizeWithFactors(const lvgptr_2 &src, int width, int height, _VG_IM_COLOR color, lvgptr_2 &dst,
+                       int newWidth, int newHeight, double factorX, double factorY, vgresize::Method method)
+{
+    const int channels = color == VG_IM_BGRA_MASK ? 4 : getChanFromColor(color);
+    dst.data = resizePlane(src.data, width, height, channels, newWidth, newHeight, factorX, factorY, method);
+    dst.dataSize = int32_t(int64_t(newWidth) * newHeight * channels);
+    if (color == VG_IM_BGRA_MASK) {
+        dst.ext = resizePlane(src.ext, width, height, 1, newWidth, newHeight, factorX, factorY, method);
+        dst.extSize = int32_t(int64_t(newWidth) * newHeight);
+    }
+    return true;
+}
+
+void validateSource(const lvgptr_2 &src, int width, int height, _VG_IM_COLOR color)
+{
+    if (!src.data || width <= 0 || height <= 0)
+        riseError("Resize : Source buffer is empty");
+    if (getChanFromColor(color) == 0)
+        riseError("Resize : Unsupported source color");
+    if (color == VG_IM_BGRA_MASK && !src.ext)
+        riseError("Resize : Ext source buffer is empty");
+    // A source plane this size cannot be in a holder (32-bit sizes).
+    if (vgimage::planeBytes(width, height, color == VG_IM_BGRA_MASK ? 4 : getChanFromColor(color)) == 0)
+        riseError("Resize : Source buffer is empty");
+}
+
+// floor(side * scale + 0.5) with the product taken in single precision; -1
+// when it does not fit an int.
+int64_t roundedSide(int side, double scale)
+{
+    const float product = float(side) * float(scale);
+    const double rounded = std::floor(double(product) + 0.5);
+    return rounded < double(INT32_MAX) ? int64_t(rounded) : -1;
+}
+
+} // namespace
+
+bool resizeImage(const lvgptr_2 &src, int width, int height, _VG_IM_COLOR color, lvgptr_2 &dst, int &newWidth,
+                 int &newHeight, int metric, bool fast)
+{
+    vgimage::clearHolder(dst);
+    try {
+        validateSource(src, width, height, color);
+        const double scale = double(metric) / double(width > height ? width : height);
+        const int64_t roundedWidth = metric > 0 ? roundedSide(width, scale) : -1;
+        const int64_t roundedHeight = metric > 0 ? roundedSide(height, scale) : -1;
+        // A side that rounding makes 0 becomes 1 pixel covering the whole
+        // source side; the other side keeps the common scale.
+        newWidth = roundedWidth < 0 ? 0 : roundedWidth == 0 ? 1 : int(roundedWidth);
+        newHeight = roundedHeight < 0 ? 0 : roundedHeight == 0 ? 1 : int(roundedHeight);
+        const double factorX = roundedWidth == 0 ? 1.0 / width : scale;
+        const double factorY = roundedHeight == 0 ? 1.0 / height : scale;
+        const vgresize::Method method = fast ? vgresize::Linear : scale < 1 ? vgresize::Super : vgresize::Cubic;
+        return resizeWithFactors(src, width, height, color, dst, newWidth, newHeight, factorX, factorY, method);
+    } catch (...) {
+        vgimage::freeHolder(dst);
+        return false;
+    }
+}
+
+bool resizeImage(const lvgptr_2 &src, int width, int height, _VG_IM_COLOR color, lvgptr_2 &dst, int newWidth,
+                 int newHeight, bool fast)
+{
+    vgimage::clearHolder(dst);
+    try {
+        validateSource(src, width, height, color);
+        const double factorX = double(newWidth) / double(width);
+        const double factorY = double(newHeight) / double(height);
+        const vgresize::Method method = fast ? vgresize::Linear
+                                      : factorX < 1 && factorY < 1 ? vgresize::Super
+                                                                   : vgresize::Cubic;
+        return resizeWithFactors(src, width, height, color, dst, newWidth, newHeight, factorX, factorY, method);
+    } catch (...) {
+        vgimage::freeHolder(dst);
+        return false;
+    }
+}
