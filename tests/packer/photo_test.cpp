@@ -109,7 +109,8 @@ TEST(PackerPhotos, ProjectAsTheEditorStoresItBecomesAnOrder)
     ASSERT_TRUE(QDir().mkpath(src) && QDir().mkpath(project));
     ASSERT_TRUE(makePhotos(src, {"colour.jpg:rgb:1200:800", "grey.jpg:grey:900:600", "shared.jpg:rgb:1000:750",
                                  "small.jpg:rgb:300:200", "alpha.png:rgba:640:480", "alpha.pna:pna:640:480",
-                                 "scan.jpg:rgb:500:375", "ab.jpg:rgb:300:200", "a.jpg:rgb:360:240"}));
+                                 "scan.jpg:rgb:500:375", "ab.jpg:rgb:300:200", "a.jpg:rgb:360:240",
+                                 "nodpi.jpg:rgb:500:300"}));
     // Stored in the project folder itself, as the editor keeps them.
     ASSERT_TRUE(makePhotos(project, {"frame.png:rgba:640:480", "frame.pna:pna:640:480", "scan.png:rgbpng:400:300"}));
     const QString guid = QStringLiteral("9F86D081884C7D659A2FEAA0C55AD015.jpg");
@@ -120,6 +121,7 @@ TEST(PackerPhotos, ProjectAsTheEditorStoresItBecomesAnOrder)
     ASSERT_TRUE(storeJpeg(src + "/scan.jpg", project + "/scan.jpg"));
     ASSERT_TRUE(storeJpeg(src + "/ab.jpg", project + "/a.b.jpg"));
     ASSERT_TRUE(storeJpeg(src + "/a.jpg", project + "/a.jpg"));
+    ASSERT_TRUE(storeJpeg(src + "/nodpi.jpg", project + "/nodpi.jpg"));
     ASSERT_TRUE(storePngWithMask(src + "/alpha.png", src + "/alpha.pna", project + "/ALPHA01"));
     ASSERT_TRUE(writeAll(project + "/cover.txt", "cover"));
 
@@ -144,7 +146,10 @@ TEST(PackerPhotos, ProjectAsTheEditorStoresItBecomesAnOrder)
                 photo("book:\\\\ALPHA01", mmFor(320, 200), mmFor(240, 200)),
                 maskRegion("book:\\\\shared.jpg", "book:\\\\frame.png", mmFor(320, 200), mmFor(240, 200))};
     // The mask region's photo uses shared.jpg in a small frame: 320 x 240 at 200 dpi.
-    const QString xml = bookXml({p1, p2, p3});
+    Page p4;
+    p4.dpi = QString();  // no resolution: the photo keeps its size
+    p4.items = {photo("book:\\\\nodpi.jpg", 100, 60)};
+    const QString xml = bookXml({p1, p2, p3, p4});
     const QString book = project + "/book.folio";
     ASSERT_TRUE(writeProject(book, xml));
     const QString zip = dir.filePath("order.zip");
@@ -154,8 +159,8 @@ TEST(PackerPhotos, ProjectAsTheEditorStoresItBecomesAnOrder)
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(zipTestOk(zip));
     EXPECT_EQ(zipEntries(zip), (QStringList{guid, "ALPHA01.png", "GREY0001.jpg", "a.jpg", "a_2.jpg", "book.folio",
-                                            "book.folio.original", "cover.txt", "frame.pna", "frame.png", "scan.jpg",
-                                            "scan_2.jpg", "shared.jpg", "small.jpg"}));
+                                            "book.folio.original", "cover.txt", "frame.pna", "frame.png", "nodpi.jpg",
+                                            "scan.jpg", "scan_2.jpg", "shared.jpg", "small.jpg"}));
     EXPECT_EQ(zipEntry(zip, "frame.pna"), readAll(project + "/frame.pna"));
     EXPECT_FALSE(QFileInfo::exists(workFolderFor(book)));
 
@@ -171,6 +176,7 @@ TEST(PackerPhotos, ProjectAsTheEditorStoresItBecomesAnOrder)
         {"GREY0001.jpg", "JPEG", "L", 450, 300, 150},    // grey stays grey
         {"shared.jpg", "JPEG", "RGB", 800, 600, 150},    // the larger of its two frames
         {"small.jpg", "JPEG", "RGB", 300, 200, 200},     // never enlarged
+        {"nodpi.jpg", "JPEG", "RGB", 500, 300, 0},       // full size, density 0
         {"ALPHA01.png", "PNG", "RGBA", 320, 240, 0},     // alpha kept
         // A MASK carries no printed size in the book: the mask keeps its own.
         {"frame.png", "PNG", "RGBA", 640, 480, 0},
