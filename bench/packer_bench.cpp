@@ -12,10 +12,6 @@
 #include "storage/projecttransform.h"
 
 #include "imagelib/imagelib.h"
-#if __has_include("imagelib/cdctmip.h")
-#include "imagelib/cdctmip.h"
-#define PB_BENCH_CDCTMIP 1
-#endif
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -59,19 +55,10 @@ QString packerPath()
 bool storePhoto(const QString &jpeg, const QString &target, int &w, int &h)
 {
     QtStdFileInput in;
-    if (in.Open(jpeg) != 0)
-        return false;
-#ifdef PB_BENCH_CDCTMIP
     QtStdFileOutput out;
     _VG_IM_COLOR layout = VG_IM_NONE;
-    return out.Open(target) == 0
+    return in.Open(jpeg) == 0 && out.Open(target) == 0
         && convertStreamJpegToStreamCDCTMIP(&in, w, h, layout, &out, nullptr, 98, 1024, 1024, 1, 1, true);
-#else
-    const QSize size = QImageReader(jpeg).size();
-    w = size.width();
-    h = size.height();
-    return size.isValid() && QFile::copy(jpeg, target);
-#endif
 }
 
 Fixture &fixture()

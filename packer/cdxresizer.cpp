@@ -2,7 +2,7 @@
 
 #include "cdximage.h"
 #include "cdxstorage.h"
-#include "pending_imagelib.h"
+#include "imagelib/imagelib.h"
 
 #include <QDebug>
 #include <QFile>
