@@ -49,9 +49,9 @@ struct RunResult {
     QString err;
 };
 
-// Runs build/bin/packer. With `closeErrorBox` the test dismisses the
-// program's error message box (needs an X display and xdotool); `boxText`
-// then receives nothing but whether a box was seen ("seen").
+// Runs build/bin/packer, killed after `timeoutMs`. With `closeErrorBox` the
+// program's error message boxes are dismissed through xdotool (needs an X
+// display); `boxSeen` tells whether one appeared.
 // `extraEnv` holds "NAME=value" settings for the program.
 RunResult runPacker(const QStringList &args, int timeoutMs = 120000, bool closeErrorBox = false,
                     bool *boxSeen = nullptr, const QStringList &extraEnv = {});
