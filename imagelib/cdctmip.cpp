@@ -464,10 +464,13 @@ bool decodeStreamCDCTMIP(CVGBaseStreamInput *input, int &srcWidth, int &srcHeigh
         readMipHeader(input, "CDCTMIP Decoder", start, header, texts);
 
         // The smallest level that is at least the metric, else the full image.
+        // A level no smaller than the full image is an enlarged copy (a small
+        // photo stored with a 1024 level): the original is always better.
         uint32_t offset = header.block.imageOffset;
+        const int64_t fullSide = std::max<int64_t>(header.block.width, header.block.height);
         if (metric > 0) {
             for (uint32_t i = header.block.levelCount; i-- > 0;) {
-                if (header.table[i].size >= uint32_t(metric)) {
+                if (header.table[i].size >= uint32_t(metric) && int64_t(header.table[i].size) < fullSide) {
                     offset = header.table[i].offset;
                     break;
                 }

@@ -198,6 +198,34 @@ TEST(CdctmipReader, PicksTheSmallestSufficientLevel)
     EXPECT_EQ(position, 500u);
 }
 
+TEST(CdctmipReader, NeverPrefersAnEnlargedLevelToTheOriginal)
+{
+    // The editor stores every photo with one 1024 level; for a smaller photo that
+    // level is an enlarged, re-encoded copy, and reading must take the original.
+    Bytes rgb = imagetest::gradientImage(900, 600, 3);
+    const Written w = writeMip(rgb, 900, 600, VG_IM_RGB, {1024, 1024, 1, 1}, nullptr, 0, CDCT_COMPRESS_PNG);
+    ASSERT_TRUE(w.ok) << w.error;
+    ASSERT_EQ(levelsOf(w.bytes).size(), 1u);
+    EXPECT_EQ(levelsOf(w.bytes)[0].size, 1024u);
+
+    for (int metric : {128, 900, 1024}) {
+        SCOPED_TRACE(metric);
+        CVGMemBuffInput input;
+        imagetest::openInput(input, w.bytes);
+        lvgptr_2 image;
+        int sw, sh, ow, oh;
+        _VG_IM_COLOR sl, ol;
+        ASSERT_TRUE(decodeStreamCDCTMIP(&input, sw, sh, sl, image, ow, oh, ol, nullptr, metric, VG_IM_NONE))
+            << getLibVgErrorStr();
+        imagetest::Decoded d;
+        imagetest::takePlanes(image, d);
+        EXPECT_EQ(ow, 900);
+        EXPECT_EQ(oh, 600);
+        // Lossless payload: the original pixels come back unchanged.
+        EXPECT_TRUE(d.data == rgb);
+    }
+}
+
 TEST(CdctmipConversion, KeepsTheJpegBytesUnchanged)
 {
     imagetest::TempDir dir;
