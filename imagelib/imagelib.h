@@ -6,5 +6,10 @@
 #include "vgstream.h"
 #include "vgjpegstream.h"
 #include "vgpixel.h"
+#include "vgformat.h"
+#include "cdct.h"
+#include "cdctmip.h"
+#include "png/pngdecoder.h"
+#include "png/pngencoder.h"
 
 #endif // IMAGELIB_H

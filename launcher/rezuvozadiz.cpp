@@ -2,6 +2,7 @@
 // slots of the bridge. The other slots live in rezuvozadiz_<topic>.cpp.
 #include "rezuvozadiz.h"
 
+#include "cdownloadplugin.h"
 #include "csignal.h"
 #include "cwebpage.h"
 #include "domxml.h"
@@ -36,7 +37,8 @@ REzuvoZadiz::REzuvoZadiz(QWidget *parent, const QString &page)
     QUrl url(m_storage.interfaceFolder() + name);
     url.setScheme(QStringLiteral("file"));
 
-    // The update installer's plug-in factory is installed on pageObject here.
+    // Embedded "application/zip" objects become update installers.
+    pageObject->setPluginFactory(new CDownloadPlugin(ui->webView));
 
     ui->webView->load(url);
 

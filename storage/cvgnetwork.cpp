@@ -205,12 +205,16 @@ void CVGNetwork::netStatusChange(bool available)
 
 void CVGNetwork::setNetCacheHost(const QString &value)
 {
-    m_cacheHostGui = value;
+    {
+        QMutexLocker lock(&m_cacheHostLock);
+        m_cacheHostGui = value;
+    }
     QMetaObject::invokeMethod(this, [this, value] { m_cacheHost = value; }, Qt::QueuedConnection);
 }
 
 QString CVGNetwork::getNetCacheHost() const
 {
+    QMutexLocker lock(&m_cacheHostLock);
     return m_cacheHostGui;
 }
 

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSet>
@@ -55,10 +56,14 @@ public:
     explicit CVGNetwork(const Timing &timing);
     ~CVGNetwork() override;
 
-    // GUI thread.
+    // Any thread: the page loader, the pool worker and the preview renderer
+    // request files too.
     void addTask(const QString &url, const QString &fileName);
+    // GUI thread.
     void netStatusChange(bool available);
     // The probed address; handed to the download thread by a queued call.
+    // Written on the GUI thread, read on any (style addresses are built by the
+    // loading threads as well).
     void setNetCacheHost(const QString &value);
     QString getNetCacheHost() const;
 
@@ -121,7 +126,8 @@ private:
     QTimer *m_retryTimer;               // download thread: wakes tasks whose back-off ended
     QHash<QString, int> m_attempts;     // tries so far of each unfinished task, by local name
     QSet<QString> m_runMarkers;         // empty files of failures that hold for this run only
-    QString m_cacheHostGui;             // GUI thread's copy
+    mutable QMutex m_cacheHostLock;     // guards m_cacheHostGui
+    QString m_cacheHostGui;             // the callers' copy
 };
 
 #endif // CVGNETWORK_H

@@ -41,19 +41,35 @@ QString CVGPathTable::pathDecode(const QString &value) const
 
     {
         std::shared_lock<std::shared_mutex> lock(m_lock);
-        const Pair *best = nullptr;
-        for (const Pair &pair : m_pairs) {
-            if (pair.tag.isEmpty() || (best && pair.tag.size() <= best->tag.size()))
-                continue;
-            if (value.contains(pair.tag, Qt::CaseInsensitive))
-                best = &pair;
-        }
-        if (best)
+        if (const Pair *best = chooseTag(value))
             work.replace(best->tag, best->folder, Qt::CaseInsensitive);
     }
 
     work.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return work;
+}
+
+QString CVGPathTable::tagFolder(const QString &value) const
+{
+    std::shared_lock<std::shared_mutex> lock(m_lock);
+    const Pair *best = chooseTag(value);
+    if (!best)
+        return QString();
+    QString folder = best->folder;
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return folder;
+}
+
+const CVGPathTable::Pair *CVGPathTable::chooseTag(const QString &value) const
+{
+    const Pair *best = nullptr;
+    for (const Pair &pair : m_pairs) {
+        if (pair.tag.isEmpty() || (best && pair.tag.size() <= best->tag.size()))
+            continue;
+        if (value.contains(pair.tag, Qt::CaseInsensitive))
+            best = &pair;
+    }
+    return best;
 }
 
 QString CVGPathTable::pathEncode(const QString &value) const

@@ -38,6 +38,9 @@ public:
     // Registers a tag or re-points an existing one (keeping its place). False,
     // and no change, when the folder is already registered under any tag, or
     // when create is set and the folder neither exists nor can be made.
+    // The folder of the tag that pathDecode would replace in `value`, in the
+    // slashed form it takes in the decoded text; "" when no tag occurs.
+    QString tagFolder(const QString &value) const;
     bool addPathInEncoder(const QString &tag, const QString &value, bool create = false);
     void clearEncoder();
     // "products_root:\\" with an "http://" value names the network cache host
@@ -56,6 +59,8 @@ private:
     };
 
     // The caller holds the lock.
+    // The longest registered tag found in `value` (the earlier on a tie).
+    const Pair *chooseTag(const QString &value) const;
     Pair *getPairByTag(const QString &tag);
     Pair *getPairByValue(const QString &value);
     // The folder exists (as a file or a folder) or could be created.

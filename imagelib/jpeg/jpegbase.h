@@ -99,6 +99,12 @@ enum _JPEG_MARKER {
     JM_COM = 0xfe
 };
 
+// Width and height of an image or plane, in pixels.
+struct IppiSize {
+    int width;
+    int height;
+};
+
 // Status text of a codec result; "unknown code" outside -12..0.
 const char *GetErrorStr(int code);
 

@@ -1,17 +1,22 @@
 #!/usr/bin/env python3
 """Loopback HTTP server for the launcher's network tests.
 
-Usage: http_server.py RECORD_FILE
+Usage: http_server.py RECORD_FILE [FILES_DIR [CERT_FILE KEY_FILE]]
 Listens on 127.0.0.1, port chosen by the system, prints "PORT <n>" on stdout,
 and appends one JSON line per request to RECORD_FILE (method, path, headers,
-base64 body) before it answers.
+base64 body) before it answers. "/files/<name>" serves FILES_DIR/<name>;
+"/cut/<name>" announces the whole file but sends half of it and hangs up.
+With a certificate and key it speaks HTTPS only.
 """
 import base64
 import json
+import os
+import ssl
 import sys
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 RECORD = sys.argv[1]
+FILES = sys.argv[2] if len(sys.argv) > 2 else None
 
 REMOTE_PAGE = b"""<html><body><script>
 var r = {};
@@ -61,6 +66,8 @@ class Handler(BaseHTTPRequestHandler):
                 pass
             self.close_connection = True
             return
+        if self.serve_file():
+            return
         status, ctype, payload = ROUTES.get(self.path, (404, "text/plain", b"no route"))
         self.send_response(status)
         self.send_header("Content-Type", ctype)
@@ -69,12 +76,39 @@ class Handler(BaseHTTPRequestHandler):
         if self.command != "HEAD":
             self.wfile.write(payload)
 
+    def serve_file(self):
+        for prefix in ("/files/", "/cut/"):
+            if FILES and self.path.startswith(prefix):
+                break
+        else:
+            return False
+        name = self.path[len(prefix):]
+        path = os.path.join(FILES, name)
+        if "/" in name or not os.path.isfile(path):
+            return False
+        with open(path, "rb") as f:
+            payload = f.read()
+        self.send_response(200)
+        ctype = "text/html" if name.endswith(".html") else "application/zip"
+        self.send_header("Content-Type", ctype)
+        self.send_header("Content-Length", str(len(payload)))
+        self.end_headers()
+        if prefix == "/cut/":
+            payload = payload[: len(payload) // 2]
+            self.close_connection = True
+        self.wfile.write(payload)
+        return True
+
     do_GET = do_POST = do_HEAD = handle_any
 
 
 def main():
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
+    if len(sys.argv) > 4:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(sys.argv[3], sys.argv[4])
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     print("PORT %d" % server.server_address[1], flush=True)
     server.serve_forever()
 

@@ -93,6 +93,11 @@ void LauncherRun::setParams(QJsonObject params)
 
 bool LauncherRun::run(int limitMs)
 {
+    return runUntil(QRegularExpression(), 0, limitMs);
+}
+
+bool LauncherRun::runUntil(const QRegularExpression &pattern, int count, int limitMs)
+{
     QProcess process;
     process.setProcessEnvironment(m_env);
     process.setWorkingDirectory(m_appDir);
@@ -107,12 +112,25 @@ bool LauncherRun::run(int limitMs)
         m_output = QStringLiteral("launcher did not start: ") + process.errorString();
         return false;
     }
-    const bool finished = process.waitForFinished(limitMs);
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray output;
+    bool flagged = count <= 0;
+    bool finished = false;
+    while (!finished && clock.elapsed() < limitMs) {
+        finished = process.waitForFinished(50);
+        output += process.readAll();
+        if (!flagged && QString::fromUtf8(output).count(pattern) >= count) {
+            writeFile(QStringLiteral("quit.flag"), "1");
+            flagged = true;
+        }
+    }
     if (!finished) {
         process.kill();
         process.waitForFinished(5000);
+        output += process.readAll();
     }
-    m_output = QString::fromUtf8(process.readAll());
+    m_output = QString::fromUtf8(output);
     if (!finished)
         m_output += QStringLiteral("\n[killed after %1 ms]").arg(limitMs);
     return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
@@ -136,12 +154,27 @@ QStringList LauncherRun::opened(int count, int waitMs) const
     }
 }
 
-HttpServer::HttpServer()
+HttpServer::HttpServer(bool tls)
+    : m_tls(tls)
 {
     const QString record = m_temp.path() + QStringLiteral("/requests.jsonl");
+    const QString files = m_temp.path() + QStringLiteral("/files");
+    QStringList args{QStringLiteral(PB_SOURCE_DIR "/tests/launcher/http_server.py"), record, files};
+    if (!QDir().mkpath(files))
+        return;
+    if (tls) {
+        const QString cert = m_temp.path() + QStringLiteral("/cert.pem");
+        const QString key = m_temp.path() + QStringLiteral("/key.pem");
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                       "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert});
+        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+            return;
+        args << cert << key;
+    }
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral(PB_PYTHON3),
-                    {QStringLiteral(PB_SOURCE_DIR "/tests/launcher/http_server.py"), record});
+    m_process.start(QStringLiteral(PB_PYTHON3), args);
     if (!m_process.waitForStarted(10000))
         return;
     QElapsedTimer clock;
@@ -161,7 +194,14 @@ HttpServer::~HttpServer()
 
 QString HttpServer::url(const QString &path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+    return QStringLiteral("%1://127.0.0.1:%2%3").arg(m_tls ? "https" : "http").arg(m_port).arg(path);
+}
+
+void HttpServer::addFile(const QString &name, const QByteArray &bytes)
+{
+    QFile file(m_temp.path() + QStringLiteral("/files/") + name);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
 }
 
 QList<QJsonObject> HttpServer::requests() const

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -54,6 +55,9 @@ public:
     // Runs the program until it quits (killed after `limitMs`); true when it
     // ended by itself with exit code 0.
     bool run(int limitMs = 60000);
+    // The same, but once the program's output has matched `pattern` `count`
+    // times, creates the file "quit.flag" in dir() that a waiting page polls for.
+    bool runUntil(const QRegularExpression &pattern, int count, int limitMs = 60000);
     QString output() const { return m_output; }
 
     // "findings.json" (or another file) written by the page, parsed.
@@ -71,14 +75,17 @@ private:
 };
 
 // python3 tests/launcher/http_server.py on 127.0.0.1, port chosen by the system.
+// With `tls` it speaks HTTPS with a fresh self-signed certificate.
 class HttpServer
 {
 public:
-    HttpServer();
+    explicit HttpServer(bool tls = false);
     ~HttpServer();
 
     bool isValid() const { return m_port > 0; }
     QString url(const QString &path = QString()) const;
+    // Served as "/files/<name>" (and cut short as "/cut/<name>").
+    void addFile(const QString &name, const QByteArray &bytes);
     // Every request so far: method, path, headers (lower-case names), body (bytes in base64).
     QList<QJsonObject> requests() const;
 
@@ -86,6 +93,7 @@ private:
     QTemporaryDir m_temp;
     QProcess m_process;
     int m_port = 0;
+    bool m_tls = false;
 };
 
 // Runs the program and reads the page's "findings.json"; fails with the

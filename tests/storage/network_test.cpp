@@ -3,6 +3,8 @@
 #include "storage/cvgnetwork.h"
 #include "storage/webcachename.h"
 
+#include "http_test_helpers.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,100 +37,8 @@
 
 namespace {
 
-// Runs the event loop until `done` holds or `ms` pass; answers `done()`.
-bool waitUntil(const std::function<bool()> &done, int ms = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-class TestHttpServer
-{
-public:
-    ~TestHttpServer()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.closeWriteChannel();  // the server quits when stdin closes
-        if (!m_process.waitForFinished(3000)) {
-            m_process.kill();
-            m_process.waitForFinished(3000);
-        }
-    }
-
-    bool start(const QStringList &arguments)
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(PB_PYTHON3),
-                        QStringList{QStringLiteral(PB_SOURCE_DIR "/tests/tools/http_test_server.py")} + arguments);
-        if (!m_process.waitForStarted(10000))
-            return false;
-        m_info = readLine();
-        return !m_info.value(QStringLiteral("ports")).toArray().isEmpty();
-    }
-
-    QJsonObject command(const QJsonObject &cmd)
-    {
-        m_process.write(QJsonDocument(cmd).toJson(QJsonDocument::Compact) + '\n');
-        m_process.waitForBytesWritten(5000);
-        return readLine();
-    }
-
-    void route(const QString &path, QJsonObject answer)
-    {
-        answer.insert(QStringLiteral("cmd"), QStringLiteral("route"));
-        answer.insert(QStringLiteral("path"), path);
-        EXPECT_TRUE(command(answer).value(QStringLiteral("ok")).toBool()) << path.toStdString();
-    }
-
-    QString url(const QString &path, int listener = 0) const
-    {
-        const int port = m_info.value(QStringLiteral("ports")).toArray().at(listener).toInt();
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path);
-    }
-    QString httpsUrl(const QString &path) const
-    {
-        return QStringLiteral("https://127.0.0.1:%1%2").arg(m_info.value(QStringLiteral("https_port")).toInt()).arg(path);
-    }
-    QString certificate() const { return m_info.value(QStringLiteral("cert")).toString(); }
-
-    QJsonArray log() { return command({{QStringLiteral("cmd"), QStringLiteral("log")}}).value(QStringLiteral("log")).toArray(); }
-    QJsonObject stats() { return command({{QStringLiteral("cmd"), QStringLiteral("stats")}}); }
-
-    // Requests of `method` for `path` ("" for every path) so far.
-    QList<QJsonObject> requests(const QString &method, const QString &path = QString())
-    {
-        QList<QJsonObject> found;
-        for (const QJsonValue &v : log()) {
-            const QJsonObject e = v.toObject();
-            if (e.value(QStringLiteral("method")).toString() == method
-                && (path.isEmpty() || e.value(QStringLiteral("path")).toString() == path))
-                found << e;
-        }
-        return found;
-    }
-    int count(const QString &method, const QString &path = QString()) { return requests(method, path).size(); }
-
-private:
-    QJsonObject readLine()
-    {
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(10000))
-                return QJsonObject();
-        }
-        return QJsonDocument::fromJson(m_process.readLine()).object();
-    }
-
-    QProcess m_process;
-    QJsonObject m_info;
-};
+using httptest::TestHttpServer;
+using httptest::waitUntil;
 
 // The manager's three reports, received on the GUI thread.
 struct Reports : QObject {
@@ -318,6 +228,33 @@ TEST(WebCacheNameTest, NamesAreTheAddressDigestAndSuffix)
     }
     EXPECT_EQ(addressSuffix(QStringLiteral("http://h/a.b.PNG")), QStringLiteral(".PNG"));
     EXPECT_EQ(addressSuffix(QStringLiteral("http://h/a")), QString());
+
+    // The suffix comes from the last path segment only, and only when it is
+    // short and plain, so no address can put a "/" (or anything odd) into a name.
+    const struct {
+        const char *address;
+        const char *suffix;
+    } suffixes[] = {
+        {"http://h/a.b/c", ""},
+        {"http://h.example/dir/file", ""},
+        {"style\\borders\\a.png", ".png"},
+        {"borders/a.b.JPG", ".JPG"},
+        {"http://h/a.png?v=2", ""},
+        {"http://h/a.tar-gz", ""},
+        {"http://h/a.abcdefghij", ".abcdefghij"},
+        {"http://h/a.abcdefghijk", ""},
+        {"http://h/a.\xc3\xa4", ""},
+        {"http://h/a.", "."},
+        {"a.png", ".png"},
+        {"", ""},
+    };
+    for (const auto &c : suffixes) {
+        const QString address = QString::fromUtf8(c.address);
+        EXPECT_EQ(cacheNameSuffix(address).toStdString(), c.suffix) << c.address;
+        const QString name = webCacheName(QStringLiteral("/c/"), address);
+        EXPECT_EQ(name.lastIndexOf(QLatin1Char('/')), 2) << c.address;
+        EXPECT_EQ(name.size(), 3 + 32 + int(qstrlen(c.suffix))) << c.address;
+    }
 }
 
 TEST(NetworkErrorTest, ErrorsMapByNameToWhatTheyMeanForTheTask)

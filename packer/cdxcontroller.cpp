@@ -1,0 +1,71 @@
+#include "cdxcontroller.h"
+
+#include "cdxpacker.h"
+#include "cdxstorage.h"
+#include "cdxxml.h"
+
+
+CDXController::CDXController(CDXStorage *storage, QObject *parent)
+    : QThread(parent)
+    , m_storage(storage)
+    , m_total(0)
+{
+    calcTotalImages();
+    m_xml = new CDXXML(storage);
+    connect(m_xml, &CDXXML::currentValue, this, &CDXController::currentValue);
+    m_packer = new CDXPacker(storage);
+    connect(m_packer, &CDXPacker::currentValue, this, &CDXController::currentValue);
+}
+
+CDXController::~CDXController()
+{
+    // The worker uses both objects: it must be gone first.
+    requestInterruption();
+    wait();
+    delete m_xml;
+    delete m_packer;
+}
+
+void CDXController::calcTotalImages()
+{
+    const QString text = CDXXML::decode(m_storage->projectPath);
+    m_total.storeRelease(text.count(QStringLiteral("book:\\")) + m_storage->additionalFiles.size());
+}
+
+void CDXController::calcTotalFiles()
+{
+    m_total.storeRelease(CDXPacker::listFiles(m_storage->folder(QString::fromLatin1(kTmpFolderName))).size());
+}
+
+void CDXController::run()
+{
+    if (!m_storage->tmpFolderReady) {
+        emit fatalError(QStringLiteral("cannot create the work folder \"%1\"").arg(m_storage->tmpFolder));
+        return;
+    }
+    if (!m_packer->isReady()) {
+        emit fatalError(m_packer->errorText());
+        return;
+    }
+    switch (m_xml->parse()) {
+    case CDXXML::ParseOk:
+        break;
+    case CDXXML::ParsePhotoFailed:
+        emit resizeFail(m_xml->failedName(), m_xml->pagesDone() + 1);
+        return;
+    case CDXXML::ParseFatal:
+        emit fatalError(m_xml->errorText());
+        return;
+    case CDXXML::ParseCancelled:
+        return;
+    }
+    m_storage->copyAdditionalFiles();
+    calcTotalFiles();
+    emit stageComplete(QStringLiteral("resize"));
+    if (!m_packer->pack()) {
+        if (!isInterruptionRequested())
+            emit fatalError(m_packer->errorText());
+        return;
+    }
+    emit stageComplete(QStringLiteral("pack"));
+}

@@ -1,0 +1,50 @@
+// Writes the order archive: every plain, visible file of the work folder as a
+// top-level entry. The archive is written to a temporary file beside the
+// output path and renamed into place only when it is complete, so a failed
+// run never leaves a partial archive under the final name.
+//
+// Threads: built and destroyed on the GUI thread, pack() on the worker thread.
+#ifndef CDXPACKER_H
+#define CDXPACKER_H
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class CDXStorage;
+class QTemporaryFile;
+class QZipWriter;
+
+class CDXPacker : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CDXPacker(CDXStorage *storage, QObject *parent = nullptr);
+    ~CDXPacker() override;
+
+    // False when the archive could not be created; errorText() tells why.
+    bool isReady() const;
+    // Adds every file and publishes the archive; false on any failure.
+    bool pack();
+    bool addFile(const QString &fileName);
+    QString errorText() const { return m_errorText; }
+
+    // The files pack() adds, in the order it adds them.
+    static QStringList listFiles(const QString &folder);
+
+signals:
+    // Files added so far (emitted on the worker thread).
+    void currentValue(int);
+
+private:
+    bool publish();
+
+    QZipWriter *m_zip = nullptr;
+    CDXStorage *m_storage;
+    QString m_tmpFolder;
+    QTemporaryFile *m_file = nullptr;  // the archive until it is complete
+    QString m_errorText;
+};
+
+#endif // CDXPACKER_H

@@ -1,0 +1,195 @@
+#include "cdxresizer.h"
+
+#include "cdximage.h"
+#include "cdxstorage.h"
+#include "imagelib/imagelib.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QRegularExpression>
+#include <cstdlib>
+
+namespace {
+
+const int kJpegQuality = 99;
+
+// Frees the decoded planes and the encoded buffer on every way out of resize().
+struct Buffers {
+    lvgptr_2 image;
+    CVGMemBuffOutput output;
+    void freeImage()
+    {
+        std::free(image.data);
+        std::free(image.ext);
+        image.data = image.ext = nullptr;
+        image.dataSize = image.extSize = 0;
+    }
+    ~Buffers()
+    {
+        freeImage();
+        output.Free();
+    }
+};
+
+} // namespace
+
+CDXResizer::CDXResizer(CDXImage *img, CDXStorage *storage)
+    : _img(img)
+    , m_tmpFolder(storage->folder(kTmpFolderName))
+    , m_storage(storage)
+{
+}
+
+void CDXResizer::setOtherUses(const QVector<Use> &uses)
+{
+    m_otherUses = uses;
+}
+
+void CDXResizer::setTakenNames(const QSet<QString> *names)
+{
+    m_takenNames = names;
+}
+
+QString CDXResizer::newFileName() const
+{
+    return m_newFileName;
+}
+
+QString CDXResizer::outputName(const QString &relative, const QString &ext)
+{
+    static const QRegularExpression kSuffix(QStringLiteral("\\.[A-Za-z]{1,4}"));
+    QString name = relative;
+    name.remove(kSuffix);
+    return name + ext;
+}
+
+QString CDXResizer::uniqueName(const QString &name, const QSet<QString> &taken)
+{
+    if (!taken.contains(name))
+        return name;
+    const int dot = name.lastIndexOf('.');
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString ext = dot > 0 ? name.mid(dot) : QString();
+    for (int n = 2;; ++n) {
+        const QString candidate = stem + '_' + QString::number(n) + ext;
+        if (!taken.contains(candidate))
+            return candidate;
+    }
+}
+
+int CDXResizer::targetMetric(const QVector<Use> &uses, int srcWidth, int srcHeight, int &dpi)
+{
+    const int full = qMax(srcWidth, srcHeight);
+    int best = -1;
+    dpi = 0;
+    for (const Use &use : uses) {
+        int metric = qMax(use.widthPx, use.heightPx);
+        if (metric == 0 || use.widthPx > srcWidth || use.heightPx > srcHeight)
+            metric = full;
+        if (metric > best) {
+            best = metric;
+            dpi = use.dpi;
+        }
+    }
+    // Decoding at the source's own size is the same as decoding at full size.
+    return best == full ? 0 : qMax(best, 0);
+}
+
+bool CDXResizer::resize()
+{
+    qDebug() << "CDXResizer::resize: start";
+    qDebug() << "CDXResizer::resize: _img->width" << _img->width;
+    qDebug() << "CDXResizer::resize: _img->height" << _img->height;
+    qDebug() << "CDXResizer::resize: _img->widthPx" << _img->widthPx;
+    qDebug() << "CDXResizer::resize: _img->heightPx" << _img->heightPx;
+
+    QtStdFileInput input;
+    input.Open(_img->source);
+    if (!input.IsInited()) {
+        qDebug() << "CDXResizer::resize: file read error" << _img->source;
+        return false;
+    }
+    qDebug() << "CDXResizer::resize: open file" << _img->source;
+
+    QVector<Use> uses;
+    uses.append(Use{_img->widthPx, _img->heightPx, _img->dpi});
+    uses += m_otherUses;
+    qDebug() << "CDXResizer::resize: metric" << qMax(_img->widthPx, _img->heightPx);
+
+    _VG_IM_FMT format = VG_FMT_UNKNOWN;
+    int srcWidth = 0, srcHeight = 0;
+    _VG_IM_COLOR srcLayout = VG_IM_NONE;
+    if (!getStreamParams(&input, format, srcWidth, srcHeight, srcLayout, nullptr))
+        srcWidth = srcHeight = 0;
+    int dpi = _img->dpi;
+    const int metric = targetMetric(uses, srcWidth, srcHeight, dpi);
+    qDebug() << "CDXResizer::resize: srcWidth =" << srcWidth << "srcHeight =" << srcHeight
+             << "metric =" << metric;
+
+    Buffers buffers;
+    int outWidth = 0, outHeight = 0;
+    _VG_IM_COLOR outLayout = VG_IM_NONE;
+    if (!decodeStream(&input, format, srcWidth, srcHeight, srcLayout, buffers.image, outWidth, outHeight, outLayout,
+                      nullptr, metric, VG_IM_NONE, false)) {
+        qDebug() << "CDXResizer::resize: file decode error" << _img->source << getLibVgErrorStr();
+        return false;
+    }
+    qDebug() << "CDXResizer::resize: decode file" << _img->source;
+
+    // Alpha, or alpha with a separate mask plane, must survive: PNG. The mask
+    // plane is not part of the printed photo.
+    const bool alpha = outLayout == VG_IM_BGRA || outLayout == VG_IM_BGRA_MASK;
+    if (outLayout == VG_IM_BGRA_MASK) {
+        std::free(buffers.image.ext);
+        buffers.image.ext = nullptr;
+        buffers.image.extSize = 0;
+        outLayout = VG_IM_BGRA;
+    }
+    const QString ext = alpha ? QStringLiteral(".png") : QStringLiteral(".jpg");
+    const _VG_IM_FMT outFormat = alpha ? VG_FMT_PNG : VG_FMT_JPEG;
+    const uint64_t bytesPerPixel = alpha ? 4 : 3;
+    qDebug() << "CDXResizer::resize: outFileExt" << ext;
+
+    const QString projectFolder = m_storage->folder(kBookTag);
+    QString relative = _img->source;
+    if (relative.startsWith(projectFolder))
+        relative = relative.mid(projectFolder.size());
+    QString name = outputName(relative, ext);
+    if (m_takenNames)
+        name = uniqueName(name, *m_takenNames);
+
+    buffers.output.Open(bytesPerPixel * uint64_t(outWidth) * uint64_t(outHeight));
+    if (!buffers.output.IsInited()) {
+        qDebug() << "CDXResizer::resize: open stream error" << _img->source;
+        return false;
+    }
+    qDebug() << "CDXResizer::resize: open stream" << _img->source;
+
+    _VG_IM_COLOR written = VG_IM_NONE;
+    if (!encodeStream(buffers.image, outWidth, outHeight, outLayout, &buffers.output, outFormat, written, nullptr,
+                      kJpegQuality, dpi)) {
+        qDebug() << "CDXResizer::resize: encode stream error" << _img->source << getLibVgErrorStr();
+        return false;
+    }
+    qDebug() << "CDXResizer::resize: encode stream" << _img->source;
+    buffers.freeImage();
+
+    uint64_t length = 0;
+    buffers.output.Position(length);
+    QFile file(m_tmpFolder + name);
+    if (!CDXStorage::isPlainFileName(name) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qDebug() << "CDXResizer::resize: open file error" << name;
+        return false;
+    }
+    qDebug() << "CDXResizer::resize: open file" << name;
+    const qint64 put = file.write(reinterpret_cast<const char *>(buffers.output.Data()), qint64(length));
+    file.close();
+    if (put != qint64(length) || length == 0 || file.error() != QFileDevice::NoError) {
+        qDebug() << "CDXResizer::resize: write file error" << name;
+        file.remove();
+        return false;
+    }
+    qDebug() << "CDXResizer::resize: write file" << name;
+    m_newFileName = name;
+    return true;
+}

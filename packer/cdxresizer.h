@@ -1,0 +1,54 @@
+// Re-encodes one photo for print: decoded at no more pixels than its frames
+// need at their page's dpi (never enlarged) and written into the work folder
+// as JPEG (quality 99, the dpi as density) or, with alpha, as PNG.
+// Runs on the worker thread, one photo at a time.
+#ifndef CDXRESIZER_H
+#define CDXRESIZER_H
+
+#include <QSet>
+#include <QString>
+#include <QVector>
+
+class CDXImage;
+class CDXStorage;
+
+class CDXResizer
+{
+public:
+    // Pixel size one frame needs, and the dpi of its page.
+    struct Use {
+        int widthPx = 0;
+        int heightPx = 0;
+        int dpi = 0;
+    };
+
+    CDXResizer(CDXImage *img, CDXStorage *storage);
+
+    // Other frames that show the same photo; the largest need wins.
+    void setOtherUses(const QVector<Use> &uses);
+    // Names already given to other photos in the work folder; the new name avoids them.
+    void setTakenNames(const QSet<QString> *names);
+
+    bool resize();
+    // Name of the written file in the work folder, after a successful resize().
+    QString newFileName() const;
+
+    // `relative` without every ".<1-4 ASCII letters>", then `ext` (".jpg", ".png").
+    static QString outputName(const QString &relative, const QString &ext);
+    // `name`, or "<stem>_<n>.<ext>" with the smallest n >= 2 not in `taken`.
+    static QString uniqueName(const QString &name, const QSet<QString> &taken);
+    // The metric to decode at: for each use its larger pixel side, or the
+    // source's larger side when the frame would enlarge it (or needs 0);
+    // the largest of those. `dpi` gets the deciding use's dpi.
+    static int targetMetric(const QVector<Use> &uses, int srcWidth, int srcHeight, int &dpi);
+
+private:
+    CDXImage *_img;
+    QString m_newFileName;
+    QString m_tmpFolder;
+    CDXStorage *m_storage;
+    QVector<Use> m_otherUses;
+    const QSet<QString> *m_takenNames = nullptr;
+};
+
+#endif // CDXRESIZER_H

@@ -1,0 +1,74 @@
+// The project walker: reads the saved project, has every photo of the project
+// folder that a page uses re-encoded for its frame (CDXResizer), points the
+// element's `src` at the new file and writes the project into the work folder
+// as "book.folio", through the project-file transform.
+//
+// Built on the GUI thread; decode() runs on both threads, parse() and what it
+// calls on the worker thread only.
+#ifndef CDXXML_H
+#define CDXXML_H
+
+#include "cdxresizer.h"
+
+#include <QDomNode>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+class CDXStorage;
+
+class CDXXML : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Result {
+        ParseOk,
+        ParsePhotoFailed,  // failedName() / pagesDone() tell which
+        ParseFatal,        // errorText() tells why; no archive may be made
+        ParseCancelled,    // the thread was asked to stop
+    };
+
+    explicit CDXXML(CDXStorage *storage, QObject *parent = nullptr);
+
+    // The project text: plain, or transformed back; empty when unreadable
+    // (`ok`, when given, tells which).
+    static QString decode(const QString &fileName, bool *ok = nullptr);
+
+    Result parse();
+    bool parsePage(const QDomNode &node);
+    bool parseRegion(const QDomNode &node);
+    bool parseImage(const QDomNode &node, bool mask);
+
+    QString failedName() const { return m_failedName; }
+    int pagesDone() const { return m_pagesDone; }
+    QString errorText() const { return m_errorText; }
+
+signals:
+    // Photos processed so far (emitted on the worker thread).
+    void currentValue(int);
+
+private:
+    bool visitChildren(const QDomNode &node, bool region);
+    bool recordUse(QDomElement element);
+    bool processImage(QDomElement element, bool mask);
+    bool copyCompanion(const QString &relative);
+    bool failPhoto(const QString &why);
+
+    QString m_projectPath;
+    int m_dpi = 0;
+    CDXStorage *m_storage;
+    int m_processed = 0;
+    QString m_failedName;
+    int m_pagesDone = 0;
+    QString m_errorText;
+
+    bool m_collecting = false;  // first pass: only gathers every frame's need
+    bool m_cancelled = false;
+    QHash<QString, QVector<CDXResizer::Use>> m_uses;  // by photo path, in document order
+    QHash<QString, QString> m_written;                // photo path -> name in the work folder
+    QSet<QString> m_takenNames;
+};
+
+#endif // CDXXML_H

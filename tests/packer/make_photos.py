@@ -1,0 +1,50 @@
+#!/usr/bin/python3
+"""Writes the packer tests' source photos with Pillow.
+
+usage: make_photos.py <folder> name:kind:width:height ...
+kinds: rgb (JPEG), grey (JPEG), rgbpng (PNG without alpha), rgba (PNG whose
+left half is transparent) and pna (grey PNG mask: dark left, light right).
+"""
+import sys
+
+import numpy as np
+from PIL import Image
+
+
+def photo(w, h, mode):
+    # Smooth gradients with a little structure: a JPEG of it is photo-like.
+    x = np.arange(w, dtype=np.int64)[None, :].repeat(h, 0)
+    y = np.arange(h, dtype=np.int64)[:, None].repeat(w, 1)
+    rgb = np.stack([(x * 255) // max(w - 1, 1), (y * 255) // max(h - 1, 1), ((x ^ y) & 63) + 96], axis=2)
+    img = Image.fromarray(rgb.astype(np.uint8), 'RGB')
+    return img.convert(mode) if mode != 'RGB' else img
+
+
+def main():
+    folder = sys.argv[1]
+    for spec in sys.argv[2:]:
+        name, kind, w, h = spec.split(':')
+        w, h = int(w), int(h)
+        path = f'{folder}/{name}'
+        if kind == 'rgb':
+            photo(w, h, 'RGB').save(path, 'JPEG', quality=95)
+        elif kind == 'grey':
+            photo(w, h, 'L').save(path, 'JPEG', quality=95)
+        elif kind == 'rgbpng':
+            photo(w, h, 'RGB').save(path, 'PNG')
+        elif kind == 'rgba':
+            img = photo(w, h, 'RGBA')
+            alpha = Image.new('L', (w, h), 255)
+            alpha.paste(0, (0, 0, w // 2, h))
+            img.putalpha(alpha)
+            img.save(path, 'PNG')
+        elif kind == 'pna':
+            mask = Image.new('L', (w, h), 200)
+            mask.paste(40, (0, 0, w // 2, h))
+            mask.save(path, 'PNG')
+        else:
+            raise SystemExit(f'unknown kind {kind}')
+
+
+if __name__ == '__main__':
+    main()
