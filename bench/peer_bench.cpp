@@ -422,7 +422,7 @@ bool peerPngEncode(const unsigned char *bgra, int w, int h, PngSink &sink)
                  PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     png_set_bgr(p);
     png_write_info(p, info);
-    std::vector<png_bytep> rows(size_t(h));
+    std::vector<png_bytep> rows(static_cast<size_t>(h));
     for (int y = 0; y < h; y++)
         rows[size_t(y)] = const_cast<png_bytep>(bgra + size_t(y) * w * 4);
     png_write_image(p, rows.data());
