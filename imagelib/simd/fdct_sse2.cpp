@@ -1,0 +1,20 @@
+// SSE2 kernels of the JPEG encoder: forward DCT with quantisation, and the
+// level's kernel set.
+#include "fdct_x86_p.h"
+
+namespace jpegenc {
+
+namespace {
+void fdctQuant8Sse2(const uint8_t *src, int step, const QuantDivisors &q, int16_t out[64])
+{
+    fdctQuant8Vec(src, step, q, out);
+}
+} // namespace
+
+const EncoderKernels &sse2EncoderKernels()
+{
+    static const EncoderKernels k = {fdctQuant8Sse2};
+    return k;
+}
+
+} // namespace jpegenc
