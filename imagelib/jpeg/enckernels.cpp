@@ -1,6 +1,7 @@
 // The encoder's kernel sets by vector level; the choice is made once per
 // process (the level is fixed at first use).
 #include "fdct.h"
+#include "enccolor.h"
 
 #include "simd/cpufeatures.h"
 
@@ -8,7 +9,7 @@ namespace jpegenc {
 
 const EncoderKernels &plainEncoderKernels()
 {
-    static const EncoderKernels k = {fdctQuant8x8_8u};
+    static const EncoderKernels k = {fdctQuant8x8_8u, rowToYCbCr};
     return k;
 }
 

@@ -243,7 +243,7 @@ int CJPEGEncoder::ColorConvert(int nMCURow, int thread_id)
                 rowSplit8(src8, width, m_src_channels, line);
             break;
         case CC_TO_YCBCR:
-            rowToYCbCr(src8, width, orderOf(m_src_color), line[0], line[1], line[2]);
+            encoderKernels().rowToYCbCr(src8, width, orderOf(m_src_color), line[0], line[1], line[2]);
             break;
         case CC_TO_Y:
             rowToY(src8, width, orderOf(m_src_color), line[0]);

@@ -24,8 +24,11 @@ void fdctQuant8x8_8u(const uint8_t *src, int step, const QuantDivisors &q, int16
 
 // The encoder's kernels by vector level (enckernels.cpp, imagelib/simd);
 // every set gives the same bytes as the plain one.
+struct PixelOrder;
 struct EncoderKernels {
     void (*fdctQuant8)(const uint8_t *src, int step, const QuantDivisors &q, int16_t out[64]);
+    // enccolor.h's rowToYCbCr.
+    void (*rowToYCbCr)(const uint8_t *src, int width, PixelOrder order, uint8_t *y, uint8_t *cb, uint8_t *cr);
 };
 const EncoderKernels &plainEncoderKernels();
 const EncoderKernels &sse2EncoderKernels();

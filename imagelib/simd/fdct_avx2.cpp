@@ -4,6 +4,8 @@
 
 namespace jpegenc {
 
+void rowToYCbCrAvx2(const uint8_t *src, int width, PixelOrder order, uint8_t *y, uint8_t *cb, uint8_t *cr);
+
 namespace {
 void fdctQuant8Avx2(const uint8_t *src, int step, const QuantDivisors &q, int16_t out[64])
 {
@@ -13,7 +15,7 @@ void fdctQuant8Avx2(const uint8_t *src, int step, const QuantDivisors &q, int16_
 
 const EncoderKernels &avx2EncoderKernels()
 {
-    static const EncoderKernels k = {fdctQuant8Avx2};
+    static const EncoderKernels k = {fdctQuant8Avx2, rowToYCbCrAvx2};
     return k;
 }
 

@@ -1,6 +1,7 @@
 // SSE2 kernels of the JPEG encoder: forward DCT with quantisation, and the
 // level's kernel set.
 #include "fdct_x86_p.h"
+#include "jpeg/enccolor.h"
 
 namespace jpegenc {
 
@@ -13,7 +14,9 @@ void fdctQuant8Sse2(const uint8_t *src, int step, const QuantDivisors &q, int16_
 
 const EncoderKernels &sse2EncoderKernels()
 {
-    static const EncoderKernels k = {fdctQuant8Sse2};
+    // Colour conversion stays plain: SSE2 has no byte shuffle to unpack
+    // three-byte pixels with.
+    static const EncoderKernels k = {fdctQuant8Sse2, rowToYCbCr};
     return k;
 }
 

@@ -1,5 +1,6 @@
 // The encoder's vector kernels against the plain ones: the same quantised
 // coefficients for photo-like, extreme and random blocks and tables.
+#include "imagelib/jpeg/enccolor.h"
 #include "imagelib/jpeg/fdct.h"
 #include "imagelib/simd/cpufeatures.h"
 
@@ -52,4 +53,32 @@ TEST(JpegEncoderSimd, ForwardDctMatchesPlainBitForBit)
         }
     }
     EXPECT_EQ(&jpegenc::encoderKernelsFor(vgsimd::SimdNone), &plain);
+}
+
+TEST(JpegEncoderSimd, ColourRowsMatchPlainAndStayInsideTheRow)
+{
+    const jpegenc::EncoderKernels &plain = jpegenc::plainEncoderKernels();
+    if (vgsimd::detectedSimdLevel() < vgsimd::SimdAvx2)
+        GTEST_SKIP() << "no AVX2";
+    const jpegenc::EncoderKernels &k = jpegenc::encoderKernelsFor(vgsimd::SimdAvx2);
+    const jpegenc::PixelOrder orders[] = {jpegenc::kOrderRGB, jpegenc::kOrderBGR, jpegenc::kOrderRGBA,
+                                          jpegenc::kOrderBGRA};
+    std::mt19937 rng(8);
+    for (const jpegenc::PixelOrder &o : orders) {
+        for (int w : {1, 15, 16, 17, 31, 32, 33, 100}) {
+            SCOPED_TRACE(std::to_string(o.r) + "/" + std::to_string(o.stride) + " width " + std::to_string(w));
+            std::vector<uint8_t> src(size_t(w) * o.stride);
+            for (size_t i = 0; i < src.size(); i++)
+                src[i] = i < 12 ? uint8_t(i % 2 ? 255 : 0) : uint8_t(rng());  // extremes first
+            std::vector<uint8_t> a[3], b[3];
+            for (int c = 0; c < 3; c++) {
+                a[c].assign(size_t(w) + 16, 0xa5);
+                b[c] = a[c];
+            }
+            plain.rowToYCbCr(src.data(), w, o, a[0].data(), a[1].data(), a[2].data());
+            k.rowToYCbCr(src.data(), w, o, b[0].data(), b[1].data(), b[2].data());
+            for (int c = 0; c < 3; c++)
+                EXPECT_EQ(a[c], b[c]) << "plane " << c;
+        }
+    }
 }
