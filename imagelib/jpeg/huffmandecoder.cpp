@@ -426,20 +426,10 @@ inline uint64_t zigzagRange(int from, int to)
     return tails.from[from] & ~tails.from[to + 1];
 }
 
-// Non-zero coefficients of the block inside `mask` (natural order), four
-// 16-bit lanes a word: a lane's top bit is set when any of its bits is.
+// Non-zero coefficients of the block inside `mask` (natural order).
 inline int nonzeroCount(const int16_t *blk, uint64_t mask)
 {
-    constexpr uint64_t kLow = 0x7fff7fff7fff7fffull, kTop = 0x8000800080008000ull;
-    uint64_t nz = 0;
-    for (int i = 0; i < 64; i += 4) {
-        uint64_t w;
-        std::memcpy(&w, blk + i, 8);
-        uint64_t t = (((w & kLow) + kLow) | w) & kTop;
-        t >>= 15;  // lanes' flags at bits 0, 16, 32, 48
-        nz |= ((t | t >> 15 | t >> 30 | t >> 45) & 15) << i;
-    }
-    return __builtin_popcountll(nz & mask);
+    return __builtin_popcountll(nonzeroMask(blk) & mask);
 }
 
 } // namespace
