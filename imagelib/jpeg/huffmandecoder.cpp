@@ -323,27 +323,30 @@ inline int decodeBlockT(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc,
     return 0;
 }
 
-} // namespace
-
 // The block decoders work on a local copy of the bit state: the reader's
 // int fields could alias the state's for the compiler, which would then
 // keep the accumulator in memory across every step.
+template <typename Decode>
+inline int withLocalBits(HuffBits &st, Decode decode)
+{
+    HuffBits bits = st;
+    const int r = decode(bits);
+    st = bits;
+    return r;
+}
+
+} // namespace
+
 int decodeBlock(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const HuffLookup &ac,
                 int16_t *blk, int16_t &pred, int maxCat)
 {
-    HuffBits bits = st;
-    const int r = decodeBlockT<true>(in, bits, dc, ac, blk, pred, maxCat);
-    st = bits;
-    return r;
+    return withLocalBits(st, [&](HuffBits &b) { return decodeBlockT<true>(in, b, dc, ac, blk, pred, maxCat); });
 }
 
 int decodeBlockDcOnly(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const HuffLookup &ac,
                       int16_t *blk, int16_t &pred, int maxCat)
 {
-    HuffBits bits = st;
-    const int r = decodeBlockT<false>(in, bits, dc, ac, blk, pred, maxCat);
-    st = bits;
-    return r;
+    return withLocalBits(st, [&](HuffBits &b) { return decodeBlockT<false>(in, b, dc, ac, blk, pred, maxCat); });
 }
 
 int decodeDCFirst(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, int16_t *blk,
@@ -398,10 +401,7 @@ inline int decodeACFirstImpl(CBitStreamInput &in, HuffBits &st, const HuffLookup
 int decodeACFirst(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int16_t *blk,
                   int ss, int se, int al)
 {
-    HuffBits bits = st;
-    const int r = decodeACFirstImpl(in, bits, ac, blk, ss, se, al);
-    st = bits;
-    return r;
+    return withLocalBits(st, [&](HuffBits &b) { return decodeACFirstImpl(in, b, ac, blk, ss, se, al); });
 }
 
 namespace {
@@ -501,10 +501,7 @@ inline int decodeACRefineImpl(CBitStreamInput &in, HuffBits &st, const HuffLooku
 int decodeACRefine(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int16_t *blk,
                    int ss, int se, int al)
 {
-    HuffBits bits = st;
-    const int r = decodeACRefineImpl(in, bits, ac, blk, ss, se, al);
-    st = bits;
-    return r;
+    return withLocalBits(st, [&](HuffBits &b) { return decodeACRefineImpl(in, b, ac, blk, ss, se, al); });
 }
 
 int skipToMarker(CBitStreamInput &in)
