@@ -1,6 +1,7 @@
 // Private to imagelib/simd/fdct_sse2.cpp and fdct_avx2.cpp: the encoder's
 // forward DCT with quantisation of one 8-bit block on 128-bit vectors (SSE2;
-// the AVX2 file compiles the same code with VEX encoding). Exactly the
+// the AVX2 file compiles the same code with VEX encoding, and quantises 8
+// lanes at a time and reorders with byte shuffles). Exactly the
 // arithmetic of jpeg/fdct.cpp: the same 13-bit constants, the odd part as
 // sums of pair products (pmaddwd), the same roundings; the quotient by the
 // divisor as a float division, which truncates to the same integer below
@@ -14,6 +15,9 @@
 #include "vec128_p.h"
 
 #include <emmintrin.h>
+#ifdef __AVX2__
+#include <immintrin.h>
+#endif
 
 #include <cstdint>
 
@@ -58,6 +62,54 @@ inline void fdctPass(const __m128i x[8], __m128i lo[8], __m128i hi[8])
     }
 }
 
+#ifdef __SSSE3__
+// Zig-zag order with byte shuffles: output vector o (positions 8o..8o+7)
+// gathers its lanes from the natural rows that hold them.
+struct ZigzagShuffles {
+    __m128i mask[8][8];  // [output vector][source row]; unused ones pick nothing
+    uint8_t rows[8];     // bit r: row r feeds output vector o
+    ZigzagShuffles()
+    {
+        for (int o = 0; o < 8; o++) {
+            rows[o] = 0;
+            for (int r = 0; r < 8; r++) {
+                alignas(16) int8_t m[16];
+                for (int j = 0; j < 8; j++) {
+                    const int nat = jpegtables::kZigzagToNatural[8 * o + j];
+                    const bool here = nat / 8 == r;
+                    m[2 * j] = int8_t(here ? 2 * (nat % 8) : -1);
+                    m[2 * j + 1] = int8_t(here ? 2 * (nat % 8) + 1 : -1);
+                    if (here)
+                        rows[o] = uint8_t(rows[o] | (1 << r));
+                }
+                mask[o][r] = _mm_load_si128(reinterpret_cast<const __m128i *>(m));
+            }
+        }
+    }
+};
+
+inline void zigzagStore(const __m128i natural[8], int16_t out[64])
+{
+    static const ZigzagShuffles z;  // built once, read-only afterwards
+    for (int o = 0; o < 8; o++) {
+        __m128i acc = _mm_setzero_si128();
+        for (int r = 0; r < 8; r++)
+            if (z.rows[o] & (1 << r))
+                acc = _mm_or_si128(acc, _mm_shuffle_epi8(natural[r], z.mask[o][r]));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8 * o), acc);
+    }
+}
+#else
+inline void zigzagStore(const __m128i natural[8], int16_t out[64])
+{
+    alignas(16) int16_t n[64];
+    for (int v = 0; v < 8; v++)
+        _mm_store_si128(reinterpret_cast<__m128i *>(n + 8 * v), natural[v]);
+    for (int k = 0; k < 64; ++k)
+        out[k] = n[jpegtables::kZigzagToNatural[k]];
+}
+#endif
+
 inline void fdctQuant8Vec(const uint8_t *src, int step, const jpegenc::QuantDivisors &q, int16_t out[64])
 {
     const __m128i zero = _mm_setzero_si128(), c128 = _mm_set1_epi16(128);
@@ -75,8 +127,19 @@ inline void fdctQuant8Vec(const uint8_t *src, int step, const jpegenc::QuantDivi
     transpose8x8(r);
     fdctPass<false>(r, lo, hi);
     // Quantise: |x| + half, divided, truncated, sign back.
-    alignas(16) int16_t natural[64];
+    __m128i natural[8];
     for (int v = 0; v < 8; v++) {
+#ifdef __AVX2__
+        const __m256i x = _mm256_set_m128i(hi[v], lo[v]);
+        const __m256i sign = _mm256_srai_epi32(x, 31);
+        const __m256i a = _mm256_sub_epi32(_mm256_xor_si256(x, sign), sign);
+        const __m256i n =
+            _mm256_add_epi32(a, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q.half + 8 * v)));
+        const __m256i quot =
+            _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), _mm256_loadu_ps(q.divisor + 8 * v)));
+        const __m256i res = _mm256_sub_epi32(_mm256_xor_si256(quot, sign), sign);
+        natural[v] = _mm_packs_epi32(_mm256_castsi256_si128(res), _mm256_extracti128_si256(res, 1));
+#else
         __m128i res[2];
         for (int h = 0; h < 2; h++) {
             const __m128i x = h ? hi[v] : lo[v];
@@ -88,10 +151,10 @@ inline void fdctQuant8Vec(const uint8_t *src, int step, const jpegenc::QuantDivi
                 _mm_div_ps(_mm_cvtepi32_ps(n), _mm_loadu_ps(q.divisor + at)));
             res[h] = _mm_sub_epi32(_mm_xor_si128(quot, sign), sign);
         }
-        _mm_store_si128(reinterpret_cast<__m128i *>(natural + 8 * v), _mm_packs_epi32(res[0], res[1]));
+        natural[v] = _mm_packs_epi32(res[0], res[1]);
+#endif
     }
-    for (int k = 0; k < 64; ++k)
-        out[k] = natural[jpegtables::kZigzagToNatural[k]];
+    zigzagStore(natural, out);
 }
 
 } // namespace
