@@ -234,6 +234,8 @@ void readCDCTHeader(CVGBaseStreamInput *input, const char *module, uint64_t star
     if (!vgimage::readExact(input, bytes, sizeof bytes))
         riseError("%s : Source stream read error", module);
     vgimage::parseCDCTHeader(bytes, header);
+    if (!vgimage::isStoredLayout(header.layout))
+        riseError("%s : Not CDCT stream", module);
     if (header.textOffset != 0 && texts) {
         if (input->Seek(int64_t(start + header.textOffset), CVGBaseStream::SeekBegin) != 0)
             riseError("%s : Source stream seek error", module);

@@ -13,6 +13,13 @@ void serializeCDCTHeader(const _CDCT_HEADER &header, unsigned char (&bytes)[kCDC
 void parseCDCTHeader(const unsigned char (&bytes)[kCDCTHeaderSize], _CDCT_HEADER &header);
 bool writeCDCTHeader(CVGBaseStreamOutput *output, const _CDCT_HEADER &header);
 
+// The layouts a container can hold (what the writers store): grey, R,G,B,
+// B,G,R,A and B,G,R,A with a mask. Any other byte marks a damaged header.
+inline bool isStoredLayout(int layout)
+{
+    return layout == VG_IM_GRAY || layout == VG_IM_RGB || layout == VG_IM_BGRA || layout == VG_IM_BGRA_MASK;
+}
+
 // Writes a placeholder header and the text block (when given) at the
 // position; fills `header` with both tags and the text and image offsets.
 // Raises `writeError` on a failed write. Returns the image offset.

@@ -401,6 +401,8 @@ void readMipHeader(CVGBaseStreamInput *input, const char *module, uint64_t start
     if (!vgimage::readExact(input, header.tag, sizeof header.tag) || !vgimage::readExact(input, block, sizeof block))
         riseError("%s : Source stream read error", module);
     parseBlock(block, header.block);
+    if (!vgimage::isStoredLayout(header.block.layout))
+        riseError("%s : Source stream read error", module);
     const uint32_t count = header.block.levelCount;
     const uint32_t tableSize = header.block.tableSize;
     // A table is whole levels, as many as the count, and lies inside the stream.

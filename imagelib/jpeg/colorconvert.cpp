@@ -261,7 +261,8 @@ void ycbcrToRgbPlanarRow(const uint8_t *const *src, uint8_t *const *dst, int wid
 }
 
 ColorRowFn selectColorRow(_JPEG_COLOR from, int ncomp, _JPEG_COLOR to, bool wide,
-                          _JPEG_SAMPLING frameSampling, _JPEG_SAMPLING dstSampling)
+                          _JPEG_SAMPLING frameSampling, _JPEG_SAMPLING dstSampling,
+                          const DecoderKernels *kernels)
 {
     // A one-component frame is grey whatever a marker claimed.
     if (ncomp == 1 && from != JPEG_COLOR_UNKNOWN)
@@ -322,10 +323,10 @@ ColorRowFn selectColorRow(_JPEG_COLOR from, int ncomp, _JPEG_COLOR to, bool wide
             return nullptr;
         switch (to) {
         case JPEG_COLOR_GRAY: return copy1<uint8_t>;
-        case JPEG_COLOR_RGB: return ycbcrToRgb<false, 3>;
-        case JPEG_COLOR_BGR: return ycbcrToRgb<true, 3>;
-        case JPEG_COLOR_RGBA: return ycbcrToRgb<false, 4>;
-        case JPEG_COLOR_BGRA: return ycbcrToRgb<true, 4>;
+        case JPEG_COLOR_RGB: return kernels ? kernels->ycc[YccToRgb] : ycbcrToRgb<false, 3>;
+        case JPEG_COLOR_BGR: return kernels ? kernels->ycc[YccToBgr] : ycbcrToRgb<true, 3>;
+        case JPEG_COLOR_RGBA: return kernels ? kernels->ycc[YccToRgba] : ycbcrToRgb<false, 4>;
+        case JPEG_COLOR_BGRA: return kernels ? kernels->ycc[YccToBgra] : ycbcrToRgb<true, 4>;
         case JPEG_COLOR_YCBCR:
             return frameSampling == JPEG_SAMPLING_422 && dstSampling == JPEG_SAMPLING_422 ? ycbcrTo422
                                                                                          : nullptr;

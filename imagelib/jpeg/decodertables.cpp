@@ -87,7 +87,7 @@ int CJPEGDecoderHuffmanTable::Init(int id, int tclass, const uint8_t bits[16], c
     std::memcpy(m_bits, bits, 16);
     std::memcpy(m_vals, vals, 256);
     m_valid = 0;
-    if (jpegdec::buildLookup(*m_spec, m_bits, m_vals) != 0)
+    if (jpegdec::buildLookup(*m_spec, m_bits, m_vals, m_hclass) != 0)
         return JPEG_ERR_BAD_HUFFMAN_TABLE_SEGMENT;
     m_valid = 1;
     return JPEG_ERR_NONE;

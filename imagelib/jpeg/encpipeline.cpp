@@ -243,7 +243,7 @@ int CJPEGEncoder::ColorConvert(int nMCURow, int thread_id)
                 rowSplit8(src8, width, m_src_channels, line);
             break;
         case CC_TO_YCBCR:
-            rowToYCbCr(src8, width, orderOf(m_src_color), line[0], line[1], line[2]);
+            encoderKernels().rowToYCbCr(src8, width, orderOf(m_src_color), line[0], line[1], line[2]);
             break;
         case CC_TO_Y:
             rowToY(src8, width, orderOf(m_src_color), line[0]);
@@ -374,6 +374,7 @@ template <typename Sample>
 void CJPEGEncoder::transformRowOf(short *pMCUBuf, int thread_id)
 {
     int16_t *out = pMCUBuf;
+    const auto fdct8 = encoderKernels().fdctQuant8;
     for (int x = 0; x < m_numxMCU; ++x) {
         for (int i = 0; i < m_jpeg_ncomp; ++i) {
             CJPEGColorComponent &c = m_ccomp[i];
@@ -384,7 +385,7 @@ void CJPEGEncoder::transformRowOf(short *pMCUBuf, int thread_id)
                                   8 * (x * c.m_hsampling);
                 for (int bx = 0; bx < c.m_hsampling; ++bx, out += 64) {
                     if constexpr (sizeof(Sample) == 1)
-                        fdctQuant8x8_8u(row + 8 * bx, c.m_ss_step, q, out);
+                        fdct8(row + 8 * bx, c.m_ss_step, q, out);
                     else
                         fdctQuant8x8_16u(row + 8 * bx, c.m_ss_step, q, out);
                 }

@@ -114,6 +114,7 @@ void QuantDivisors::set(const uint16_t naturalQ[64])
         uint64_t d = uint64_t(naturalQ[i] ? naturalQ[i] : 1) * 8u;
         recip[i] = ((uint64_t(1) << 40) + d - 1) / d;
         half[i] = uint32_t(d / 2);
+        divisor[i] = float(d);
     }
 }
 

@@ -11,6 +11,9 @@ namespace jpegenc {
 struct QuantDivisors {
     uint64_t recip[64];  // ceil(2^40 / divisor)
     uint32_t half[64];   // divisor / 2, for rounding to nearest
+    // The divisors as floats, for the vector kernels: below 2^24 a correctly
+    // rounded float quotient truncates to the same integer.
+    float divisor[64];
     void set(const uint16_t naturalQ[64]);
 };
 
@@ -18,6 +21,21 @@ struct QuantDivisors {
 // 8-bit samples; `step` is the source row step in bytes. The 64 results are
 // written in zig-zag order.
 void fdctQuant8x8_8u(const uint8_t *src, int step, const QuantDivisors &q, int16_t out[64]);
+
+// The encoder's kernels by vector level (enckernels.cpp, imagelib/simd);
+// every set gives the same bytes as the plain one.
+struct PixelOrder;
+struct EncoderKernels {
+    void (*fdctQuant8)(const uint8_t *src, int step, const QuantDivisors &q, int16_t out[64]);
+    // enccolor.h's rowToYCbCr.
+    void (*rowToYCbCr)(const uint8_t *src, int width, PixelOrder order, uint8_t *y, uint8_t *cb, uint8_t *cr);
+};
+const EncoderKernels &plainEncoderKernels();
+const EncoderKernels &sse2EncoderKernels();
+const EncoderKernels &avx2EncoderKernels();  // only on a processor with AVX2
+const EncoderKernels &encoderKernelsFor(int simdLevel);  // a vgsimd::SimdLevel
+// The set of the process's level (vgsimd::simdLevel()).
+const EncoderKernels &encoderKernels();
 
 // The same for 16-bit samples of up to 12 bits, level-shifted by 2048.
 void fdctQuant8x8_16u(const uint16_t *src, int stepBytes, const QuantDivisors &q, int16_t out[64]);

@@ -164,9 +164,7 @@ template <class Sink>
 inline void acRuns(Sink &sink, const int16_t *zz)
 {
     // Bit k set for each non-zero AC coefficient: runs come from bit gaps.
-    uint64_t nz = 0;
-    for (int k = 1; k < 64; ++k)
-        nz |= uint64_t(zz[k] != 0) << k;
+    uint64_t nz = nonzeroMask(zz) & ~uint64_t(1);  // the DC is coded apart
     int last = 0;
     while (nz) {
         const int k = __builtin_ctzll(nz);

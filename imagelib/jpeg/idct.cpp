@@ -1,7 +1,9 @@
 // Accurate integer inverse DCT at full size (Loeffler-Ligtenberg-Moschytz
-// factorisation, 13-bit constants), for 8- and 12-bit samples. Arithmetic is
-// 64-bit so that hostile coefficients cannot overflow; results are clamped.
+// factorisation, 13-bit constants), for 8- and 12-bit samples. The 12-bit
+// form works in 64 bits; the 8-bit form is the reference of the vector
+// kernels (idct_islow.h).
 #include "jpegdec_p.h"
+#include "idct_islow.h"
 
 #include <cstring>
 
@@ -111,20 +113,52 @@ inline void idctIslow(const int16_t *coef, const uint16_t *qnt, uint8_t *out, in
 
 } // namespace
 
-void idct8x8(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step)
-{
-    idctIslow<uint8_t, 8, 2>(coef, qnt, out, step);
-}
-
 void idct8x8x12(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step)
 {
     idctIslow<uint16_t, 12, 1>(coef, qnt, out, step);
 }
 
+// The 8-bit transform in 32-bit arithmetic with 16-bit intermediates, the
+// form the vector kernels compute: dequantised values and the first pass's
+// results saturate to 16 bits (only hostile coefficients get there: real
+// 8-bit data stays below 2^12 before and 2^14 after the first pass), and the
+// rotations are written as sums of products of coefficient pairs, so no
+// 32-bit sum can overflow whatever the input. Every level gives the same
+// bytes.
+void idct8x8(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step)
+{
+    int32_t in[64];
+    for (int i = 0; i < 64; i++)
+        in[i] = islow::sat16(int32_t(coef[i]) * islow::quantFactor(qnt[i]));
+    int32_t ws[64];
+    for (int c = 0; c < 8; c++) {
+        const int32_t *col = in + c;
+        if (!(col[8] | col[16] | col[24] | col[32] | col[40] | col[48] | col[56])) {
+            const int32_t dc = islow::sat16(col[0] * (1 << islow::kPass1Bits));
+            for (int r = 0; r < 8; r++)
+                ws[r * 8 + c] = dc;
+            continue;
+        }
+        int32_t o[8];
+        islow::pass(col, 8, o);
+        for (int r = 0; r < 8; r++)
+            ws[r * 8 + c] = islow::sat16(islow::descale(o[r], islow::kPass1Shift));
+    }
+    for (int r = 0; r < 8; r++) {
+        int32_t o[8];
+        islow::pass(ws + r * 8, 1, o);
+        uint8_t *dst = out + r * step;
+        for (int c = 0; c < 8; c++)
+            dst[c] = islow::clampSample(islow::descale(o[c], islow::kPass2Shift));
+    }
+}
+
 void idct8x8DcOnly(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step)
 {
-    int64_t v = descale(int64_t(coef[0]) * qnt[0], 3) + 128;
-    uint8_t px = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+    // The full transform's arithmetic for a block with no AC coefficient.
+    const int32_t ws = islow::sat16(islow::sat16(int32_t(coef[0]) * islow::quantFactor(qnt[0]))
+                                    * (1 << islow::kPass1Bits));
+    const uint8_t px = islow::clampSample(islow::descale(ws * (1 << islow::kConstBits), islow::kPass2Shift));
     for (int r = 0; r < 8; r++)
         std::memset(out + r * step, px, 8);
 }

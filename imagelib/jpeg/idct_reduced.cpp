@@ -2,8 +2,10 @@
 // sample is the 8x8 block's cosine series evaluated at the centre of the
 // 2x2 (4x4) pixel group it stands for.
 #include "jpegdec_p.h"
+#include "idct_islow.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace jpegdec {
 namespace {
@@ -14,7 +16,13 @@ constexpr int kBits = 13;
 // x' the centre of output sample x on the 8-sample grid.
 template <int S>
 struct ReducedBasis {
-    int64_t m[S][8];
+    int32_t m[S][8];
+    // Sampled at group centres the basis pairs up: m[x][8-u] = fold[u] *
+    // m[x][u] for u = 1..3 (-1 at 4 points, +1 at 2), so F[u] and F[8-u]
+    // can be added first. Found from the values themselves, so the folded
+    // sums equal the plain ones exactly.
+    int32_t fold[4] = {0, 0, 0, 0};
+    bool folds = true;
     ReducedBasis()
     {
         const double pi = 3.14159265358979323846;
@@ -24,41 +32,166 @@ struct ReducedBasis {
             for (int u = 0; u < 8; u++) {
                 double cu = u == 0 ? std::sqrt(0.5) : 1.0;
                 double v = cu / 2 * std::cos((2 * centre + 1) * u * pi / 16);
-                m[x][u] = int64_t(std::lround(v * (1 << kBits)));
+                m[x][u] = int32_t(std::lround(v * (1 << kBits)));
             }
         }
+        for (int u = 1; u < 4; u++) {
+            fold[u] = m[0][8 - u] == m[0][u] ? 1 : -1;
+            for (int x = 0; x < S; x++)
+                folds = folds && m[x][8 - u] == fold[u] * m[x][u];
+        }
+        for (int x = 0; x < S; x++)
+            evenZero = evenZero && m[x][2] == 0 && m[x][6] == 0;
+    }
+    // At 2 points frequencies 2 and 6 have no weight at all (the 2x2 form
+    // never needs those rows and columns).
+    bool evenZero = true;
+
+    // sum_u m[x][u] * f(u) for x and its mirror S-1-x, f(u) = v[u * stride].
+    inline void pair(const int32_t *v, int stride, int x, int32_t &plus, int32_t &minus) const
+    {
+        int32_t e, o;
+        if (folds) {
+            const int32_t f1 = v[stride] + fold[1] * v[7 * stride];
+            const int32_t f2 = v[2 * stride] + fold[2] * v[6 * stride];
+            const int32_t f3 = v[3 * stride] + fold[3] * v[5 * stride];
+            e = m[x][0] * v[0] + m[x][2] * f2 + m[x][4] * v[4 * stride];
+            o = m[x][1] * f1 + m[x][3] * f3;
+        } else {
+            e = o = 0;
+            for (int u = 0; u < 8; u += 2) {
+                e += m[x][u] * v[u * stride];
+                o += m[x][u + 1] * v[(u + 1) * stride];
+            }
+        }
+        plus = e + o;
+        minus = e - o;
     }
 };
+
+// Separable, in 32-bit arithmetic: output sample S-1-x is the mirror of x
+// ((-1)^u times the basis), so each pair costs one even and one odd sum.
+// Dequantised values saturate to 16 bits as in the full transform; the first
+// pass keeps 3 fraction bits and is limited to +-2^16 (real 8-bit data stays
+// far below), which keeps every 32-bit sum of the second pass in range.
+constexpr int kPass1Shift = kBits - 3;
+constexpr int kPass2Shift = kBits + 3;
+constexpr int32_t kTmpLimit = 65535;
+
+inline int32_t limitTmp(int32_t v)
+{
+    return v < -kTmpLimit ? -kTmpLimit : v > kTmpLimit ? kTmpLimit : v;
+}
+
+// The general sums below for 2 points with the zero-weight frequencies 2
+// and 6 left out (their rows are never dequantised, their columns never
+// transformed): the same results, a third of the work.
+void idct2x2Folded(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step, const int32_t (*m)[8],
+                   const int32_t *fold)
+{
+    static const int kUsed[6] = {0, 1, 3, 4, 5, 7};
+    auto sums = [&](const int32_t *v, int32_t &plus, int32_t &minus) {
+        const int32_t e = m[0][0] * v[0] + m[0][4] * v[4];
+        const int32_t o = m[0][1] * (v[1] + fold[1] * v[7]) + m[0][3] * (v[3] + fold[3] * v[5]);
+        plus = e + o;
+        minus = e - o;
+    };
+    int32_t tmp[2][8] = {};
+    for (int u : kUsed) {
+        int any = 0;
+        for (int v : kUsed)
+            any |= coef[8 * v + u];
+        if (!any)
+            continue;  // its tmp stays 0, as the sums give for an empty column
+        int32_t col[8] = {};
+        for (int v : kUsed)
+            col[v] = islow::sat16(int32_t(coef[8 * v + u]) * islow::quantFactor(qnt[8 * v + u]));
+        int32_t plus, minus;
+        sums(col, plus, minus);
+        tmp[0][u] = limitTmp(islow::descale(plus, kPass1Shift));
+        tmp[1][u] = limitTmp(islow::descale(minus, kPass1Shift));
+    }
+    for (int y = 0; y < 2; y++) {
+        int32_t plus, minus;
+        sums(tmp[y], plus, minus);
+        out[y * step] = islow::clampSample(islow::descale(plus, kPass2Shift));
+        out[y * step + 1] = islow::clampSample(islow::descale(minus, kPass2Shift));
+    }
+}
 
 template <int S>
 void idctReduced(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step)
 {
     static const ReducedBasis<S> basis;  // built once, read-only afterwards
-    int64_t in[64];
+    // A block with no AC coefficient (common in chroma) is one flat value:
+    // the general sums below with every other term zero.
+    uint64_t ac = 0;
+    for (int i = 0; i < 64; i += 4) {
+        uint64_t w;
+        std::memcpy(&w, coef + i, 8);
+        ac |= i ? w : (w & ~uint64_t(0xffff));
+    }
+    if (!ac) {
+        const int32_t t = limitTmp(islow::descale(
+            basis.m[0][0] * islow::sat16(int32_t(coef[0]) * islow::quantFactor(qnt[0])), kPass1Shift));
+        const uint8_t px = islow::clampSample(islow::descale(basis.m[0][0] * t, kPass2Shift));
+        for (int y = 0; y < S; y++)
+            std::memset(out + y * step, px, S);
+        return;
+    }
+    if (S == 2 && basis.folds && basis.evenZero) {
+        idct2x2Folded(coef, qnt, out, step, basis.m, basis.fold);
+        return;
+    }
+    int32_t in[64];
     for (int i = 0; i < 64; i++)
-        in[i] = int64_t(coef[i]) * qnt[i];
+        in[i] = islow::sat16(int32_t(coef[i]) * islow::quantFactor(qnt[i]));
     // Columns: tmp[y][u] = sum_v m[y][v] * F[v][u].
-    int64_t tmp[S][8];
-    for (int u = 0; u < 8; u++)
-        for (int y = 0; y < S; y++) {
-            int64_t acc = 0;
-            for (int v = 0; v < 8; v++)
-                acc += basis.m[y][v] * in[v * 8 + u];
-            tmp[y][u] = acc;
+    int32_t tmp[S][8];
+    int lastCol = -1;  // the last column with a non-zero coefficient
+    for (int u = 0; u < 8; u++) {
+        const int32_t *col = in + u;
+        if (!(col[8] | col[16] | col[24] | col[32] | col[40] | col[48] | col[56])) {
+            // Only the first term: the same value down the column.
+            const int32_t v = limitTmp(islow::descale(basis.m[0][0] * col[0], kPass1Shift));
+            for (int y = 0; y < S; y++)
+                tmp[y][u] = v;
+            if (col[0])
+                lastCol = u;
+            continue;
         }
+        lastCol = u;
+        for (int y = 0; y < S / 2; y++) {
+            int32_t plus, minus;
+            basis.pair(col, 8, y, plus, minus);
+            tmp[y][u] = limitTmp(islow::descale(plus, kPass1Shift));
+            tmp[S - 1 - y][u] = limitTmp(islow::descale(minus, kPass1Shift));
+        }
+    }
     for (int y = 0; y < S; y++) {
         uint8_t *dst = out + y * step;
-        for (int x = 0; x < S; x++) {
-            int64_t acc = 0;
-            for (int u = 0; u < 8; u++)
-                acc += basis.m[x][u] * tmp[y][u];
-            int64_t v = ((acc + (int64_t(1) << (2 * kBits - 1))) >> (2 * kBits)) + 128;
-            dst[x] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+        if (lastCol < 0) {
+            // No coefficient at all.
+            for (int x = 0; x < S; x++)
+                dst[x] = islow::clampSample(0);
+            continue;
+        }
+        for (int x = 0; x < S / 2; x++) {
+            int32_t plus, minus;
+            basis.pair(tmp[y], 1, x, plus, minus);
+            dst[x] = islow::clampSample(islow::descale(plus, kPass2Shift));
+            dst[S - 1 - x] = islow::clampSample(islow::descale(minus, kPass2Shift));
         }
     }
 }
 
 } // namespace
+
+const int32_t (&reducedBasis4x4())[4][8]
+{
+    static const ReducedBasis<4> basis;
+    return basis.m;
+}
 
 void idct8x8To4x4(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step)
 {
@@ -72,7 +205,7 @@ void idct8x8To2x2(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int st
 
 void idct8x8To1x1(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int)
 {
-    int64_t v = ((int64_t(coef[0]) * qnt[0]) >> 3) + 128;
+    const int32_t v = ((int32_t(coef[0]) * qnt[0]) >> 3) + 128;
     out[0] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 

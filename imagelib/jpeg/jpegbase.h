@@ -4,6 +4,7 @@
 #define JPEGBASE_H
 
 #include <cstdint>
+#include <cstring>
 
 enum _JPEG_ERROR {
     JPEG_ERR_NONE = 0,
@@ -104,6 +105,22 @@ struct IppiSize {
     int width;
     int height;
 };
+
+// Bit i set for each non-zero value of a 64-coefficient block, four 16-bit
+// lanes a word (a lane's top bit is set when any of its bits is), without a
+// branch per coefficient.
+inline uint64_t nonzeroMask(const int16_t *blk)
+{
+    constexpr uint64_t kLow = 0x7fff7fff7fff7fffull, kTop = 0x8000800080008000ull;
+    uint64_t nz = 0;
+    for (int i = 0; i < 64; i += 4) {
+        uint64_t w;
+        std::memcpy(&w, blk + i, 8);
+        uint64_t t = ((((w & kLow) + kLow) | w) & kTop) >> 15;  // flags at bits 0, 16, 32, 48
+        nz |= ((t | t >> 15 | t >> 30 | t >> 45) & 15) << i;
+    }
+    return nz;
+}
 
 // Status text of a codec result; "unknown code" outside -12..0.
 const char *GetErrorStr(int code);

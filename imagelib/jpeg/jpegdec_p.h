@@ -1,13 +1,15 @@
 // Private to the JPEG decoder: its pixel and entropy kernels. Include it only
-// from the decoder's own sources in imagelib/jpeg and its kernel tests (not from
-// the encoder or the stream functions). Kernels are plain functions chosen once per image
-// through the pointer types below, so faster variants can replace them.
+// from the decoder's own sources in imagelib/jpeg, its vector kernels in
+// imagelib/simd and its kernel tests (not from the encoder or the stream
+// functions). Kernels are plain functions chosen once per image through the
+// pointer types below; the vector variants come from DecoderKernels.
 #ifndef JPEGDEC_P_H
 #define JPEGDEC_P_H
 
 #include <cstdint>
 
 #include "jpegdecoder.h"
+#include "simd/cpufeatures.h"
 
 namespace jpegdec {
 
@@ -17,13 +19,20 @@ namespace jpegdec {
 // outside the 64 coefficients. Bits come straight from the reader's buffer,
 // refilled as needed; at a marker or the end of data zero bits are fed.
 
-int buildLookup(HuffLookup &lut, const uint8_t bits[16], const uint8_t vals[256]);
+// `tclass` (HTBL_DC or HTBL_AC) says how symbols split into run and size.
+int buildLookup(HuffLookup &lut, const uint8_t bits[16], const uint8_t vals[256], int tclass);
 
-// One sequential block: coefficients in natural order, not dequantised.
+// One sequential block: coefficients in natural order, not dequantised; the
+// block is cleared first.
 // `maxCat` is the largest AC size category (10 for 8-bit, 14 for 12-bit);
 // DC categories may be one larger.
 int decodeBlock(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const HuffLookup &ac,
                 int16_t *blk, int16_t &pred, int maxCat);
+// The same for a block of which only the DC coefficient is used: the AC
+// codes are read past (and checked) but nothing is stored for them, and
+// only blk[0] is written.
+int decodeBlockDcOnly(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const HuffLookup &ac,
+                      int16_t *blk, int16_t &pred, int maxCat);
 int decodeDCFirst(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, int16_t *blk,
                   int16_t &pred, int al);
 int decodeDCRefine(CBitStreamInput &in, HuffBits &st, int16_t *blk, int al);
@@ -31,6 +40,10 @@ int decodeACFirst(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int16
                   int ss, int se, int al);
 int decodeACRefine(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int16_t *blk,
                    int ss, int se, int al);
+// Steps over entropy-coded data (stuffed bytes, fill bytes and RSTn
+// included) and consumes the first other marker, which it returns; 0 when
+// the data ends first.
+int skipToMarker(CBitStreamInput &in);
 // One lossless difference (category 16 is 32768).
 int decodeDiff(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, int &diff);
 
@@ -41,6 +54,10 @@ void idct8x8(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step);
 void idct8x8DcOnly(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step);
 void idct8x8To4x4(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step);
 void idct8x8To2x2(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step);
+// The 4x4 form's basis, m[x][u] in 13-bit fixed point (for the vector
+// kernels, which must compute the same sums). At group centres it pairs up:
+// m[x][8-u] = -m[x][u], m[x][4] = 0, m[3-x][u] = (-1)^u m[x][u].
+const int32_t (&reducedBasis4x4())[4][8];
 void idct8x8To1x1(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step);
 // 12-bit samples as 16-bit values, `step` in bytes.
 void idct8x8x12(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step);
@@ -49,6 +66,11 @@ void idct8x8x12(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step
 // Triangle filters: 3/4 of the nearer and 1/4 of the farther sample.
 // `T` is uint8_t or uint16_t; widths in samples of the input row.
 template <typename T> void upsampleH2V1(const T *in, int inWidth, T *out);
+// The same for the outputs of input samples from..to-1 only (vector kernels
+// do the middle of a row and leave the ends to these).
+template <typename T> void upsampleH2V1Range(const T *in, int inWidth, T *out, int from, int to);
+template <typename T>
+void upsampleH2V2Range(const T *nearRow, const T *farRow, int inWidth, T *out, int from, int to);
 template <typename T> void upsampleH2V2(const T *nearRow, const T *farRow, int inWidth, T *out);
 template <typename T> void upsampleReplicate(const T *in, int inWidth, int factor, T *out);
 
@@ -61,10 +83,38 @@ template <typename T> void upsampleReplicate(const T *in, int inWidth, int facto
 // YCbCr into three separate R, G, B planes (planar destinations).
 void ycbcrToRgbPlanarRow(const uint8_t *const *src, uint8_t *const *dst, int width);
 
+struct DecoderKernels;
+
 // The conversion from a frame colour with `ncomp` components into a
-// destination colour, or null when there is none.
+// destination colour, or null when there is none. The YCbCr conversions come
+// from `kernels` (null: the plain ones).
 ColorRowFn selectColorRow(_JPEG_COLOR from, int ncomp, _JPEG_COLOR to, bool wide,
-                          _JPEG_SAMPLING frameSampling, _JPEG_SAMPLING dstSampling);
+                          _JPEG_SAMPLING frameSampling, _JPEG_SAMPLING dstSampling,
+                          const DecoderKernels *kernels = nullptr);
+
+// ---- Kernel sets by vector level (deckernels.cpp, simd/*_sse2.cpp, simd/*_avx2.cpp)
+// Every set gives the same bytes as the plain one.
+using UpsampleH2V1Fn = void (*)(const uint8_t *in, int inWidth, uint8_t *out);
+using UpsampleH2V2Fn = void (*)(const uint8_t *nearRow, const uint8_t *farRow, int inWidth, uint8_t *out);
+
+// Which YCbCr conversion of DecoderKernels::ycc.
+enum YccTarget { YccToRgb = 0, YccToBgr = 1, YccToRgba = 2, YccToBgra = 3 };
+
+struct DecoderKernels {
+    IdctFn idct8x8;
+    IdctFn idct4x4;  // the 1/2 reduction (idct8x8To4x4)
+    ColorRowFn ycc[4];  // by YccTarget
+    UpsampleH2V1Fn h2v1;
+    UpsampleH2V2Fn h2v2;
+};
+
+const DecoderKernels &plainDecoderKernels();
+const DecoderKernels &sse2DecoderKernels();
+const DecoderKernels &avx2DecoderKernels();  // only on a processor with AVX2
+// The best set not above `level`.
+const DecoderKernels &decoderKernelsFor(vgsimd::SimdLevel level);
+// The set of the process's level (vgsimd::simdLevel()).
+const DecoderKernels &decoderKernels();
 
 } // namespace jpegdec
 

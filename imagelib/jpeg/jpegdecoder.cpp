@@ -82,6 +82,10 @@ void CJPEGDecoder::Reset()
     m_idct2s = nullptr;
     m_idct_side = 8;
     m_color_row = nullptr;
+    m_kernels = &jpegdec::decoderKernels();
+    for (int &d : m_dc_only)
+        d = 0;
+    m_row_decoded = 0;
 }
 
 void CJPEGDecoder::Clean()
@@ -315,7 +319,10 @@ int CJPEGDecoder::ParseJPEGBitStream(_JPEG_OPERATION op)
         case JM_SOF1:
         case JM_SOF2:
         case JM_SOF3:
-            if (m_frame_open)
+            // One frame per decoder: also after an EOI that came before any
+            // scan, since the buffers and the caller's destination were sized
+            // for the frame that the header pass reported.
+            if (m_frame_open || m_jpeg_mode != JPEG_MODE_UNKNOWN)
                 return JPEG_ERR_BAD_FRAME_SEGMENT;
             st = m_marker == JM_SOF0 ? ParseSOF0() : m_marker == JM_SOF1 ? ParseSOF1()
                : m_marker == JM_SOF2 ? ParseSOF2() : ParseSOF3();

@@ -13,6 +13,7 @@
 namespace jpegdec {
 using IdctFn = void (*)(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step);
 using ColorRowFn = void (*)(const uint8_t *const *src, uint8_t *dst, int width, int maxval);
+struct DecoderKernels;
 } // namespace jpegdec
 
 struct JpegSize {
@@ -41,11 +42,27 @@ public:
     alignas(32) uint16_t m_qnt[64];
 };
 
-// Decoding form of a Huffman table: a 9-bit look-ahead table for short codes
-// and the canonical max-code search for the rest.
+// Decoding form of a Huffman table: a 9-bit look-ahead table for short codes,
+// the canonical max-code search for the rest, and a 10-bit table that gives
+// code and value bits together when both fit (most symbols of a photo).
 struct HuffLookup {
     static constexpr int kLookBits = 9;
+    static constexpr int kFastBits = 10;
     uint16_t look[1 << kLookBits];  // (code length << 8) | symbol; 0 = longer code
+    // (value << 16) | flags | bits consumed (code + value); 0 = use the slow
+    // path. Flags: kFastEob (end of block, or of band), kFastZrl (16 zeros);
+    // AC entries also carry the run in bits 8..11.
+    int32_t fast[1 << kFastBits];
+    static constexpr int32_t kFastEob = 1 << 12;
+    static constexpr int32_t kFastZrl = 1 << 13;
+    // AC tables: several whole symbols (code and value) of the next
+    // kSkipBits bits at once, for blocks whose AC coefficients are only read
+    // past. Bits 0..4: bits consumed; 8..14: coefficient positions advanced;
+    // kSkipEob: the last of them is an end of block. 0 = not one whole
+    // symbol; take the one-symbol paths.
+    static constexpr int kSkipBits = 12;
+    static constexpr uint32_t kSkipEob = 1u << 15;
+    uint32_t skip[1 << kSkipBits];
     int32_t maxcode[18];            // largest code of each length, -1 = none
     int32_t valoffset[18];          // symbol index minus first code of each length
     uint8_t values[256];
@@ -301,6 +318,11 @@ private:
     jpegdec::IdctFn m_idct2s;      // twice that side (2x2-subsampled chroma)
     int m_idct_side;               // 8, 4, 2 or 1 samples
     jpegdec::ColorRowFn m_color_row;
+    const jpegdec::DecoderKernels *m_kernels;  // the process's vector level
+    // Per component: only DC coefficients reach the output (1/8 scale), so
+    // AC coefficients are read past, and progressive AC scans skipped.
+    int m_dc_only[4];
+    size_t m_row_decoded;  // coefficients of the current MCU row decoded so far
 
     CBitStreamInput m_BitStreamIn;
     CJPEGColorComponent m_ccomp[4];

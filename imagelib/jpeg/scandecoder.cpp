@@ -38,16 +38,16 @@ int CJPEGDecoder::Init()
         m_idct_side = 8;
     } else {
         switch (m_scale_denom) {
-        case 2: m_idct = idct8x8To4x4; m_idct2s = idct8x8; m_idct_side = 4; break;
-        case 4: m_idct = idct8x8To2x2; m_idct2s = idct8x8To4x4; m_idct_side = 2; break;
+        case 2: m_idct = m_kernels->idct4x4; m_idct2s = m_kernels->idct8x8; m_idct_side = 4; break;
+        case 4: m_idct = idct8x8To2x2; m_idct2s = m_kernels->idct4x4; m_idct_side = 2; break;
         case 8: m_idct = idct8x8To1x1; m_idct2s = idct8x8To2x2; m_idct_side = 1; break;
-        default: m_idct = idct8x8; m_idct2s = idct8x8; m_idct_side = 8; break;
+        default: m_idct = m_kernels->idct8x8; m_idct2s = m_idct; m_idct_side = 8; break;
         }
     }
     m_color_row = nullptr;
     if (!m_dst_planar) {
         m_color_row = selectColorRow(m_jpeg_color, m_jpeg_ncomp, m_dst_color, wide,
-                                     m_jpeg_sampling, m_dst_sampling);
+                                     m_jpeg_sampling, m_dst_sampling, m_kernels);
         if (!m_color_row)
             return JPEG_ERR_NOT_IMPLEMENTED;
         int bpp;
@@ -100,6 +100,11 @@ int CJPEGDecoder::Init()
         c.m_ss_step = int(ccStep / c.m_h_factor);
         c.m_lnz_bufsize = int(numx * c.m_hsampling * c.m_vsampling);
         c.m_need_upsampling = 0;
+        // At 1/8 every block becomes one sample from its DC coefficient,
+        // except 2x2-subsampled chroma of interleaved destinations, which
+        // takes the 2x2 transform (see ReconstructBlocks).
+        m_dc_only[k] = m_scale_denom == 8 && m_jpeg_mode != JPEG_MODE_LOSSLESS
+                       && !(both2 && !m_dst_planar);
         int st = c.CreateBufferCC(m_num_threads);
         if (st == JPEG_ERR_NONE)
             st = c.CreateBufferSS(m_num_threads);
@@ -280,9 +285,10 @@ int CJPEGDecoder::DecodeInterleavedRows(bool planar)
     int16_t *coefs = reinterpret_cast<int16_t *>(m_block_buffer.m_buffer);
     int st = JPEG_ERR_NONE;
     for (int r = 0; r < m_numyMCU; r++) {
-        std::memset(coefs, 0, rowCoefs * sizeof(int16_t));
-        // Damaged entropy data still yields a row (missing blocks stay flat).
-        DecodeHuffmanMCURowBL(coefs, 0);
+        // Damaged entropy data still yields a row: the blocks it did not
+        // reach are cleared, so they come out flat.
+        if (DecodeHuffmanMCURowBL(coefs, 0) != JPEG_ERR_NONE)
+            std::memset(coefs + m_row_decoded, 0, (rowCoefs - m_row_decoded) * sizeof(int16_t));
         st = ReconstructRow(coefs, true, 0);
         if (st != JPEG_ERR_NONE)
             continue;
@@ -305,6 +311,7 @@ int CJPEGDecoder::DecodeHuffmanMCURowBL(int16_t *pMCUBuf, int thread_id)
     HuffBits &bits = *m_state.m_state;
     const int maxCat = m_jpeg_precision > 8 ? 14 : 10;
     int16_t *blk = pMCUBuf;
+    m_row_decoded = 0;
     for (int i = 0; i < m_numxMCU; i++) {
         int st = RestartIfDue();
         if (st != JPEG_ERR_NONE)
@@ -314,8 +321,10 @@ int CJPEGDecoder::DecodeHuffmanMCURowBL(int16_t *pMCUBuf, int thread_id)
             const HuffLookup &dc = *m_dctbl[c.m_dc_selector].m_spec;
             const HuffLookup &ac = *m_actbl[c.m_ac_selector].m_spec;
             uint8_t *lnz = c.GetLNZBufferPtr(thread_id) + i * c.m_nblocks;
+            const auto decode = m_dc_only[k] ? jpegdec::decodeBlockDcOnly : jpegdec::decodeBlock;
             for (int b = 0; b < c.m_nblocks; b++, blk += 64) {
-                if (jpegdec::decodeBlock(m_BitStreamIn, bits, dc, ac, blk, c.m_lastDC, maxCat) != 0) {
+                m_row_decoded += 64;  // a failing block keeps what it decoded
+                if (decode(m_BitStreamIn, bits, dc, ac, blk, c.m_lastDC, maxCat) != 0) {
                     SetErrorStr("ippiDecodeHuffman8x8_JPEG_1u16s_C1() failed");
                     return JPEG_ERR_INTERNAL;
                 }
@@ -373,13 +382,14 @@ int CJPEGDecoder::DecodeScanBaselineNI()
     const HuffLookup &dc = *m_dctbl[c.m_dc_selector].m_spec;
     const HuffLookup &ac = *m_actbl[c.m_ac_selector].m_spec;
     const int maxCat = m_jpeg_precision > 8 ? 14 : 10;
+    const auto decode = m_dc_only[m_curr_comp_no] ? jpegdec::decodeBlockDcOnly : jpegdec::decodeBlock;
     int st = forEachComponentBlock(m_jpeg_width, m_jpeg_height, m_max_hsampling, m_max_vsampling, c,
                                    [&](int by, int bx) {
         int rs = RestartIfDue();
         if (rs != JPEG_ERR_NONE)
             return rs;
         int16_t *blk = WholeImageBlock(c, by, bx);
-        if (jpegdec::decodeBlock(m_BitStreamIn, bits, dc, ac, blk, c.m_lastDC, maxCat) != 0) {
+        if (decode(m_BitStreamIn, bits, dc, ac, blk, c.m_lastDC, maxCat) != 0) {
             SetErrorStr("ippiDecodeHuffman8x8_JPEG_1u16s_C1() failed");
             return int(JPEG_ERR_INTERNAL);
         }
@@ -436,6 +446,9 @@ int CJPEGDecoder::DecodeScanProgressive()
             m_rst_go--;
             return rs;
         });
+    } else if (m_dc_only[m_curr_comp_no]) {
+        // None of these coefficients can reach a pixel: step over the scan.
+        bits.marker = jpegdec::skipToMarker(m_BitStreamIn);
     } else {
         const HuffLookup &ac = *m_actbl[cur.m_ac_selector].m_spec;
         st = forEachComponentBlock(m_jpeg_width, m_jpeg_height, m_max_hsampling, m_max_vsampling, cur,

@@ -7,52 +7,45 @@
 namespace jpegdec {
 
 template <typename T>
+void upsampleH2V1Range(const T *in, int inWidth, T *out, int from, int to)
+{
+    if (inWidth == 1) {
+        if (from == 0 && to > 0)
+            out[0] = out[1] = in[0];
+        return;
+    }
+    const int l = inWidth - 1;
+    for (int i = from; i < to; i++) {
+        const int c = 3 * in[i];
+        out[2 * i] = i == 0 ? in[0] : T((c + in[i - 1] + 1) >> 2);
+        out[2 * i + 1] = i == l ? in[l] : T((c + in[i + 1] + 2) >> 2);
+    }
+}
+
+template <typename T>
 void upsampleH2V1(const T *in, int inWidth, T *out)
 {
-    if (inWidth <= 0)
-        return;
-    if (inWidth == 1) {
-        out[0] = out[1] = in[0];
-        return;
+    upsampleH2V1Range(in, inWidth, out, 0, inWidth);
+}
+
+template <typename T>
+void upsampleH2V2Range(const T *nearRow, const T *farRow, int inWidth, T *out, int from, int to)
+{
+    // Vertical sums 3*near + far, then the same triangle horizontally (/16);
+    // at the row ends the missing neighbour is the sample itself.
+    auto sum = [&](int i) { return 3 * nearRow[i] + farRow[i]; };
+    const int l = inWidth - 1;
+    for (int i = from; i < to; i++) {
+        const int c = 3 * sum(i);
+        out[2 * i] = T((c + sum(i == 0 ? 0 : i - 1) + 8) >> 4);
+        out[2 * i + 1] = T((c + sum(i == l ? l : i + 1) + 7) >> 4);
     }
-    out[0] = in[0];
-    out[1] = T((3 * in[0] + in[1] + 2) >> 2);
-    for (int i = 1; i < inWidth - 1; i++) {
-        int c = 3 * in[i];
-        out[2 * i] = T((c + in[i - 1] + 1) >> 2);
-        out[2 * i + 1] = T((c + in[i + 1] + 2) >> 2);
-    }
-    int l = inWidth - 1;
-    out[2 * l] = T((3 * in[l] + in[l - 1] + 1) >> 2);
-    out[2 * l + 1] = in[l];
 }
 
 template <typename T>
 void upsampleH2V2(const T *nearRow, const T *farRow, int inWidth, T *out)
 {
-    if (inWidth <= 0)
-        return;
-    // Vertical sums 3*near + far, then the same triangle horizontally (/16).
-    int prev = 3 * nearRow[0] + farRow[0];
-    if (inWidth == 1) {
-        out[0] = T((4 * prev + 8) >> 4);
-        out[1] = T((4 * prev + 7) >> 4);
-        return;
-    }
-    int cur = prev;
-    int next = 3 * nearRow[1] + farRow[1];
-    out[0] = T((4 * cur + 8) >> 4);
-    out[1] = T((3 * cur + next + 7) >> 4);
-    for (int i = 1; i < inWidth - 1; i++) {
-        prev = cur;
-        cur = next;
-        next = 3 * nearRow[i + 1] + farRow[i + 1];
-        out[2 * i] = T((3 * cur + prev + 8) >> 4);
-        out[2 * i + 1] = T((3 * cur + next + 7) >> 4);
-    }
-    int l = inWidth - 1;
-    out[2 * l] = T((3 * next + cur + 8) >> 4);
-    out[2 * l + 1] = T((4 * next + 7) >> 4);
+    upsampleH2V2Range(nearRow, farRow, inWidth, out, 0, inWidth);
 }
 
 template <typename T>
@@ -63,6 +56,8 @@ void upsampleReplicate(const T *in, int inWidth, int factor, T *out)
             *out++ = in[i];
 }
 
+template void upsampleH2V1Range<uint8_t>(const uint8_t *, int, uint8_t *, int, int);
+template void upsampleH2V2Range<uint8_t>(const uint8_t *, const uint8_t *, int, uint8_t *, int, int);
 template void upsampleH2V1<uint8_t>(const uint8_t *, int, uint8_t *);
 template void upsampleH2V1<uint16_t>(const uint16_t *, int, uint16_t *);
 template void upsampleH2V2<uint8_t>(const uint8_t *, const uint8_t *, int, uint8_t *);
@@ -74,11 +69,20 @@ template void upsampleReplicate<uint16_t>(const uint16_t *, int, int, uint16_t *
 
 namespace {
 
+// The 8-bit filters of the image's kernel set, or the plain 16-bit ones.
+template <typename T>
+struct Filters {
+    void (*h2v1)(const T *, int, T *);
+    void (*h2v2)(const T *, const T *, int, T *);
+};
+
 template <typename T>
 void upsampleComponent(CJPEGColorComponent &c, int mcuRow, int mcuHeight, int divisor,
-                       int outWidth, bool keep422, int thread_id)
+                       int outWidth, bool keep422, const Filters<T> &filters, int thread_id)
 {
     using namespace jpegdec;
+    const auto h2v1 = filters.h2v1;
+    const auto h2v2 = filters.h2v2;
     uint8_t *ss = c.GetSSBufferPtr(thread_id);
     uint8_t *cc = c.GetCCBufferPtr(thread_id);
     const int ssStep = c.m_ss_step, ccStep = c.m_cc_step;
@@ -95,7 +99,7 @@ void upsampleComponent(CJPEGColorComponent &c, int mcuRow, int mcuHeight, int di
         }
         int inWidth = divisor == 1 ? ssSamples : (outWidth + 1) / 2;
         for (int y = 0; y < mcuHeight / divisor; y++)
-            upsampleH2V1(ssRow(y), inWidth, ccRow(y));
+            h2v1(ssRow(y), inWidth, ccRow(y));
     } else if (c.m_h_factor == 1 && c.m_v_factor == 2) {
         for (int y = 0; y < mcuHeight / 2; y++) {
             std::memcpy(ccRow(2 * y), ssRow(y), size_t(ssStep));
@@ -110,8 +114,8 @@ void upsampleComponent(CJPEGColorComponent &c, int mcuRow, int mcuHeight, int di
         std::memcpy(ssRow(below), ssRow(last), size_t(ssStep));
         const int inWidth = ssSamples / divisor;
         for (int j = 1; j <= last; j++) {
-            upsampleH2V2(ssRow(j), ssRow(j - 1), inWidth, ccRow(2 * (j - 1)));
-            upsampleH2V2(ssRow(j), ssRow(j + 1), inWidth, ccRow(2 * j - 1));
+            h2v2(ssRow(j), ssRow(j - 1), inWidth, ccRow(2 * (j - 1)));
+            h2v2(ssRow(j), ssRow(j + 1), inWidth, ccRow(2 * j - 1));
         }
     } else {
         for (int y = 0; y < c.m_ss_height && y * c.m_v_factor < c.m_cc_height; y++) {
@@ -133,10 +137,13 @@ int CJPEGDecoder::UpSampling(int mcu_row, int thread_id)
         CJPEGColorComponent &c = m_ccomp[k];
         if (!c.m_need_upsampling)
             continue;
-        if (m_jpeg_precision > 8)
-            upsampleComponent<uint16_t>(c, mcu_row, m_mcuHeight, m_scale_denom, outWidth, keep422, thread_id);
-        else
-            upsampleComponent<uint8_t>(c, mcu_row, m_mcuHeight, m_scale_denom, outWidth, keep422, thread_id);
+        if (m_jpeg_precision > 8) {
+            const Filters<uint16_t> f = {jpegdec::upsampleH2V1<uint16_t>, jpegdec::upsampleH2V2<uint16_t>};
+            upsampleComponent<uint16_t>(c, mcu_row, m_mcuHeight, m_scale_denom, outWidth, keep422, f, thread_id);
+        } else {
+            const Filters<uint8_t> f = {m_kernels->h2v1, m_kernels->h2v2};
+            upsampleComponent<uint8_t>(c, mcu_row, m_mcuHeight, m_scale_denom, outWidth, keep422, f, thread_id);
+        }
         c.m_need_upsampling = 0;
     }
     return JPEG_ERR_NONE;

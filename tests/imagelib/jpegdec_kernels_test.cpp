@@ -84,8 +84,8 @@ TEST(JpegDecoderKernels, HuffmanDecoderStaysInsideTheBlock)
     uint8_t bits[16] = {1, 1};
     uint8_t dcVals[256] = {0, 12};
     uint8_t acVals[256] = {0xf1, 0x0b};
-    ASSERT_EQ(jpegdec::buildLookup(dc, bits, dcVals), 0);
-    ASSERT_EQ(jpegdec::buildLookup(ac, bits, acVals), 0);
+    ASSERT_EQ(jpegdec::buildLookup(dc, bits, dcVals, HTBL_DC), 0);
+    ASSERT_EQ(jpegdec::buildLookup(ac, bits, acVals, HTBL_AC), 0);
 
     struct Case { const char *what; std::vector<uint8_t> data; };
     const Case cases[] = {
@@ -112,7 +112,7 @@ TEST(JpegDecoderKernels, HuffmanDecoderStaysInsideTheBlock)
 
     // A table whose codes reach the reserved all-ones code is refused.
     uint8_t full[16] = {2};
-    EXPECT_EQ(jpegdec::buildLookup(dc, full, dcVals), -1);
+    EXPECT_EQ(jpegdec::buildLookup(dc, full, dcVals, HTBL_DC), -1);
 }
 
 TEST(JpegDecoderKernels, ByteReaderRefillsAndSeeks)

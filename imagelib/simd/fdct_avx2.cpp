@@ -1,0 +1,22 @@
+// AVX2 kernels of the JPEG encoder: forward DCT with quantisation, and the
+// level's kernel set.
+#include "fdct_x86_p.h"
+
+namespace jpegenc {
+
+void rowToYCbCrAvx2(const uint8_t *src, int width, PixelOrder order, uint8_t *y, uint8_t *cb, uint8_t *cr);
+
+namespace {
+void fdctQuant8Avx2(const uint8_t *src, int step, const QuantDivisors &q, int16_t out[64])
+{
+    fdctQuant8Vec(src, step, q, out);
+}
+} // namespace
+
+const EncoderKernels &avx2EncoderKernels()
+{
+    static const EncoderKernels k = {fdctQuant8Avx2, rowToYCbCrAvx2};
+    return k;
+}
+
+} // namespace jpegenc

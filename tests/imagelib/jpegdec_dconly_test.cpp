@@ -1,0 +1,76 @@
+// The 1/8 thumbnail path reads AC codes past without storing them
+// (sequential) or steps over whole AC scans (progressive). jpegtran rewrites
+// a file's scans without touching its coefficients, so every form of the
+// same coefficients must give the same bytes at every scale.
+#include "jpegdec_helpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace jpegdectest;
+
+TEST(JpegDecoderDcOnly, ScanFormsOfTheSameCoefficientsDecodeAlike)
+{
+    struct Case {
+        const char *name;
+        int channels;
+        const char *cjpeg;
+    };
+    const Case cases[] = {
+        {"dc420", 3, "-quality 85 -sample 2x2"},
+        {"dc444", 3, "-quality 85 -sample 1x1"},
+        {"dc422r", 3, "-quality 85 -sample 2x1 -restart 3"},
+        {"dcgrey", 1, "-quality 85 -grayscale"},
+    };
+    // Baseline as cjpeg wrote it, optimised tables, progressive, and
+    // progressive with restart markers inside the AC scans.
+    const char *forms[] = {"-optimize", "-progressive", "-progressive -restart 2"};
+    const struct { int metric; const char *what; } scales[] = {{0, "full"}, {40, "1/2"}, {20, "1/4"}, {10, "1/8"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = corpusJpeg(c.name, 83, 61 + 16 * c.channels, c.channels, c.cjpeg);
+        ASSERT_FALSE(base.empty());
+        std::vector<Bytes> files = {fileBytes(base)};
+        for (const char *f : forms) {
+            const std::string out = base + "." + std::to_string(files.size()) + ".jpg";
+            ASSERT_EQ(imagetest::run(std::string("jpegtran ") + f + " -outfile '" + out + "' '" + base + "'"), 0);
+            files.push_back(fileBytes(out));
+        }
+        for (const auto &s : scales) {
+            SCOPED_TRACE(s.what);
+            const StreamResult ref = decodeStream(files[0], s.metric, VG_IM_BGRA);
+            ASSERT_TRUE(ref.ok) << ref.error;
+            for (size_t i = 1; i < files.size(); i++) {
+                const StreamResult other = decodeStream(files[i], s.metric, VG_IM_BGRA);
+                ASSERT_TRUE(other.ok) << other.error;
+                EXPECT_EQ(other.outWidth, ref.outWidth);
+                EXPECT_TRUE(other.pixels == ref.pixels) << forms[i - 1];
+            }
+        }
+    }
+}
+
+// A progressive file cut inside an AC scan that the 1/8 path steps over
+// fails as it does at full size (end of data), with nothing handed out.
+TEST(JpegDecoderDcOnly, TruncatedSkippedScanFailsAsAtFullSize)
+{
+    const std::string path = corpusJpeg("dctrunc", 64, 48, 3, "-quality 85 -progressive -sample 1x1");
+    ASSERT_FALSE(path.empty());
+    Bytes whole = fileBytes(path);
+    // The second SOS is the first AC scan of the default script.
+    size_t sos = 0;
+    int seen = 0;
+    for (size_t i = 0; i + 1 < whole.size(); i++)
+        if (whole[i] == 0xff && whole[i + 1] == 0xda && ++seen == 2) {
+            sos = i;
+            break;
+        }
+    ASSERT_GT(sos, 0u);
+    Bytes cut(whole.begin(), whole.begin() + long(sos) + 40);
+    ASSERT_TRUE(decodeStream(whole, 8, VG_IM_RGB).ok);
+    const StreamResult eighth = decodeStream(cut, 8, VG_IM_RGB);
+    const StreamResult full = decodeStream(cut, 0, VG_IM_RGB);
+    EXPECT_FALSE(eighth.ok);
+    EXPECT_FALSE(full.ok);
+    EXPECT_EQ(eighth.error, full.error);
+    EXPECT_TRUE(eighth.pixels.empty());
+}
