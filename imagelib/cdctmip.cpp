@@ -20,7 +20,7 @@ constexpr int kTagSize = 15;
 constexpr int kBlockSize = 25;
 constexpr int kEntrySize = 12;
 // Tag, block, table, end tag: the table starts at 40.
-constexpr int kTableOffset = kTagSize + kBlockSize;
+static_assert(kTagSize + kBlockSize == 40, "level table offset");
 
 void serializeBlock(const _CDCTMIP_BLOCK &block, unsigned char (&bytes)[kBlockSize])
 {
