@@ -4,31 +4,14 @@
 // kernels (idct_islow.h).
 #include "jpegdec_p.h"
 #include "idct_islow.h"
+#include "dctconst_p.h"
 
 #include <cstring>
 
 namespace jpegdec {
 namespace {
 
-constexpr int kConstBits = 13;
-
-constexpr int64_t fix(double x)
-{
-    return int64_t(x * (1 << kConstBits) + 0.5);
-}
-
-constexpr int64_t k0298 = fix(0.298631336);
-constexpr int64_t k0390 = fix(0.390180644);
-constexpr int64_t k0541 = fix(0.541196100);
-constexpr int64_t k0765 = fix(0.765366865);
-constexpr int64_t k0899 = fix(0.899976223);
-constexpr int64_t k1175 = fix(1.175875602);
-constexpr int64_t k1501 = fix(1.501321110);
-constexpr int64_t k1847 = fix(1.847759065);
-constexpr int64_t k1961 = fix(1.961570560);
-constexpr int64_t k2053 = fix(2.053119869);
-constexpr int64_t k2562 = fix(2.562915447);
-constexpr int64_t k3072 = fix(3.072711026);
+using namespace jpegdct;
 
 inline int64_t descale(int64_t x, int n)
 {
@@ -39,9 +22,9 @@ inline int64_t descale(int64_t x, int n)
 inline void idct1d(const int64_t *in, int is, int64_t out[8])
 {
     int64_t z2 = in[2 * is], z3 = in[6 * is];
-    int64_t z1 = (z2 + z3) * k0541;
-    int64_t tmp2 = z1 - z3 * k1847;
-    int64_t tmp3 = z1 + z2 * k0765;
+    int64_t z1 = (z2 + z3) * F_0_541196100;
+    int64_t tmp2 = z1 - z3 * F_1_847759065;
+    int64_t tmp3 = z1 + z2 * F_0_765366865;
     int64_t tmp0 = (in[0] + in[4 * is]) * (int64_t(1) << kConstBits);
     int64_t tmp1 = (in[0] - in[4 * is]) * (int64_t(1) << kConstBits);
     int64_t tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3;
@@ -52,15 +35,15 @@ inline void idct1d(const int64_t *in, int is, int64_t out[8])
     z2 = t1 + t2;
     z3 = t0 + t2;
     int64_t z4 = t1 + t3;
-    int64_t z5 = (z3 + z4) * k1175;
-    t0 *= k0298;
-    t1 *= k2053;
-    t2 *= k3072;
-    t3 *= k1501;
-    z1 *= -k0899;
-    z2 *= -k2562;
-    z3 = z3 * -k1961 + z5;
-    z4 = z4 * -k0390 + z5;
+    int64_t z5 = (z3 + z4) * F_1_175875602;
+    t0 *= F_0_298631336;
+    t1 *= F_2_053119869;
+    t2 *= F_3_072711026;
+    t3 *= F_1_501321110;
+    z1 *= -F_0_899976223;
+    z2 *= -F_2_562915447;
+    z3 = z3 * -F_1_961570560 + z5;
+    z4 = z4 * -F_0_390180644 + z5;
     t0 += z1 + z3;
     t1 += z2 + z4;
     t2 += z2 + z3;

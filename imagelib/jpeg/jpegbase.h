@@ -102,8 +102,8 @@ enum _JPEG_MARKER {
 
 // Width and height of an image or plane, in pixels.
 struct IppiSize {
-    int width;
-    int height;
+    int width = 0;
+    int height = 0;
 };
 
 // Bit i set for each non-zero value of a 64-coefficient block, four 16-bit

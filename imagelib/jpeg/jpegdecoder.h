@@ -16,10 +16,7 @@ using ColorRowFn = void (*)(const uint8_t *const *src, uint8_t *dst, int width, 
 struct DecoderKernels;
 } // namespace jpegdec
 
-struct JpegSize {
-    int width = 0;
-    int height = 0;
-};
+using JpegSize = IppiSize;
 
 class CJPEGDecoderQuantTable
 {
