@@ -492,12 +492,15 @@ int CJPEGEncoder::EncodeHuffmanMCURowBL(short *pMCUBuf)
             const HuffEncTable &dc = *m_dctbl[c.m_dc_selector].m_spec;
             const HuffEncTable &ac = *m_actbl[c.m_ac_selector].m_spec;
             for (int b = 0; b < c.m_nblocks; ++b, block += 64) {
-                int status = m_BitStreamOut.FlushBuffer(kBlockRoom);
-                if (status != JPEG_ERR_NONE)
-                    return status;
+                // The room test inline; the call only when the buffer is full.
+                if (m_BitStreamOut.GetDataLen() - m_BitStreamOut.GetCurrPos() <= kBlockRoom) {
+                    int status = m_BitStreamOut.FlushBuffer(kBlockRoom);
+                    if (status != JPEG_ERR_NONE)
+                        return status;
+                }
                 int pos = m_BitStreamOut.GetCurrPos();
-                status = encodeBlock(block, c.m_lastDC, dc, ac, st,
-                                     OutBuffer{m_BitStreamOut.GetDataPtr(), m_BitStreamOut.GetDataLen(), pos});
+                const int status = encodeBlock(block, c.m_lastDC, dc, ac, st,
+                                               OutBuffer{m_BitStreamOut.GetDataPtr(), m_BitStreamOut.GetDataLen(), pos});
                 m_BitStreamOut.SetCurrPos(pos);
                 if (status != JPEG_ERR_NONE)
                     return JPEG_ERR_INTERNAL;
