@@ -9,7 +9,7 @@ namespace jpegenc {
 
 const EncoderKernels &plainEncoderKernels()
 {
-    static const EncoderKernels k = {fdctQuant8x8_8u, rowToYCbCr};
+    static const EncoderKernels k = {fdctQuant8x8_8u, fdctQuant8x8_8u_x2, rowToYCbCr};
     return k;
 }
 

@@ -373,24 +373,35 @@ int CJPEGEncoder::ProcessBuffer(int nMCURow, int thread_id)
 template <typename Sample>
 void CJPEGEncoder::transformRowOf(short *pMCUBuf, int thread_id)
 {
-    int16_t *out = pMCUBuf;
-    const auto fdct8 = encoderKernels().fdctQuant8;
-    for (int x = 0; x < m_numxMCU; ++x) {
-        for (int i = 0; i < m_jpeg_ncomp; ++i) {
-            CJPEGColorComponent &c = m_ccomp[i];
-            const QuantDivisors &q = m_qntbl[c.m_q_selector].m_fwd;
-            const uint8_t *buf = blockBuffer(i, thread_id);
-            for (int by = 0; by < c.m_vsampling; ++by) {
-                const auto *row = reinterpret_cast<const Sample *>(buf + int64_t(8 * by) * c.m_ss_step) +
-                                  8 * (x * c.m_hsampling);
-                for (int bx = 0; bx < c.m_hsampling; ++bx, out += 64) {
-                    if constexpr (sizeof(Sample) == 1)
-                        fdct8(row + 8 * bx, c.m_ss_step, q, out);
-                    else
-                        fdctQuant8x8_16u(row + 8 * bx, c.m_ss_step, q, out);
-                }
+    // Component by component, block row by block row, so that neighbouring
+    // blocks of a line can go through the kernel in pairs; each block still
+    // lands at its place in MCU order.
+    const EncoderKernels &kernels = encoderKernels();
+    int compOffset = 0;
+    for (int i = 0; i < m_jpeg_ncomp; ++i) {
+        CJPEGColorComponent &c = m_ccomp[i];
+        const QuantDivisors &q = m_qntbl[c.m_q_selector].m_fwd;
+        const uint8_t *buf = blockBuffer(i, thread_id);
+        const int h = c.m_hsampling;
+        const int cols = m_numxMCU * h;
+        auto place = [&](int by, int col) {
+            return pMCUBuf + (int64_t(col / h) * m_nblock + compOffset + by * h + col % h) * 64;
+        };
+        for (int by = 0; by < c.m_vsampling; ++by) {
+            const auto *row = reinterpret_cast<const Sample *>(buf + int64_t(8 * by) * c.m_ss_step);
+            int col = 0;
+            if constexpr (sizeof(Sample) == 1) {
+                for (; col + 1 < cols; col += 2)
+                    kernels.fdctQuant8x2(row + 8 * col, c.m_ss_step, q, place(by, col), place(by, col + 1));
+            }
+            for (; col < cols; ++col) {
+                if constexpr (sizeof(Sample) == 1)
+                    kernels.fdctQuant8(row + 8 * col, c.m_ss_step, q, place(by, col));
+                else
+                    fdctQuant8x8_16u(row + 8 * col, c.m_ss_step, q, place(by, col));
             }
         }
+        compOffset += c.m_nblocks;
     }
 }
 
@@ -481,12 +492,15 @@ int CJPEGEncoder::EncodeHuffmanMCURowBL(short *pMCUBuf)
             const HuffEncTable &dc = *m_dctbl[c.m_dc_selector].m_spec;
             const HuffEncTable &ac = *m_actbl[c.m_ac_selector].m_spec;
             for (int b = 0; b < c.m_nblocks; ++b, block += 64) {
-                int status = m_BitStreamOut.FlushBuffer(kBlockRoom);
-                if (status != JPEG_ERR_NONE)
-                    return status;
+                // The room test inline; the call only when the buffer is full.
+                if (m_BitStreamOut.GetDataLen() - m_BitStreamOut.GetCurrPos() <= kBlockRoom) {
+                    int status = m_BitStreamOut.FlushBuffer(kBlockRoom);
+                    if (status != JPEG_ERR_NONE)
+                        return status;
+                }
                 int pos = m_BitStreamOut.GetCurrPos();
-                status = encodeBlock(block, c.m_lastDC, dc, ac, st,
-                                     OutBuffer{m_BitStreamOut.GetDataPtr(), m_BitStreamOut.GetDataLen(), pos});
+                const int status = encodeBlock(block, c.m_lastDC, dc, ac, st,
+                                               OutBuffer{m_BitStreamOut.GetDataPtr(), m_BitStreamOut.GetDataLen(), pos});
                 m_BitStreamOut.SetCurrPos(pos);
                 if (status != JPEG_ERR_NONE)
                     return JPEG_ERR_INTERNAL;

@@ -97,7 +97,17 @@ void QuantDivisors::set(const uint16_t naturalQ[64])
         uint64_t d = uint64_t(naturalQ[i] ? naturalQ[i] : 1) * 8u;
         recip[i] = ((uint64_t(1) << 40) + d - 1) / d;
         half[i] = uint32_t(d / 2);
-        divisor[i] = float(d);
+        const uint32_t qi = uint32_t(d / 8);
+        int s = 0;
+        while ((1u << s) < qi)
+            ++s;
+        if (qi >= (1u << 13)) {
+            mulLo[i] = bias[i] = post[i] = 0;
+        } else {
+            mulLo[i] = uint16_t(((uint64_t(1) << (16 + s)) + qi - 1) / qi - (1u << 16));
+            bias[i] = uint16_t(1u << s);
+            post[i] = uint16_t(1u << (15 - s));
+        }
     }
 }
 
@@ -109,6 +119,12 @@ void fdctQuant8x8_8u(const uint8_t *src, int step, const QuantDivisors &q, int16
             ws[8 * r + c] = int32_t(src[c]) - 128;
     }
     transformAndQuantise<int32_t>(ws, q, out);
+}
+
+void fdctQuant8x8_8u_x2(const uint8_t *src, int step, const QuantDivisors &q, int16_t *out0, int16_t *out1)
+{
+    fdctQuant8x8_8u(src, step, q, out0);
+    fdctQuant8x8_8u(src + 8, step, q, out1);
 }
 
 void fdctQuant8x8_16u(const uint16_t *src, int stepBytes, const QuantDivisors &q, int16_t out[64])

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 enum _JPEG_ERROR {
     JPEG_ERR_NONE = 0,
@@ -106,11 +109,23 @@ struct IppiSize {
     int height = 0;
 };
 
-// Bit i set for each non-zero value of a 64-coefficient block, four 16-bit
-// lanes a word (a lane's top bit is set when any of its bits is), without a
-// branch per coefficient.
+// Bit i set for each non-zero value of a 64-coefficient block, without a
+// branch per coefficient: 16 lanes compared at a time (SSE2, part of every
+// x86-64), else four 16-bit lanes a word (a lane's top bit is set when any of
+// its bits is).
 inline uint64_t nonzeroMask(const int16_t *blk)
 {
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    uint64_t zeros = 0;
+    for (int i = 0; i < 64; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(blk + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(blk + i + 8));
+        const __m128i eq = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+        zeros |= uint64_t(uint32_t(_mm_movemask_epi8(eq))) << i;
+    }
+    return ~zeros;
+#else
     constexpr uint64_t kLow = 0x7fff7fff7fff7fffull, kTop = 0x8000800080008000ull;
     uint64_t nz = 0;
     for (int i = 0; i < 64; i += 4) {
@@ -120,6 +135,7 @@ inline uint64_t nonzeroMask(const int16_t *blk)
         nz |= ((t | t >> 15 | t >> 30 | t >> 45) & 15) << i;
     }
     return nz;
+#endif
 }
 
 // Status text of a codec result; "unknown code" outside -12..0.

@@ -33,9 +33,11 @@ TEST(JpegEncoderSimd, ForwardDctMatchesPlainBitForBit)
             q.set(table);
             // Blocks: a gradient with noise, flat extremes, a checkerboard, noise.
             const int kind = trial % 5;
-            uint8_t block[8 * 11];
+            // Two blocks side by side (the pair kernel), 3 columns of margin.
+            constexpr int kStep = 19;
+            uint8_t block[8 * kStep];
             for (int y = 0; y < 8; y++)
-                for (int x = 0; x < 11; x++) {
+                for (int x = 0; x < kStep; x++) {
                     int v;
                     switch (kind) {
                     case 0: v = 16 * x + 9 * y + int(rng() % 9); break;
@@ -44,12 +46,16 @@ TEST(JpegEncoderSimd, ForwardDctMatchesPlainBitForBit)
                     case 3: v = (x + y) & 1 ? 255 : 0; break;
                     default: v = int(rng()); break;
                     }
-                    block[y * 11 + x] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+                    block[y * kStep + x] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
                 }
-            int16_t a[64], b[64];
-            plain.fdctQuant8(block + 2, 11, q, a);
-            k.fdctQuant8(block + 2, 11, q, b);
+            int16_t a[64], b[64], a2[64], b2[64];
+            plain.fdctQuant8(block + 2, kStep, q, a);
+            k.fdctQuant8(block + 2, kStep, q, b);
             ASSERT_TRUE(std::equal(a, a + 64, b)) << "trial " << trial;
+            plain.fdctQuant8(block + 10, kStep, q, a2);
+            k.fdctQuant8x2(block + 2, kStep, q, b, b2);
+            ASSERT_TRUE(std::equal(a, a + 64, b)) << "pair, left, trial " << trial;
+            ASSERT_TRUE(std::equal(a2, a2 + 64, b2)) << "pair, right, trial " << trial;
         }
     }
     EXPECT_EQ(&jpegenc::encoderKernelsFor(vgsimd::SimdNone), &plain);
