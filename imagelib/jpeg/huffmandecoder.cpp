@@ -75,36 +75,90 @@ void fill(CBitStreamInput &in, HuffBits &st)
     }
 }
 
-inline void ensure(CBitStreamInput &in, HuffBits &st, int n)
+// True when the 8 bytes at `p` (big-endian in `w`) hold no 0xFF.
+inline bool noFF(uint64_t w)
 {
-    if (st.nbits >= n)
-        return;
-    // Common case inline: the next 8 bytes are buffered and hold no 0xFF.
-    if (!st.marker && in.m_len - in.m_pos >= 8) {
-        uint64_t w;
-        std::memcpy(&w, in.m_buffer + in.m_pos, 8);
-        w = __builtin_bswap64(w);
-        const uint64_t inv = ~w;
-        if (((inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull) == 0) {
-            const int nbytes = (64 - st.nbits) >> 3;
-            st.acc |= (nbytes == 8 ? w : (w >> (64 - 8 * nbytes))) << (64 - st.nbits - 8 * nbytes);
-            st.nbits += 8 * nbytes;
-            in.m_pos += nbytes;
-            return;
-        }
-    }
-    fill(in, st);
+    const uint64_t inv = ~w;
+    return ((inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull) == 0;
 }
 
-inline int getBits(HuffBits &st, int n)
+// The accumulator and its bit count as plain values: the slow refill hands
+// them back in registers instead of through memory.
+struct BitWindow {
+    uint64_t acc;
+    int nbits;
+};
+
+__attribute__((noinline)) BitWindow fillSlow(CBitStreamInput &in, HuffBits &st, uint64_t acc, int nbits)
 {
-    if (n == 0)
-        return 0;
-    int v = int(st.acc >> (64 - n));
-    st.acc <<= n;
-    st.nbits -= n;
-    return v;
+    st.acc = acc;
+    st.nbits = nbits;
+    fill(in, st);
+    return {st.acc, st.nbits};
 }
+
+// The bit position of one decoding call, kept in registers: the saved state
+// and the reader's buffer are touched only to refill and by save(). (With
+// the accumulator in a struct whose address reaches the refill, the
+// compiler keeps it in memory, and every symbol waits on a store and a
+// reload.)
+class Bits
+{
+public:
+    Bits(CBitStreamInput &in, HuffBits &st) : m_in(in), m_st(st), acc(st.acc), nbits(st.nbits) {}
+    void save()
+    {
+        m_st.acc = acc;
+        m_st.nbits = nbits;
+    }
+    HuffBits &state() { return m_st; }
+
+    // At least `n` (<= 57) bits in the accumulator.
+    inline void ensure(int n)
+    {
+        if (nbits >= n)
+            return;
+        // Common case inline: the next 8 bytes are buffered and hold no 0xFF.
+        const int pos = m_in.m_pos;
+        if (!m_st.marker && m_in.m_len - pos >= 8) {
+            uint64_t w;
+            std::memcpy(&w, m_in.m_buffer + pos, 8);
+            w = __builtin_bswap64(w);
+            if (noFF(w)) {
+                const int nbytes = (64 - nbits) >> 3;
+                acc |= (nbytes == 8 ? w : (w >> (64 - 8 * nbytes))) << (64 - nbits - 8 * nbytes);
+                nbits += 8 * nbytes;
+                m_in.m_pos = pos + nbytes;
+                return;
+            }
+        }
+        const BitWindow b = fillSlow(m_in, m_st, acc, nbits);
+        acc = b.acc;
+        nbits = b.nbits;
+    }
+    inline void consume(int n)
+    {
+        acc <<= n;
+        nbits -= n;
+    }
+    inline unsigned peek(int n) const { return unsigned(acc >> (64 - n)); }
+    inline int getBits(int n)
+    {
+        if (n == 0)
+            return 0;
+        const int v = int(acc >> (64 - n));
+        consume(n);
+        return v;
+    }
+
+private:
+    CBitStreamInput &m_in;
+    HuffBits &m_st;
+
+public:
+    uint64_t acc;
+    int nbits;
+};
 
 inline int extend(int v, int s)
 {
@@ -112,21 +166,18 @@ inline int extend(int v, int s)
 }
 
 // Needs at least 16 bits in the accumulator.
-inline int decodeSymbol(HuffBits &st, const HuffLookup &t)
+inline int decodeSymbol(Bits &b, const HuffLookup &t)
 {
-    unsigned e = t.look[st.acc >> (64 - HuffLookup::kLookBits)];
+    unsigned e = t.look[b.peek(HuffLookup::kLookBits)];
     if (e) {
-        int len = int(e >> 8);
-        st.acc <<= len;
-        st.nbits -= len;
+        b.consume(int(e >> 8));
         return int(e & 0xff);
     }
-    uint32_t code16 = uint32_t(st.acc >> 48);
+    uint32_t code16 = uint32_t(b.acc >> 48);
     for (int l = HuffLookup::kLookBits + 1; l <= 16; l++) {
         int32_t c = int32_t(code16 >> (16 - l));
         if (c <= t.maxcode[l]) {
-            st.acc <<= l;
-            st.nbits -= l;
+            b.consume(l);
             return t.values[(t.valoffset[l] + c) & 0xff];
         }
     }
@@ -134,10 +185,20 @@ inline int decodeSymbol(HuffBits &st, const HuffLookup &t)
 }
 
 // The next symbol with enough bits behind it for its value (16 + 16).
-inline int nextSymbol(CBitStreamInput &in, HuffBits &st, const HuffLookup &t)
+inline int nextSymbol(Bits &b, const HuffLookup &t)
 {
-    ensure(in, st, 32);
-    return decodeSymbol(st, t);
+    b.ensure(32);
+    return decodeSymbol(b, t);
+}
+
+// Runs `decode` on a register copy of the bit position and stores it back.
+template <typename Decode>
+inline int withBits(CBitStreamInput &in, HuffBits &st, Decode decode)
+{
+    Bits b(in, st);
+    const int r = decode(b);
+    b.save();
+    return r;
 }
 
 } // namespace
@@ -233,7 +294,7 @@ namespace {
 // One sequential block; kStore false reads the AC codes past without
 // storing them (the checks, and so the errors, are the same).
 template <bool kStore>
-inline int decodeBlockT(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const HuffLookup &ac,
+inline int decodeBlockT(Bits &b, const HuffLookup &dc, const HuffLookup &ac,
                         int16_t *blk, int16_t &pred, int maxCat)
 {
     constexpr int F = HuffLookup::kFastBits;
@@ -247,45 +308,42 @@ inline int decodeBlockT(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc,
         for (int i = 0; i < 64; i += 8)
             std::memcpy(blk + i, zero, sizeof zero);
     }
-    ensure(in, st, 32);
-    int32_t e = dc.fast[st.acc >> (64 - F)];
+    b.ensure(32);
+    int32_t e = dc.fast[b.peek(F)];
     int diff;
     if (e) {
         const int len = e & 15;
-        st.acc <<= len;
-        st.nbits -= len;
+        b.consume(len);
         diff = e >> 16;
     } else {
-        int s = decodeSymbol(st, dc);
+        int s = decodeSymbol(b, dc);
         if (s < 0 || s > maxCat + 1)
             return -1;
-        diff = extend(getBits(st, s), s);
+        diff = extend(b.getBits(s), s);
     }
     pred = int16_t(pred + diff);
     blk[0] = pred;
     int lnz = 1;
     for (int k = 1; k < 64;) {
-        ensure(in, st, 32);
+        b.ensure(32);
         if (!kStore) {
             // Several symbols at once while they stay inside the block (so
             // none of them could end it or be refused).
-            const uint32_t sk = ac.skip[st.acc >> (64 - HuffLookup::kSkipBits)];
+            const uint32_t sk = ac.skip[b.peek(HuffLookup::kSkipBits)];
             const int adv = int(sk >> 8) & 127;
             if (sk && k + adv < 64) {
                 const int len = int(sk & 31);
-                st.acc <<= len;
-                st.nbits -= len;
+                b.consume(len);
                 k += adv;
                 if (sk & HuffLookup::kSkipEob)
                     break;
                 continue;
             }
         }
-        e = ac.fast[st.acc >> (64 - F)];
+        e = ac.fast[b.peek(F)];
         if (e) {
             const int len = e & 15;
-            st.acc <<= len;
-            st.nbits -= len;
+            b.consume(len);
             if (e & (HuffLookup::kFastEob | HuffLookup::kFastZrl)) {
                 if (e & HuffLookup::kFastEob)
                     break;
@@ -300,7 +358,7 @@ inline int decodeBlockT(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc,
             lnz = ++k;
             continue;
         }
-        int rs = decodeSymbol(st, ac);
+        int rs = decodeSymbol(b, ac);
         if (rs < 0)
             return -1;
         int r = rs >> 4;
@@ -309,7 +367,7 @@ inline int decodeBlockT(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc,
             k += r;
             if (k > 63 || s > maxCat)
                 return -1;
-            const int v = getBits(st, s);
+            const int v = b.getBits(s);
             if (kStore)
                 blk[kZigzagToNatural[k]] = int16_t(extend(v, s));
             lnz = ++k;
@@ -319,20 +377,8 @@ inline int decodeBlockT(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc,
             break;
         }
     }
-    st.lnz = lnz;
+    b.state().lnz = lnz;
     return 0;
-}
-
-// The block decoders work on a local copy of the bit state: the reader's
-// int fields could alias the state's for the compiler, which would then
-// keep the accumulator in memory across every step.
-template <typename Decode>
-inline int withLocalBits(HuffBits &st, Decode decode)
-{
-    HuffBits bits = st;
-    const int r = decode(bits);
-    st = bits;
-    return r;
 }
 
 } // namespace
@@ -340,35 +386,39 @@ inline int withLocalBits(HuffBits &st, Decode decode)
 int decodeBlock(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const HuffLookup &ac,
                 int16_t *blk, int16_t &pred, int maxCat)
 {
-    return withLocalBits(st, [&](HuffBits &b) { return decodeBlockT<true>(in, b, dc, ac, blk, pred, maxCat); });
+    return withBits(in, st, [&](Bits &b) { return decodeBlockT<true>(b, dc, ac, blk, pred, maxCat); });
 }
 
 int decodeBlockDcOnly(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const HuffLookup &ac,
                       int16_t *blk, int16_t &pred, int maxCat)
 {
-    return withLocalBits(st, [&](HuffBits &b) { return decodeBlockT<false>(in, b, dc, ac, blk, pred, maxCat); });
+    return withBits(in, st, [&](Bits &b) { return decodeBlockT<false>(b, dc, ac, blk, pred, maxCat); });
 }
 
 int decodeDCFirst(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, int16_t *blk,
                   int16_t &pred, int al)
 {
-    int s = nextSymbol(in, st, dc);
-    if (s < 0 || s > 11)
-        return -1;
-    pred = int16_t(pred + extend(getBits(st, s), s));
-    blk[0] = int16_t(int(pred) * (1 << al));
-    return 0;
+    return withBits(in, st, [&](Bits &b) {
+        int s = nextSymbol(b, dc);
+        if (s < 0 || s > 11)
+            return -1;
+        pred = int16_t(pred + extend(b.getBits(s), s));
+        blk[0] = int16_t(int(pred) * (1 << al));
+        return 0;
+    });
 }
 
 int decodeDCRefine(CBitStreamInput &in, HuffBits &st, int16_t *blk, int al)
 {
-    ensure(in, st, 1);
-    if (getBits(st, 1))
-        blk[0] = int16_t(blk[0] | (1 << al));
-    return 0;
+    return withBits(in, st, [&](Bits &b) {
+        b.ensure(1);
+        if (b.getBits(1))
+            blk[0] = int16_t(blk[0] | (1 << al));
+        return 0;
+    });
 }
 
-inline int decodeACFirstImpl(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int16_t *blk,
+inline int decodeACFirstImpl(Bits &b, HuffBits &st, const HuffLookup &ac, int16_t *blk,
                           int ss, int se, int al)
 {
     if (st.eobrun > 0) {
@@ -376,7 +426,7 @@ inline int decodeACFirstImpl(CBitStreamInput &in, HuffBits &st, const HuffLookup
         return 0;
     }
     for (int k = ss; k <= se; k++) {
-        int rs = nextSymbol(in, st, ac);
+        int rs = nextSymbol(b, ac);
         if (rs < 0)
             return -1;
         int r = rs >> 4;
@@ -385,13 +435,13 @@ inline int decodeACFirstImpl(CBitStreamInput &in, HuffBits &st, const HuffLookup
             k += r;
             if (k > se || s > 10)
                 return -1;
-            blk[kZigzagToNatural[k]] = int16_t(extend(getBits(st, s), s) * (1 << al));
+            blk[kZigzagToNatural[k]] = int16_t(extend(b.getBits(s), s) * (1 << al));
         } else if (r == 15) {
             k += 15;
         } else {
             st.eobrun = (1 << r) - 1;
             if (r)
-                st.eobrun += getBits(st, r);
+                st.eobrun += b.getBits(r);
             break;
         }
     }
@@ -401,7 +451,7 @@ inline int decodeACFirstImpl(CBitStreamInput &in, HuffBits &st, const HuffLookup
 int decodeACFirst(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int16_t *blk,
                   int ss, int se, int al)
 {
-    return withLocalBits(st, [&](HuffBits &b) { return decodeACFirstImpl(in, b, ac, blk, ss, se, al); });
+    return withBits(in, st, [&](Bits &b) { return decodeACFirstImpl(b, st, ac, blk, ss, se, al); });
 }
 
 namespace {
@@ -434,20 +484,20 @@ inline int nonzeroCount(const int16_t *blk, uint64_t mask)
 
 } // namespace
 
-inline int decodeACRefineImpl(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int16_t *blk,
+inline int decodeACRefineImpl(Bits &b, HuffBits &st, const HuffLookup &ac, int16_t *blk,
                            int ss, int se, int al)
 {
     const int p1 = 1 << al;
     const int m1 = -p1;
     int k = ss;
     auto refine = [&](int16_t &c) {
-        ensure(in, st, 1);
-        if (getBits(st, 1) && (c & p1) == 0)
+        b.ensure(1);
+        if (b.getBits(1) && (c & p1) == 0)
             c = int16_t(c >= 0 ? c + p1 : c + m1);
     };
     if (st.eobrun == 0) {
         for (; k <= se; k++) {
-            int rs = nextSymbol(in, st, ac);
+            int rs = nextSymbol(b, ac);
             if (rs < 0)
                 return -1;
             int r = rs >> 4;
@@ -456,11 +506,11 @@ inline int decodeACRefineImpl(CBitStreamInput &in, HuffBits &st, const HuffLooku
             if (s) {
                 if (s != 1)
                     return -1;
-                value = getBits(st, 1) ? p1 : m1;
+                value = b.getBits(1) ? p1 : m1;
             } else if (r != 15) {
                 st.eobrun = 1 << r;
                 if (r)
-                    st.eobrun += getBits(st, r);
+                    st.eobrun += b.getBits(r);
                 break;
             }
             // Skip r zero-history coefficients, refining non-zero ones met.
@@ -501,7 +551,7 @@ inline int decodeACRefineImpl(CBitStreamInput &in, HuffBits &st, const HuffLooku
 int decodeACRefine(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int16_t *blk,
                    int ss, int se, int al)
 {
-    return withLocalBits(st, [&](HuffBits &b) { return decodeACRefineImpl(in, b, ac, blk, ss, se, al); });
+    return withBits(in, st, [&](Bits &b) { return decodeACRefineImpl(b, st, ac, blk, ss, se, al); });
 }
 
 int skipToMarker(CBitStreamInput &in)
@@ -533,11 +583,13 @@ int skipToMarker(CBitStreamInput &in)
 
 int decodeDiff(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, int &diff)
 {
-    int s = nextSymbol(in, st, dc);
-    if (s < 0 || s > 16)
-        return -1;
-    diff = s == 16 ? 32768 : extend(getBits(st, s), s);
-    return 0;
+    return withBits(in, st, [&](Bits &b) {
+        int s = nextSymbol(b, dc);
+        if (s < 0 || s > 16)
+            return -1;
+        diff = s == 16 ? 32768 : extend(b.getBits(s), s);
+        return 0;
+    });
 }
 
 } // namespace jpegdec
