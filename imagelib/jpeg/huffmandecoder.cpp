@@ -5,6 +5,7 @@
 #include "stdtables.h"
 
 #include <cstring>
+#include <vector>
 
 namespace jpegdec {
 namespace {
@@ -205,40 +206,68 @@ inline int withBits(CBitStreamInput &in, HuffBits &st, Decode decode)
 
 namespace {
 
-// The multi-symbol skip table, from the one-symbol fast table.
-void buildSkip(HuffLookup &lut, int tclass)
+// The multi-symbol skip table of an AC table. Built over all bit strings of
+// up to kSkipBits bits, shortest first, one array for all lengths (strings
+// of n bits at (1 << n) | v): an entry is the first whole symbol of the
+// string followed by the entry of the bits after it.
+void buildSkip(HuffLookup &lut)
 {
-    constexpr int S = HuffLookup::kSkipBits, F = HuffLookup::kFastBits;
-    if (tclass == HTBL_DC) {
-        std::memset(lut.skip, 0, sizeof lut.skip);
-        return;
-    }
-    for (int idx = 0; idx < (1 << S); idx++) {
-        int pos = 0, adv = 0;
-        uint32_t eob = 0;
-        // Past 63 positions an entry is of no use (and adv keeps to 7 bits).
-        while (pos < S && adv < 64) {
-            const int window = ((idx << pos) & ((1 << S) - 1)) >> (S - F);
-            const int32_t e = lut.fast[window];
-            const int len = e & 15;
-            if (!e || len > S - pos)
-                break;
-            pos += len;
-            if (e & HuffLookup::kFastEob) {
-                eob = HuffLookup::kSkipEob;
-                break;
+    constexpr int S = HuffLookup::kSkipBits;
+    std::vector<uint16_t> t(size_t(2) << S, 0);
+    for (int n = 1; n <= S; n++) {
+        for (int v = 0; v < (1 << n); v++) {
+            // The first symbol: code length l, then `size` value bits.
+            const uint32_t code16 = uint32_t(v) << (16 - n);
+            int l = 0, sym = 0;
+            if (const unsigned e = lut.look[code16 >> (16 - HuffLookup::kLookBits)]) {
+                l = int(e >> 8);
+                sym = int(e & 0xff);
+            } else {
+                for (int len = HuffLookup::kLookBits + 1; len <= 16 && !l; len++) {
+                    const int32_t c = int32_t(code16 >> (16 - len));
+                    if (c <= lut.maxcode[len]) {
+                        l = len;
+                        sym = lut.values[(lut.valoffset[len] + c) & 0xff];
+                    }
+                }
             }
-            adv += (e & HuffLookup::kFastZrl) ? 16 : ((e >> 8) & 15) + 1;
+            const int size = sym & 15, run = sym >> 4;
+            const int len = l + size;
+            // Categories past 8-bit data are left to the checked path.
+            if (!l || len > n || size > 10)
+                continue;
+            uint16_t &out = t[(size_t(1) << n) | size_t(v)];
+            if (size == 0 && run != 15) {
+                out = uint16_t(HuffLookup::kSkipEob | len);
+                continue;
+            }
+            const int adv = size ? run + 1 : 16;
+            const int restBits = n - len;
+            const uint16_t rest = t[(size_t(1) << restBits) | size_t(v & ((1 << restBits) - 1))];
+            const int restAdv = (rest >> 8) & 127;
+            // Past 63 positions an entry is of no use (and adv keeps to 7 bits).
+            if (rest && adv + restAdv < 64)
+                out = uint16_t((rest & HuffLookup::kSkipEob) | (adv + restAdv) << 8 | (len + (rest & 31)));
+            else
+                out = uint16_t(adv << 8 | len);
         }
-        lut.skip[idx] = pos ? (eob | uint32_t(adv) << 8 | uint32_t(pos)) : 0;
     }
+    std::memcpy(lut.skip, t.data() + (size_t(1) << S), sizeof lut.skip);
 }
 
 } // namespace
 
+void prepareSkip(HuffLookup &ac)
+{
+    if (!ac.skipReady)
+        buildSkip(ac);
+    ac.skipReady = true;
+}
+
 int buildLookup(HuffLookup &lut, const uint8_t bits[16], const uint8_t vals[256], int tclass)
 {
     constexpr int F = HuffLookup::kFastBits;
+    lut.skipReady = false;
     std::memset(lut.look, 0, sizeof lut.look);
     std::memset(lut.fast, 0, sizeof lut.fast);
     std::memcpy(lut.values, vals, 256);
@@ -285,7 +314,6 @@ int buildLookup(HuffLookup &lut, const uint8_t bits[16], const uint8_t vals[256]
     }
     lut.maxcode[17] = -1;
     lut.valoffset[17] = 0;
-    buildSkip(lut, tclass);
     return 0;
 }
 

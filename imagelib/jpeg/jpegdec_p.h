@@ -30,9 +30,11 @@ int decodeBlock(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const H
                 int16_t *blk, int16_t &pred, int maxCat);
 // The same for a block of which only the DC coefficient is used: the AC
 // codes are read past (and checked) but nothing is stored for them, and
-// only blk[0] is written.
+// only blk[0] is written. `ac` must have been through prepareSkip.
 int decodeBlockDcOnly(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const HuffLookup &ac,
                       int16_t *blk, int16_t &pred, int maxCat);
+// Builds the AC table's skip table unless it is built.
+void prepareSkip(HuffLookup &ac);
 int decodeDCFirst(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, int16_t *blk,
                   int16_t &pred, int al);
 int decodeDCRefine(CBitStreamInput &in, HuffBits &st, int16_t *blk, int al);

@@ -312,6 +312,9 @@ int CJPEGDecoder::DecodeHuffmanMCURowBL(int16_t *pMCUBuf, int thread_id)
     const int maxCat = m_jpeg_precision > 8 ? 14 : 10;
     int16_t *blk = pMCUBuf;
     m_row_decoded = 0;
+    for (int k = 0; k < m_jpeg_ncomp; k++)
+        if (m_dc_only[k])
+            jpegdec::prepareSkip(*m_actbl[m_ccomp[k].m_ac_selector].m_spec);
     for (int i = 0; i < m_numxMCU; i++) {
         int st = RestartIfDue();
         if (st != JPEG_ERR_NONE)
@@ -383,6 +386,8 @@ int CJPEGDecoder::DecodeScanBaselineNI()
     const HuffLookup &ac = *m_actbl[c.m_ac_selector].m_spec;
     const int maxCat = m_jpeg_precision > 8 ? 14 : 10;
     const auto decode = m_dc_only[m_curr_comp_no] ? jpegdec::decodeBlockDcOnly : jpegdec::decodeBlock;
+    if (m_dc_only[m_curr_comp_no])
+        jpegdec::prepareSkip(*m_actbl[c.m_ac_selector].m_spec);
     int st = forEachComponentBlock(m_jpeg_width, m_jpeg_height, m_max_hsampling, m_max_vsampling, c,
                                    [&](int by, int bx) {
         int rs = RestartIfDue();
