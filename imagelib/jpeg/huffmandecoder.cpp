@@ -29,13 +29,18 @@ void fill(CBitStreamInput &in, HuffBits &st)
             uint64_t w = 0;
             for (int i = 0; i < 8; i++)
                 w = (w << 8) | p[i];
-            uint64_t inv = ~w;
-            bool hasFF = ((inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull) != 0;
-            if (!hasFF) {
-                int nbytes = (64 - st.nbits) >> 3;
-                uint64_t top = nbytes == 8 ? w : (w >> (64 - 8 * nbytes));
-                int shift = 64 - st.nbits - 8 * nbytes;
-                st.acc |= top << shift;
+            const uint64_t inv = ~w;
+            // The top bit of each 0xFF byte (and of none before the first).
+            const uint64_t ffs = (inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull;
+            // Whole bytes that fit, up to the first 0xFF.
+            int nbytes = (64 - st.nbits) >> 3;
+            if (ffs) {
+                const int clean = __builtin_clzll(ffs) >> 3;
+                nbytes = nbytes < clean ? nbytes : clean;
+            }
+            if (nbytes > 0) {
+                const uint64_t top = nbytes == 8 ? w : (w >> (64 - 8 * nbytes));
+                st.acc |= top << (64 - st.nbits - 8 * nbytes);
                 st.nbits += 8 * nbytes;
                 in.m_pos = pos + nbytes;
                 continue;
