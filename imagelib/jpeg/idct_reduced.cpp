@@ -200,6 +200,12 @@ const int32_t (&reducedBasis4x4())[4][8]
     return basis.m;
 }
 
+const int32_t (&reducedBasis2x2())[2][8]
+{
+    static const ReducedBasis<2> basis;
+    return basis.m;
+}
+
 void idct8x8To4x4(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step)
 {
     idctReduced<4>(coef, qnt, out, step);

@@ -60,6 +60,8 @@ void idct8x8To2x2(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int st
 // kernels, which must compute the same sums). At group centres it pairs up:
 // m[x][8-u] = -m[x][u], m[x][4] = 0, m[3-x][u] = (-1)^u m[x][u].
 const int32_t (&reducedBasis4x4())[4][8];
+// The same for the 2x2 form (frequencies 2 and 6 have no weight there).
+const int32_t (&reducedBasis2x2())[2][8];
 void idct8x8To1x1(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step);
 // 12-bit samples as 16-bit values, `step` in bytes.
 void idct8x8x12(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step);
@@ -105,6 +107,7 @@ enum YccTarget { YccToRgb = 0, YccToBgr = 1, YccToRgba = 2, YccToBgra = 3 };
 struct DecoderKernels {
     IdctFn idct8x8;
     IdctFn idct4x4;  // the 1/2 reduction (idct8x8To4x4)
+    IdctFn idct2x2;  // the 1/4 reduction (idct8x8To2x2)
     ColorRowFn ycc[4];  // by YccTarget
     UpsampleH2V1Fn h2v1;
     UpsampleH2V2Fn h2v2;

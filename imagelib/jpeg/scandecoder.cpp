@@ -39,8 +39,8 @@ int CJPEGDecoder::Init()
     } else {
         switch (m_scale_denom) {
         case 2: m_idct = m_kernels->idct4x4; m_idct2s = m_kernels->idct8x8; m_idct_side = 4; break;
-        case 4: m_idct = idct8x8To2x2; m_idct2s = m_kernels->idct4x4; m_idct_side = 2; break;
-        case 8: m_idct = idct8x8To1x1; m_idct2s = idct8x8To2x2; m_idct_side = 1; break;
+        case 4: m_idct = m_kernels->idct2x2; m_idct2s = m_kernels->idct4x4; m_idct_side = 2; break;
+        case 8: m_idct = idct8x8To1x1; m_idct2s = m_kernels->idct2x2; m_idct_side = 1; break;
         default: m_idct = m_kernels->idct8x8; m_idct2s = m_idct; m_idct_side = 8; break;
         }
     }
