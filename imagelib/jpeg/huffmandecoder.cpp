@@ -489,30 +489,37 @@ int decodeACFirst(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int16
 
 namespace {
 
-// Natural-order bit masks of zig-zag positions k..63.
-struct ZigzagTails {
-    uint64_t from[65];
-    ZigzagTails()
+// A natural-order bit mask of a block turned into zig-zag order, a byte at
+// a time through tables (built once, read-only afterwards).
+struct ZigzagBits {
+    uint64_t byByte[8][256];
+    ZigzagBits()
     {
-        from[64] = 0;
-        for (int k = 63; k >= 0; k--)
-            from[k] = from[k + 1] | (uint64_t(1) << kZigzagToNatural[k]);
+        uint64_t bit[64];  // natural position -> zig-zag bit
+        for (int k = 0; k < 64; k++)
+            bit[kZigzagToNatural[k]] = uint64_t(1) << k;
+        for (int i = 0; i < 8; i++)
+            for (int v = 0; v < 256; v++) {
+                uint64_t m = 0;
+                for (int j = 0; j < 8; j++)
+                    if (v & (1 << j))
+                        m |= bit[8 * i + j];
+                byByte[i][v] = m;
+            }
+    }
+    uint64_t operator()(uint64_t natural) const
+    {
+        uint64_t m = 0;
+        for (int i = 0; i < 8; i++)
+            m |= byByte[i][(natural >> (8 * i)) & 0xff];
+        return m;
     }
 };
 
-// The natural-order mask of zig-zag positions from..to (empty when from > to).
-inline uint64_t zigzagRange(int from, int to)
+// Zig-zag positions k..63 as bits (none for k = 64).
+inline uint64_t bitsFrom(int k)
 {
-    static const ZigzagTails tails;  // built once, read-only afterwards
-    if (from > to || from > 63)
-        return 0;
-    return tails.from[from] & ~tails.from[to + 1];
-}
-
-// Non-zero coefficients of the block inside `mask` (natural order).
-inline int nonzeroCount(const int16_t *blk, uint64_t mask)
-{
-    return __builtin_popcountll(nonzeroMask(blk) & mask);
+    return k > 63 ? 0 : ~uint64_t(0) << k;
 }
 
 } // namespace
@@ -520,14 +527,24 @@ inline int nonzeroCount(const int16_t *blk, uint64_t mask)
 inline int decodeACRefineImpl(Bits &b, HuffBits &st, const HuffLookup &ac, int16_t *blk,
                            int ss, int se, int al)
 {
+    static const ZigzagBits toZigzag;
     const int p1 = 1 << al;
     const int m1 = -p1;
-    int k = ss;
-    auto refine = [&](int16_t &c) {
-        b.ensure(1);
-        if (b.getBits(1) && (c & p1) == 0)
-            c = int16_t(c >= 0 ? c + p1 : c + m1);
+    const uint64_t band = bitsFrom(ss) & ~bitsFrom(se + 1);
+    // Zig-zag positions of the band with a non-zero history: each takes a
+    // correction bit when passed over, the zero ones are counted by runs.
+    uint64_t nz = toZigzag(nonzeroMask(blk)) & band;
+    // One correction bit for each position in `m`, in zig-zag order.
+    auto refine = [&](uint64_t m) {
+        while (m) {
+            int16_t &c = blk[kZigzagToNatural[__builtin_ctzll(m)]];
+            m &= m - 1;
+            b.ensure(1);
+            if (b.getBits(1) && (c & p1) == 0)
+                c = int16_t(c >= 0 ? c + p1 : c + m1);
+        }
     };
+    int k = ss;
     if (st.eobrun == 0) {
         for (; k <= se; k++) {
             int rs = nextSymbol(b, ac);
@@ -546,36 +563,26 @@ inline int decodeACRefineImpl(Bits &b, HuffBits &st, const HuffLookup &ac, int16
                     st.eobrun += b.getBits(r);
                 break;
             }
-            // Skip r zero-history coefficients, refining non-zero ones met.
-            for (; k <= se; k++) {
-                int16_t &c = blk[kZigzagToNatural[k]];
-                if (c != 0) {
-                    refine(c);
-                } else {
-                    if (r == 0)
-                        break;
-                    r--;
-                }
-            }
+            // Past r zero-history positions to the next one (16 for a run
+            // of zeros), refining the non-zero ones on the way.
+            const uint64_t ahead = bitsFrom(k) & band;
+            uint64_t zeros = ~nz & ahead;
+            for (; r > 0 && zeros; r--)
+                zeros &= zeros - 1;
+            const int stop = zeros ? __builtin_ctzll(zeros) : se + 1;
+            refine(nz & ahead & ~bitsFrom(stop));
+            k = stop;
             if (value) {
                 if (k > se)
                     return -1;
                 blk[kZigzagToNatural[k]] = int16_t(value);
+                nz |= uint64_t(1) << k;
             }
         }
     }
     if (st.eobrun > 0) {
-        // Inside an end-of-band run only the non-zero coefficients take a
-        // bit: count them first and stop after the last (most blocks of a
-        // refinement scan have few or none).
-        int left = nonzeroCount(blk, zigzagRange(k, se));
-        for (; left > 0; k++) {
-            int16_t &c = blk[kZigzagToNatural[k]];
-            if (c != 0) {
-                refine(c);
-                left--;
-            }
-        }
+        // Inside an end-of-band run only the non-zero coefficients take a bit.
+        refine(nz & bitsFrom(k));
         st.eobrun--;
     }
     return 0;
