@@ -428,25 +428,52 @@ int decodeBlockDcOnly(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, c
     return withBits(in, st, [&](Bits &b) { return decodeBlockT<false>(b, dc, ac, blk, pred, maxCat); });
 }
 
+namespace {
+
+inline int dcFirst(Bits &b, const HuffLookup &dc, int16_t *blk, int16_t &pred, int al)
+{
+    int s = nextSymbol(b, dc);
+    if (s < 0 || s > 11)
+        return -1;
+    pred = int16_t(pred + extend(b.getBits(s), s));
+    blk[0] = int16_t(int(pred) * (1 << al));
+    return 0;
+}
+
+inline int dcRefine(Bits &b, int16_t *blk, int al)
+{
+    b.ensure(1);
+    if (b.getBits(1))
+        blk[0] = int16_t(blk[0] | (1 << al));
+    return 0;
+}
+
+} // namespace
+
 int decodeDCFirst(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, int16_t *blk,
                   int16_t &pred, int al)
 {
-    return withBits(in, st, [&](Bits &b) {
-        int s = nextSymbol(b, dc);
-        if (s < 0 || s > 11)
-            return -1;
-        pred = int16_t(pred + extend(b.getBits(s), s));
-        blk[0] = int16_t(int(pred) * (1 << al));
-        return 0;
-    });
+    return withBits(in, st, [&](Bits &b) { return dcFirst(b, dc, blk, pred, al); });
 }
 
 int decodeDCRefine(CBitStreamInput &in, HuffBits &st, int16_t *blk, int al)
 {
+    return withBits(in, st, [&](Bits &b) { return dcRefine(b, blk, al); });
+}
+
+int decodeDCScan(CBitStreamInput &in, HuffBits &st, const DcScanLayout &layout, int16_t *mcu, int64_t count,
+                 int ah, int al)
+{
     return withBits(in, st, [&](Bits &b) {
-        b.ensure(1);
-        if (b.getBits(1))
-            blk[0] = int16_t(blk[0] | (1 << al));
+        for (int64_t m = 0; m < count; m++, mcu += 64 * layout.mcuBlocks) {
+            for (int j = 0; j < layout.nblocks; j++) {
+                int16_t *blk = mcu + 64 * layout.offset[j];
+                if (ah)
+                    dcRefine(b, blk, al);
+                else if (dcFirst(b, *layout.table[j], blk, *layout.pred[j], al) != 0)
+                    return -1;
+            }
+        }
         return 0;
     });
 }

@@ -38,6 +38,20 @@ void prepareSkip(HuffLookup &ac);
 int decodeDCFirst(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, int16_t *blk,
                   int16_t &pred, int al);
 int decodeDCRefine(CBitStreamInput &in, HuffBits &st, int16_t *blk, int al);
+// The blocks of one MCU of an interleaved DC scan, in scan order.
+struct DcScanLayout {
+    static constexpr int kMaxBlocks = 10;
+    int nblocks = 0;                         // in the scan, per MCU
+    int offset[kMaxBlocks] = {};             // in blocks from the MCU's first
+    const HuffLookup *table[kMaxBlocks] = {};  // DC table (first scans)
+    int16_t *pred[kMaxBlocks] = {};          // predictor of the block's component
+    int mcuBlocks = 0;                       // blocks per MCU in the buffer
+};
+// The DC coefficients of `count` MCUs from `mcu` on, as decodeDCFirst (ah
+// 0) or decodeDCRefine would one block at a time; -1 at the first block
+// that fails, the blocks before it keep their values.
+int decodeDCScan(CBitStreamInput &in, HuffBits &st, const DcScanLayout &layout, int16_t *mcu, int64_t count,
+                 int ah, int al);
 int decodeACFirst(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int16_t *blk,
                   int ss, int se, int al);
 int decodeACRefine(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int16_t *blk,

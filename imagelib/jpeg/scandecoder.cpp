@@ -431,16 +431,48 @@ int CJPEGDecoder::DecodeScanProgressive()
     int st = JPEG_ERR_NONE;
     CJPEGColorComponent &cur = m_ccomp[m_curr_comp_no];
     if (m_ss == 0 && m_scan_ncomps > 1) {
-        // Interleaved DC scan: MCU by MCU over the scan's components.
-        for (int64_t m = 0; m < int64_t(m_numxMCU) * m_numyMCU && st == JPEG_ERR_NONE; m++) {
-            st = RestartIfDue();
-            for (int i = 0; i < m_scan_ncomps && st == JPEG_ERR_NONE; i++) {
-                CJPEGColorComponent &c = m_ccomp[m_curr_scan_comps[i]];
-                int16_t *blk = base + (m * m_nblock + compOffset[c.m_comp_no]) * 64;
-                for (int b = 0; b < c.m_nblocks && st == JPEG_ERR_NONE; b++)
-                    st = dcBlock(c, blk + b * 64);
+        // Interleaved DC scan: MCU by MCU over the scan's components, the
+        // MCUs between restarts in one call.
+        jpegdec::DcScanLayout layout;
+        layout.mcuBlocks = m_nblock;
+        bool fits = true;
+        for (int i = 0; i < m_scan_ncomps && fits; i++) {
+            CJPEGColorComponent &c = m_ccomp[m_curr_scan_comps[i]];
+            for (int b = 0; b < c.m_nblocks && fits; b++) {
+                if (layout.nblocks == jpegdec::DcScanLayout::kMaxBlocks) {
+                    fits = false;  // not a valid frame; one block at a time below
+                    break;
+                }
+                layout.offset[layout.nblocks] = compOffset[c.m_comp_no] + b;
+                layout.table[layout.nblocks] = m_dctbl[c.m_dc_selector].m_spec;
+                layout.pred[layout.nblocks] = &c.m_lastDC;
+                layout.nblocks++;
             }
-            m_rst_go--;
+        }
+        const int64_t total = int64_t(m_numxMCU) * m_numyMCU;
+        for (int64_t m = 0; m < total && st == JPEG_ERR_NONE;) {
+            st = RestartIfDue();
+            if (st != JPEG_ERR_NONE)
+                break;
+            int64_t n = total - m;
+            if (m_jpeg_restart_interval && n > m_rst_go)
+                n = m_rst_go > 1 ? m_rst_go : 1;
+            if (!fits) {
+                n = 1;
+                for (int i = 0; i < m_scan_ncomps && st == JPEG_ERR_NONE; i++) {
+                    CJPEGColorComponent &c = m_ccomp[m_curr_scan_comps[i]];
+                    int16_t *blk = base + (m * m_nblock + compOffset[c.m_comp_no]) * 64;
+                    for (int b = 0; b < c.m_nblocks && st == JPEG_ERR_NONE; b++)
+                        st = dcBlock(c, blk + b * 64);
+                }
+            } else if (jpegdec::decodeDCScan(m_BitStreamIn, bits, layout, base + m * m_nblock * 64, n, m_ah,
+                                             m_al) != 0) {
+                SetErrorStr(m_ah ? "ippiDecodeHuffman8x8_DCRefine_JPEG_1u16s_C1() failed"
+                                 : "ippiDecodeHuffman8x8_DCFirst_JPEG_1u16s_C1() failed");
+                st = JPEG_ERR_INTERNAL;
+            }
+            m += n;
+            m_rst_go -= int(n);
         }
     } else if (m_ss == 0) {
         st = forEachComponentBlock(m_jpeg_width, m_jpeg_height, m_max_hsampling, m_max_vsampling, cur,
