@@ -450,6 +450,28 @@ inline int dcRefine(Bits &b, int16_t *blk, int al)
 
 } // namespace
 
+int decodeMcus(CBitStreamInput &in, HuffBits &st, const McuLayout &layout, int16_t *blk, int first, int count,
+               int &blocks)
+{
+    blocks = 0;
+    return withBits(in, st, [&](Bits &b) {
+        for (int m = first; m < first + count; m++) {
+            for (int j = 0; j < layout.nblocks; j++, blk += 64) {
+                blocks++;
+                const int r = layout.dcOnly[j]
+                                  ? decodeBlockT<false>(b, *layout.dc[j], *layout.ac[j], blk, *layout.pred[j],
+                                                        layout.maxCat)
+                                  : decodeBlockT<true>(b, *layout.dc[j], *layout.ac[j], blk, *layout.pred[j],
+                                                       layout.maxCat);
+                if (r != 0)
+                    return -1;
+                layout.lnz[j][int64_t(m) * layout.lnzStep[j]] = uint8_t(st.lnz);
+            }
+        }
+        return 0;
+    });
+}
+
 int decodeDCFirst(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, int16_t *blk,
                   int16_t &pred, int al)
 {

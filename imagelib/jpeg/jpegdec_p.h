@@ -33,6 +33,23 @@ int decodeBlock(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const H
 // only blk[0] is written. `ac` must have been through prepareSkip.
 int decodeBlockDcOnly(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const HuffLookup &ac,
                       int16_t *blk, int16_t &pred, int maxCat);
+// The blocks of one MCU of an interleaved sequential scan, in order.
+struct McuLayout {
+    static constexpr int kMaxBlocks = 64;  // 4 components of 4x4 blocks
+    int nblocks = 0;
+    const HuffLookup *dc[kMaxBlocks] = {};
+    const HuffLookup *ac[kMaxBlocks] = {};
+    int16_t *pred[kMaxBlocks] = {};  // predictor of the block's component
+    bool dcOnly[kMaxBlocks] = {};    // decodeBlockDcOnly (its AC table prepared)
+    uint8_t *lnz[kMaxBlocks] = {};   // where the block's lnz goes in MCU 0
+    int lnzStep[kMaxBlocks] = {};    // and how far apart from one MCU to the next
+    int maxCat = 10;
+};
+// MCUs first..first+count-1 of such a scan, their blocks from `blk` on, each
+// as decodeBlock or decodeBlockDcOnly would; `blocks` gets the number of
+// blocks begun (a failing one included). 0, or -1 at the first failure.
+int decodeMcus(CBitStreamInput &in, HuffBits &st, const McuLayout &layout, int16_t *blk, int first, int count,
+               int &blocks);
 // Builds the AC table's skip table unless it is built.
 void prepareSkip(HuffLookup &ac);
 int decodeDCFirst(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, int16_t *blk,
@@ -40,7 +57,7 @@ int decodeDCFirst(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, int16
 int decodeDCRefine(CBitStreamInput &in, HuffBits &st, int16_t *blk, int al);
 // The blocks of one MCU of an interleaved DC scan, in scan order.
 struct DcScanLayout {
-    static constexpr int kMaxBlocks = 10;
+    static constexpr int kMaxBlocks = 64;  // 4 components of 4x4 blocks
     int nblocks = 0;                         // in the scan, per MCU
     int offset[kMaxBlocks] = {};             // in blocks from the MCU's first
     const HuffLookup *table[kMaxBlocks] = {};  // DC table (first scans)

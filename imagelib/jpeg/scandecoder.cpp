@@ -309,32 +309,41 @@ int CJPEGDecoder::DecodeInterleavedRows(bool planar)
 int CJPEGDecoder::DecodeHuffmanMCURowBL(int16_t *pMCUBuf, int thread_id)
 {
     HuffBits &bits = *m_state.m_state;
-    const int maxCat = m_jpeg_precision > 8 ? 14 : 10;
-    int16_t *blk = pMCUBuf;
-    m_row_decoded = 0;
-    for (int k = 0; k < m_jpeg_ncomp; k++)
+    jpegdec::McuLayout layout;
+    layout.maxCat = m_jpeg_precision > 8 ? 14 : 10;
+    for (int k = 0; k < m_jpeg_ncomp; k++) {
+        CJPEGColorComponent &c = m_ccomp[k];
+        HuffLookup &ac = *m_actbl[c.m_ac_selector].m_spec;
         if (m_dc_only[k])
-            jpegdec::prepareSkip(*m_actbl[m_ccomp[k].m_ac_selector].m_spec);
-    for (int i = 0; i < m_numxMCU; i++) {
+            jpegdec::prepareSkip(ac);
+        for (int b = 0; b < c.m_nblocks && layout.nblocks < jpegdec::McuLayout::kMaxBlocks; b++) {
+            const int j = layout.nblocks++;
+            layout.dc[j] = m_dctbl[c.m_dc_selector].m_spec;
+            layout.ac[j] = &ac;
+            layout.pred[j] = &c.m_lastDC;
+            layout.dcOnly[j] = m_dc_only[k] != 0;
+            layout.lnz[j] = c.GetLNZBufferPtr(thread_id) + b;
+            layout.lnzStep[j] = c.m_nblocks;
+        }
+    }
+    m_row_decoded = 0;
+    // The MCUs between restarts in one call.
+    for (int i = 0; i < m_numxMCU;) {
         int st = RestartIfDue();
         if (st != JPEG_ERR_NONE)
             return st;
-        for (int k = 0; k < m_jpeg_ncomp; k++) {
-            CJPEGColorComponent &c = m_ccomp[k];
-            const HuffLookup &dc = *m_dctbl[c.m_dc_selector].m_spec;
-            const HuffLookup &ac = *m_actbl[c.m_ac_selector].m_spec;
-            uint8_t *lnz = c.GetLNZBufferPtr(thread_id) + i * c.m_nblocks;
-            const auto decode = m_dc_only[k] ? jpegdec::decodeBlockDcOnly : jpegdec::decodeBlock;
-            for (int b = 0; b < c.m_nblocks; b++, blk += 64) {
-                m_row_decoded += 64;  // a failing block keeps what it decoded
-                if (decode(m_BitStreamIn, bits, dc, ac, blk, c.m_lastDC, maxCat) != 0) {
-                    SetErrorStr("ippiDecodeHuffman8x8_JPEG_1u16s_C1() failed");
-                    return JPEG_ERR_INTERNAL;
-                }
-                lnz[b] = uint8_t(bits.lnz);
-            }
+        int n = m_numxMCU - i;
+        if (m_jpeg_restart_interval && n > m_rst_go)
+            n = m_rst_go > 1 ? m_rst_go : 1;
+        int blocks = 0;
+        st = jpegdec::decodeMcus(m_BitStreamIn, bits, layout, pMCUBuf + int64_t(i) * m_nblock * 64, i, n, blocks);
+        m_row_decoded += 64 * blocks;  // a failing block keeps what it decoded
+        if (st != 0) {
+            SetErrorStr("ippiDecodeHuffman8x8_JPEG_1u16s_C1() failed");
+            return JPEG_ERR_INTERNAL;
         }
-        m_rst_go--;
+        i += n;
+        m_rst_go -= n;
     }
     return JPEG_ERR_NONE;
 }
@@ -435,14 +444,9 @@ int CJPEGDecoder::DecodeScanProgressive()
         // MCUs between restarts in one call.
         jpegdec::DcScanLayout layout;
         layout.mcuBlocks = m_nblock;
-        bool fits = true;
-        for (int i = 0; i < m_scan_ncomps && fits; i++) {
+        for (int i = 0; i < m_scan_ncomps; i++) {
             CJPEGColorComponent &c = m_ccomp[m_curr_scan_comps[i]];
-            for (int b = 0; b < c.m_nblocks && fits; b++) {
-                if (layout.nblocks == jpegdec::DcScanLayout::kMaxBlocks) {
-                    fits = false;  // not a valid frame; one block at a time below
-                    break;
-                }
+            for (int b = 0; b < c.m_nblocks && layout.nblocks < jpegdec::DcScanLayout::kMaxBlocks; b++) {
                 layout.offset[layout.nblocks] = compOffset[c.m_comp_no] + b;
                 layout.table[layout.nblocks] = m_dctbl[c.m_dc_selector].m_spec;
                 layout.pred[layout.nblocks] = &c.m_lastDC;
@@ -457,16 +461,7 @@ int CJPEGDecoder::DecodeScanProgressive()
             int64_t n = total - m;
             if (m_jpeg_restart_interval && n > m_rst_go)
                 n = m_rst_go > 1 ? m_rst_go : 1;
-            if (!fits) {
-                n = 1;
-                for (int i = 0; i < m_scan_ncomps && st == JPEG_ERR_NONE; i++) {
-                    CJPEGColorComponent &c = m_ccomp[m_curr_scan_comps[i]];
-                    int16_t *blk = base + (m * m_nblock + compOffset[c.m_comp_no]) * 64;
-                    for (int b = 0; b < c.m_nblocks && st == JPEG_ERR_NONE; b++)
-                        st = dcBlock(c, blk + b * 64);
-                }
-            } else if (jpegdec::decodeDCScan(m_BitStreamIn, bits, layout, base + m * m_nblock * 64, n, m_ah,
-                                             m_al) != 0) {
+            if (jpegdec::decodeDCScan(m_BitStreamIn, bits, layout, base + m * m_nblock * 64, n, m_ah, m_al) != 0) {
                 SetErrorStr(m_ah ? "ippiDecodeHuffman8x8_DCRefine_JPEG_1u16s_C1() failed"
                                  : "ippiDecodeHuffman8x8_DCFirst_JPEG_1u16s_C1() failed");
                 st = JPEG_ERR_INTERNAL;
