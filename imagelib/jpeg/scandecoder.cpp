@@ -489,6 +489,13 @@ int CJPEGDecoder::DecodeScanProgressive()
             if (rs != JPEG_ERR_NONE)
                 return rs;
             int16_t *blk = WholeImageBlock(cur, by, bx);
+            // The block four along the row, asked for now: the buffer is far
+            // larger than the caches and the stride (whole MCUs) too long
+            // for the processor to look ahead by itself. Address arithmetic
+            // only; a prefetch past the buffer's end does no harm.
+            const uintptr_t ahead = uintptr_t(blk) + uintptr_t(4 * 128 * m_nblock / cur.m_hsampling);
+            __builtin_prefetch(reinterpret_cast<const void *>(ahead));
+            __builtin_prefetch(reinterpret_cast<const void *>(ahead + 64));
             if (m_ah == 0) {
                 if (jpegdec::decodeACFirst(m_BitStreamIn, bits, ac, blk, m_ss, m_se, m_al) != 0) {
                     SetErrorStr("ippiDecodeHuffman8x8_ACFirst_JPEG_1u16s_C1() failed");
