@@ -349,21 +349,33 @@ int CJPEGDecoder::DecodeHuffmanMCURowBL(int16_t *pMCUBuf, int thread_id)
 }
 
 namespace {
-// Calls `fn(by, bx)` for every block of one component in the order of a
+// Calls `fn(blk)` for every block of one component in the order of a
 // non-interleaved scan (T.81 A.2.2): rows of blocks covering the component.
+// `first` is the component's block (0, 0) in the whole-image buffer of
+// `numx` MCUs of `mcuBlocks` blocks a row; the pointers are stepped along,
+// no division per block.
 template <typename Fn>
-int forEachComponentBlock(int width, int height, int maxH, int maxV, const CJPEGColorComponent &c, Fn fn)
+int forEachComponentBlock(int width, int height, int maxH, int maxV, const CJPEGColorComponent &c, int16_t *first,
+                          int numx, int mcuBlocks, Fn fn)
 {
     int compW = int((int64_t(width) * c.m_hsampling + maxH - 1) / maxH);
     int compH = int((int64_t(height) * c.m_vsampling + maxV - 1) / maxV);
     int bw = (compW + 7) / 8;
     int bh = (compH + 7) / 8;
-    for (int by = 0; by < bh; by++)
-        for (int bx = 0; bx < bw; bx++) {
-            int st = fn(by, bx);
+    const int hs = c.m_hsampling, vs = c.m_vsampling;
+    const int64_t mcuStep = int64_t(mcuBlocks) * 64;
+    for (int by = 0; by < bh; by++) {
+        int16_t *mcu = first + (int64_t(by / vs) * numx * mcuBlocks + (by % vs) * hs) * 64;
+        for (int bx = 0, col = 0; bx < bw; bx++) {
+            int st = fn(mcu + col * 64);
             if (st != JPEG_ERR_NONE)
                 return st;
+            if (++col == hs) {
+                col = 0;
+                mcu += mcuStep;
+            }
         }
+    }
     return JPEG_ERR_NONE;
 }
 } // namespace
@@ -398,11 +410,10 @@ int CJPEGDecoder::DecodeScanBaselineNI()
     if (m_dc_only[m_curr_comp_no])
         jpegdec::prepareSkip(*m_actbl[c.m_ac_selector].m_spec);
     int st = forEachComponentBlock(m_jpeg_width, m_jpeg_height, m_max_hsampling, m_max_vsampling, c,
-                                   [&](int by, int bx) {
+                                   WholeImageBlock(c, 0, 0), m_numxMCU, m_nblock, [&](int16_t *blk) {
         int rs = RestartIfDue();
         if (rs != JPEG_ERR_NONE)
             return rs;
-        int16_t *blk = WholeImageBlock(c, by, bx);
         if (decode(m_BitStreamIn, bits, dc, ac, blk, c.m_lastDC, maxCat) != 0) {
             SetErrorStr("ippiDecodeHuffman8x8_JPEG_1u16s_C1() failed");
             return int(JPEG_ERR_INTERNAL);
@@ -471,10 +482,10 @@ int CJPEGDecoder::DecodeScanProgressive()
         }
     } else if (m_ss == 0) {
         st = forEachComponentBlock(m_jpeg_width, m_jpeg_height, m_max_hsampling, m_max_vsampling, cur,
-                                   [&](int by, int bx) {
+                                   WholeImageBlock(cur, 0, 0), m_numxMCU, m_nblock, [&](int16_t *blk) {
             int rs = RestartIfDue();
             if (rs == JPEG_ERR_NONE)
-                rs = dcBlock(cur, WholeImageBlock(cur, by, bx));
+                rs = dcBlock(cur, blk);
             m_rst_go--;
             return rs;
         });
@@ -484,11 +495,10 @@ int CJPEGDecoder::DecodeScanProgressive()
     } else {
         const HuffLookup &ac = *m_actbl[cur.m_ac_selector].m_spec;
         st = forEachComponentBlock(m_jpeg_width, m_jpeg_height, m_max_hsampling, m_max_vsampling, cur,
-                                   [&](int by, int bx) {
+                                   WholeImageBlock(cur, 0, 0), m_numxMCU, m_nblock, [&](int16_t *blk) {
             int rs = RestartIfDue();
             if (rs != JPEG_ERR_NONE)
                 return rs;
-            int16_t *blk = WholeImageBlock(cur, by, bx);
             // The block four along the row, asked for now: the buffer is far
             // larger than the caches and the stride (whole MCUs) too long
             // for the processor to look ahead by itself. Address arithmetic
