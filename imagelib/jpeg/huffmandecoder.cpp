@@ -508,7 +508,27 @@ inline int decodeACFirstImpl(Bits &b, HuffBits &st, const HuffLookup &ac, int16_
         return 0;
     }
     for (int k = ss; k <= se; k++) {
-        int rs = nextSymbol(b, ac);
+        b.ensure(32);
+        // Code and value in one look-up when they fit together.
+        const int32_t e = ac.fast[b.peek(HuffLookup::kFastBits)];
+        if (e) {
+            b.consume(e & 15);
+            const int r = (e >> 8) & 15;
+            if (e & HuffLookup::kFastEob) {
+                st.eobrun = (1 << r) - 1 + b.getBits(r);
+                break;
+            }
+            if (e & HuffLookup::kFastZrl) {
+                k += 15;
+                continue;
+            }
+            k += r;
+            if (k > se)
+                return -1;
+            blk[kZigzagToNatural[k]] = int16_t((e >> 16) * (1 << al));
+            continue;
+        }
+        int rs = decodeSymbol(b, ac);
         if (rs < 0)
             return -1;
         int r = rs >> 4;
