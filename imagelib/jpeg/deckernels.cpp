@@ -9,6 +9,7 @@ const DecoderKernels &plainDecoderKernels()
     static const DecoderKernels k = {
         idct8x8,
         idct8x8To4x4,
+        idct8x8To2x2,
         {selectColorRow(JPEG_COLOR_YCBCR, 3, JPEG_COLOR_RGB, false, JPEG_SAMPLING_444, JPEG_SAMPLING_444),
          selectColorRow(JPEG_COLOR_YCBCR, 3, JPEG_COLOR_BGR, false, JPEG_SAMPLING_444, JPEG_SAMPLING_444),
          selectColorRow(JPEG_COLOR_YCBCR, 3, JPEG_COLOR_RGBA, false, JPEG_SAMPLING_444, JPEG_SAMPLING_444),

@@ -5,6 +5,7 @@
 #include "stdtables.h"
 
 #include <cstring>
+#include <vector>
 
 namespace jpegdec {
 namespace {
@@ -28,13 +29,18 @@ void fill(CBitStreamInput &in, HuffBits &st)
             uint64_t w = 0;
             for (int i = 0; i < 8; i++)
                 w = (w << 8) | p[i];
-            uint64_t inv = ~w;
-            bool hasFF = ((inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull) != 0;
-            if (!hasFF) {
-                int nbytes = (64 - st.nbits) >> 3;
-                uint64_t top = nbytes == 8 ? w : (w >> (64 - 8 * nbytes));
-                int shift = 64 - st.nbits - 8 * nbytes;
-                st.acc |= top << shift;
+            const uint64_t inv = ~w;
+            // The top bit of each 0xFF byte (and of none before the first).
+            const uint64_t ffs = (inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull;
+            // Whole bytes that fit, up to the first 0xFF.
+            int nbytes = (64 - st.nbits) >> 3;
+            if (ffs) {
+                const int clean = __builtin_clzll(ffs) >> 3;
+                nbytes = nbytes < clean ? nbytes : clean;
+            }
+            if (nbytes > 0) {
+                const uint64_t top = nbytes == 8 ? w : (w >> (64 - 8 * nbytes));
+                st.acc |= top << (64 - st.nbits - 8 * nbytes);
                 st.nbits += 8 * nbytes;
                 in.m_pos = pos + nbytes;
                 continue;
@@ -75,36 +81,90 @@ void fill(CBitStreamInput &in, HuffBits &st)
     }
 }
 
-inline void ensure(CBitStreamInput &in, HuffBits &st, int n)
+// True when the 8 bytes at `p` (big-endian in `w`) hold no 0xFF.
+inline bool noFF(uint64_t w)
 {
-    if (st.nbits >= n)
-        return;
-    // Common case inline: the next 8 bytes are buffered and hold no 0xFF.
-    if (!st.marker && in.m_len - in.m_pos >= 8) {
-        uint64_t w;
-        std::memcpy(&w, in.m_buffer + in.m_pos, 8);
-        w = __builtin_bswap64(w);
-        const uint64_t inv = ~w;
-        if (((inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull) == 0) {
-            const int nbytes = (64 - st.nbits) >> 3;
-            st.acc |= (nbytes == 8 ? w : (w >> (64 - 8 * nbytes))) << (64 - st.nbits - 8 * nbytes);
-            st.nbits += 8 * nbytes;
-            in.m_pos += nbytes;
-            return;
-        }
-    }
-    fill(in, st);
+    const uint64_t inv = ~w;
+    return ((inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull) == 0;
 }
 
-inline int getBits(HuffBits &st, int n)
+// The accumulator and its bit count as plain values: the slow refill hands
+// them back in registers instead of through memory.
+struct BitWindow {
+    uint64_t acc;
+    int nbits;
+};
+
+__attribute__((noinline)) BitWindow fillSlow(CBitStreamInput &in, HuffBits &st, uint64_t acc, int nbits)
 {
-    if (n == 0)
-        return 0;
-    int v = int(st.acc >> (64 - n));
-    st.acc <<= n;
-    st.nbits -= n;
-    return v;
+    st.acc = acc;
+    st.nbits = nbits;
+    fill(in, st);
+    return {st.acc, st.nbits};
 }
+
+// The bit position of one decoding call, kept in registers: the saved state
+// and the reader's buffer are touched only to refill and by save(). (With
+// the accumulator in a struct whose address reaches the refill, the
+// compiler keeps it in memory, and every symbol waits on a store and a
+// reload.)
+class Bits
+{
+public:
+    Bits(CBitStreamInput &in, HuffBits &st) : m_in(in), m_st(st), acc(st.acc), nbits(st.nbits) {}
+    void save()
+    {
+        m_st.acc = acc;
+        m_st.nbits = nbits;
+    }
+    HuffBits &state() { return m_st; }
+
+    // At least `n` (<= 57) bits in the accumulator.
+    inline void ensure(int n)
+    {
+        if (nbits >= n)
+            return;
+        // Common case inline: the next 8 bytes are buffered and hold no 0xFF.
+        const int pos = m_in.m_pos;
+        if (!m_st.marker && m_in.m_len - pos >= 8) {
+            uint64_t w;
+            std::memcpy(&w, m_in.m_buffer + pos, 8);
+            w = __builtin_bswap64(w);
+            if (noFF(w)) {
+                const int nbytes = (64 - nbits) >> 3;
+                acc |= (nbytes == 8 ? w : (w >> (64 - 8 * nbytes))) << (64 - nbits - 8 * nbytes);
+                nbits += 8 * nbytes;
+                m_in.m_pos = pos + nbytes;
+                return;
+            }
+        }
+        const BitWindow b = fillSlow(m_in, m_st, acc, nbits);
+        acc = b.acc;
+        nbits = b.nbits;
+    }
+    inline void consume(int n)
+    {
+        acc <<= n;
+        nbits -= n;
+    }
+    inline unsigned peek(int n) const { return unsigned(acc >> (64 - n)); }
+    inline int getBits(int n)
+    {
+        if (n == 0)
+            return 0;
+        const int v = int(acc >> (64 - n));
+        consume(n);
+        return v;
+    }
+
+private:
+    CBitStreamInput &m_in;
+    HuffBits &m_st;
+
+public:
+    uint64_t acc;
+    int nbits;
+};
 
 inline int extend(int v, int s)
 {
@@ -112,21 +172,18 @@ inline int extend(int v, int s)
 }
 
 // Needs at least 16 bits in the accumulator.
-inline int decodeSymbol(HuffBits &st, const HuffLookup &t)
+inline int decodeSymbol(Bits &b, const HuffLookup &t)
 {
-    unsigned e = t.look[st.acc >> (64 - HuffLookup::kLookBits)];
+    unsigned e = t.look[b.peek(HuffLookup::kLookBits)];
     if (e) {
-        int len = int(e >> 8);
-        st.acc <<= len;
-        st.nbits -= len;
+        b.consume(int(e >> 8));
         return int(e & 0xff);
     }
-    uint32_t code16 = uint32_t(st.acc >> 48);
+    uint32_t code16 = uint32_t(b.acc >> 48);
     for (int l = HuffLookup::kLookBits + 1; l <= 16; l++) {
         int32_t c = int32_t(code16 >> (16 - l));
         if (c <= t.maxcode[l]) {
-            st.acc <<= l;
-            st.nbits -= l;
+            b.consume(l);
             return t.values[(t.valoffset[l] + c) & 0xff];
         }
     }
@@ -134,50 +191,88 @@ inline int decodeSymbol(HuffBits &st, const HuffLookup &t)
 }
 
 // The next symbol with enough bits behind it for its value (16 + 16).
-inline int nextSymbol(CBitStreamInput &in, HuffBits &st, const HuffLookup &t)
+inline int nextSymbol(Bits &b, const HuffLookup &t)
 {
-    ensure(in, st, 32);
-    return decodeSymbol(st, t);
+    b.ensure(32);
+    return decodeSymbol(b, t);
+}
+
+// Runs `decode` on a register copy of the bit position and stores it back.
+template <typename Decode>
+inline int withBits(CBitStreamInput &in, HuffBits &st, Decode decode)
+{
+    Bits b(in, st);
+    const int r = decode(b);
+    b.save();
+    return r;
 }
 
 } // namespace
 
 namespace {
 
-// The multi-symbol skip table, from the one-symbol fast table.
-void buildSkip(HuffLookup &lut, int tclass)
+// The multi-symbol skip table of an AC table. Built over all bit strings of
+// up to kSkipBits bits, shortest first, one array for all lengths (strings
+// of n bits at (1 << n) | v): an entry is the first whole symbol of the
+// string followed by the entry of the bits after it.
+void buildSkip(HuffLookup &lut)
 {
-    constexpr int S = HuffLookup::kSkipBits, F = HuffLookup::kFastBits;
-    if (tclass == HTBL_DC) {
-        std::memset(lut.skip, 0, sizeof lut.skip);
-        return;
-    }
-    for (int idx = 0; idx < (1 << S); idx++) {
-        int pos = 0, adv = 0;
-        uint32_t eob = 0;
-        // Past 63 positions an entry is of no use (and adv keeps to 7 bits).
-        while (pos < S && adv < 64) {
-            const int window = ((idx << pos) & ((1 << S) - 1)) >> (S - F);
-            const int32_t e = lut.fast[window];
-            const int len = e & 15;
-            if (!e || len > S - pos)
-                break;
-            pos += len;
-            if (e & HuffLookup::kFastEob) {
-                eob = HuffLookup::kSkipEob;
-                break;
+    constexpr int S = HuffLookup::kSkipBits;
+    std::vector<uint16_t> t(size_t(2) << S, 0);
+    for (int n = 1; n <= S; n++) {
+        for (int v = 0; v < (1 << n); v++) {
+            // The first symbol: code length l, then `size` value bits.
+            const uint32_t code16 = uint32_t(v) << (16 - n);
+            int l = 0, sym = 0;
+            if (const unsigned e = lut.look[code16 >> (16 - HuffLookup::kLookBits)]) {
+                l = int(e >> 8);
+                sym = int(e & 0xff);
+            } else {
+                for (int len = HuffLookup::kLookBits + 1; len <= 16 && !l; len++) {
+                    const int32_t c = int32_t(code16 >> (16 - len));
+                    if (c <= lut.maxcode[len]) {
+                        l = len;
+                        sym = lut.values[(lut.valoffset[len] + c) & 0xff];
+                    }
+                }
             }
-            adv += (e & HuffLookup::kFastZrl) ? 16 : ((e >> 8) & 15) + 1;
+            const int size = sym & 15, run = sym >> 4;
+            const int len = l + size;
+            // Categories past 8-bit data are left to the checked path.
+            if (!l || len > n || size > 10)
+                continue;
+            uint16_t &out = t[(size_t(1) << n) | size_t(v)];
+            if (size == 0 && run != 15) {
+                out = uint16_t(HuffLookup::kSkipEob | len);
+                continue;
+            }
+            const int adv = size ? run + 1 : 16;
+            const int restBits = n - len;
+            const uint16_t rest = t[(size_t(1) << restBits) | size_t(v & ((1 << restBits) - 1))];
+            const int restAdv = (rest >> 8) & 127;
+            // Past 63 positions an entry is of no use (and adv keeps to 7 bits).
+            if (rest && adv + restAdv < 64)
+                out = uint16_t((rest & HuffLookup::kSkipEob) | (adv + restAdv) << 8 | (len + (rest & 31)));
+            else
+                out = uint16_t(adv << 8 | len);
         }
-        lut.skip[idx] = pos ? (eob | uint32_t(adv) << 8 | uint32_t(pos)) : 0;
     }
+    std::memcpy(lut.skip, t.data() + (size_t(1) << S), sizeof lut.skip);
 }
 
 } // namespace
 
+void prepareSkip(HuffLookup &ac)
+{
+    if (!ac.skipReady)
+        buildSkip(ac);
+    ac.skipReady = true;
+}
+
 int buildLookup(HuffLookup &lut, const uint8_t bits[16], const uint8_t vals[256], int tclass)
 {
     constexpr int F = HuffLookup::kFastBits;
+    lut.skipReady = false;
     std::memset(lut.look, 0, sizeof lut.look);
     std::memset(lut.fast, 0, sizeof lut.fast);
     std::memcpy(lut.values, vals, 256);
@@ -224,7 +319,6 @@ int buildLookup(HuffLookup &lut, const uint8_t bits[16], const uint8_t vals[256]
     }
     lut.maxcode[17] = -1;
     lut.valoffset[17] = 0;
-    buildSkip(lut, tclass);
     return 0;
 }
 
@@ -233,7 +327,7 @@ namespace {
 // One sequential block; kStore false reads the AC codes past without
 // storing them (the checks, and so the errors, are the same).
 template <bool kStore>
-inline int decodeBlockT(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const HuffLookup &ac,
+inline int decodeBlockT(Bits &b, const HuffLookup &dc, const HuffLookup &ac,
                         int16_t *blk, int16_t &pred, int maxCat)
 {
     constexpr int F = HuffLookup::kFastBits;
@@ -247,45 +341,42 @@ inline int decodeBlockT(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc,
         for (int i = 0; i < 64; i += 8)
             std::memcpy(blk + i, zero, sizeof zero);
     }
-    ensure(in, st, 32);
-    int32_t e = dc.fast[st.acc >> (64 - F)];
+    b.ensure(32);
+    int32_t e = dc.fast[b.peek(F)];
     int diff;
     if (e) {
         const int len = e & 15;
-        st.acc <<= len;
-        st.nbits -= len;
+        b.consume(len);
         diff = e >> 16;
     } else {
-        int s = decodeSymbol(st, dc);
+        int s = decodeSymbol(b, dc);
         if (s < 0 || s > maxCat + 1)
             return -1;
-        diff = extend(getBits(st, s), s);
+        diff = extend(b.getBits(s), s);
     }
     pred = int16_t(pred + diff);
     blk[0] = pred;
     int lnz = 1;
     for (int k = 1; k < 64;) {
-        ensure(in, st, 32);
+        b.ensure(32);
         if (!kStore) {
             // Several symbols at once while they stay inside the block (so
             // none of them could end it or be refused).
-            const uint32_t sk = ac.skip[st.acc >> (64 - HuffLookup::kSkipBits)];
+            const uint32_t sk = ac.skip[b.peek(HuffLookup::kSkipBits)];
             const int adv = int(sk >> 8) & 127;
             if (sk && k + adv < 64) {
                 const int len = int(sk & 31);
-                st.acc <<= len;
-                st.nbits -= len;
+                b.consume(len);
                 k += adv;
                 if (sk & HuffLookup::kSkipEob)
                     break;
                 continue;
             }
         }
-        e = ac.fast[st.acc >> (64 - F)];
+        e = ac.fast[b.peek(F)];
         if (e) {
             const int len = e & 15;
-            st.acc <<= len;
-            st.nbits -= len;
+            b.consume(len);
             if (e & (HuffLookup::kFastEob | HuffLookup::kFastZrl)) {
                 if (e & HuffLookup::kFastEob)
                     break;
@@ -300,7 +391,7 @@ inline int decodeBlockT(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc,
             lnz = ++k;
             continue;
         }
-        int rs = decodeSymbol(st, ac);
+        int rs = decodeSymbol(b, ac);
         if (rs < 0)
             return -1;
         int r = rs >> 4;
@@ -309,7 +400,7 @@ inline int decodeBlockT(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc,
             k += r;
             if (k > 63 || s > maxCat)
                 return -1;
-            const int v = getBits(st, s);
+            const int v = b.getBits(s);
             if (kStore)
                 blk[kZigzagToNatural[k]] = int16_t(extend(v, s));
             lnz = ++k;
@@ -319,20 +410,8 @@ inline int decodeBlockT(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc,
             break;
         }
     }
-    st.lnz = lnz;
+    b.state().lnz = lnz;
     return 0;
-}
-
-// The block decoders work on a local copy of the bit state: the reader's
-// int fields could alias the state's for the compiler, which would then
-// keep the accumulator in memory across every step.
-template <typename Decode>
-inline int withLocalBits(HuffBits &st, Decode decode)
-{
-    HuffBits bits = st;
-    const int r = decode(bits);
-    st = bits;
-    return r;
 }
 
 } // namespace
@@ -340,35 +419,88 @@ inline int withLocalBits(HuffBits &st, Decode decode)
 int decodeBlock(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const HuffLookup &ac,
                 int16_t *blk, int16_t &pred, int maxCat)
 {
-    return withLocalBits(st, [&](HuffBits &b) { return decodeBlockT<true>(in, b, dc, ac, blk, pred, maxCat); });
+    return withBits(in, st, [&](Bits &b) { return decodeBlockT<true>(b, dc, ac, blk, pred, maxCat); });
 }
 
 int decodeBlockDcOnly(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const HuffLookup &ac,
                       int16_t *blk, int16_t &pred, int maxCat)
 {
-    return withLocalBits(st, [&](HuffBits &b) { return decodeBlockT<false>(in, b, dc, ac, blk, pred, maxCat); });
+    return withBits(in, st, [&](Bits &b) { return decodeBlockT<false>(b, dc, ac, blk, pred, maxCat); });
+}
+
+namespace {
+
+inline int dcFirst(Bits &b, const HuffLookup &dc, int16_t *blk, int16_t &pred, int al)
+{
+    int s = nextSymbol(b, dc);
+    if (s < 0 || s > 11)
+        return -1;
+    pred = int16_t(pred + extend(b.getBits(s), s));
+    blk[0] = int16_t(int(pred) * (1 << al));
+    return 0;
+}
+
+inline int dcRefine(Bits &b, int16_t *blk, int al)
+{
+    b.ensure(1);
+    if (b.getBits(1))
+        blk[0] = int16_t(blk[0] | (1 << al));
+    return 0;
+}
+
+} // namespace
+
+int decodeMcus(CBitStreamInput &in, HuffBits &st, const McuLayout &layout, int16_t *blk, int first, int count,
+               int &blocks)
+{
+    blocks = 0;
+    return withBits(in, st, [&](Bits &b) {
+        for (int m = first; m < first + count; m++) {
+            for (int j = 0; j < layout.nblocks; j++, blk += 64) {
+                blocks++;
+                const int r = layout.dcOnly[j]
+                                  ? decodeBlockT<false>(b, *layout.dc[j], *layout.ac[j], blk, *layout.pred[j],
+                                                        layout.maxCat)
+                                  : decodeBlockT<true>(b, *layout.dc[j], *layout.ac[j], blk, *layout.pred[j],
+                                                       layout.maxCat);
+                if (r != 0)
+                    return -1;
+                layout.lnz[j][int64_t(m) * layout.lnzStep[j]] = uint8_t(st.lnz);
+            }
+        }
+        return 0;
+    });
 }
 
 int decodeDCFirst(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, int16_t *blk,
                   int16_t &pred, int al)
 {
-    int s = nextSymbol(in, st, dc);
-    if (s < 0 || s > 11)
-        return -1;
-    pred = int16_t(pred + extend(getBits(st, s), s));
-    blk[0] = int16_t(int(pred) * (1 << al));
-    return 0;
+    return withBits(in, st, [&](Bits &b) { return dcFirst(b, dc, blk, pred, al); });
 }
 
 int decodeDCRefine(CBitStreamInput &in, HuffBits &st, int16_t *blk, int al)
 {
-    ensure(in, st, 1);
-    if (getBits(st, 1))
-        blk[0] = int16_t(blk[0] | (1 << al));
-    return 0;
+    return withBits(in, st, [&](Bits &b) { return dcRefine(b, blk, al); });
 }
 
-inline int decodeACFirstImpl(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int16_t *blk,
+int decodeDCScan(CBitStreamInput &in, HuffBits &st, const DcScanLayout &layout, int16_t *mcu, int64_t count,
+                 int ah, int al)
+{
+    return withBits(in, st, [&](Bits &b) {
+        for (int64_t m = 0; m < count; m++, mcu += 64 * layout.mcuBlocks) {
+            for (int j = 0; j < layout.nblocks; j++) {
+                int16_t *blk = mcu + 64 * layout.offset[j];
+                if (ah)
+                    dcRefine(b, blk, al);
+                else if (dcFirst(b, *layout.table[j], blk, *layout.pred[j], al) != 0)
+                    return -1;
+            }
+        }
+        return 0;
+    });
+}
+
+inline int decodeACFirstImpl(Bits &b, HuffBits &st, const HuffLookup &ac, int16_t *blk,
                           int ss, int se, int al)
 {
     if (st.eobrun > 0) {
@@ -376,7 +508,27 @@ inline int decodeACFirstImpl(CBitStreamInput &in, HuffBits &st, const HuffLookup
         return 0;
     }
     for (int k = ss; k <= se; k++) {
-        int rs = nextSymbol(in, st, ac);
+        b.ensure(32);
+        // Code and value in one look-up when they fit together.
+        const int32_t e = ac.fast[b.peek(HuffLookup::kFastBits)];
+        if (e) {
+            b.consume(e & 15);
+            const int r = (e >> 8) & 15;
+            if (e & HuffLookup::kFastEob) {
+                st.eobrun = (1 << r) - 1 + b.getBits(r);
+                break;
+            }
+            if (e & HuffLookup::kFastZrl) {
+                k += 15;
+                continue;
+            }
+            k += r;
+            if (k > se)
+                return -1;
+            blk[kZigzagToNatural[k]] = int16_t((e >> 16) * (1 << al));
+            continue;
+        }
+        int rs = decodeSymbol(b, ac);
         if (rs < 0)
             return -1;
         int r = rs >> 4;
@@ -385,13 +537,13 @@ inline int decodeACFirstImpl(CBitStreamInput &in, HuffBits &st, const HuffLookup
             k += r;
             if (k > se || s > 10)
                 return -1;
-            blk[kZigzagToNatural[k]] = int16_t(extend(getBits(st, s), s) * (1 << al));
+            blk[kZigzagToNatural[k]] = int16_t(extend(b.getBits(s), s) * (1 << al));
         } else if (r == 15) {
             k += 15;
         } else {
             st.eobrun = (1 << r) - 1;
             if (r)
-                st.eobrun += getBits(st, r);
+                st.eobrun += b.getBits(r);
             break;
         }
     }
@@ -401,53 +553,70 @@ inline int decodeACFirstImpl(CBitStreamInput &in, HuffBits &st, const HuffLookup
 int decodeACFirst(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int16_t *blk,
                   int ss, int se, int al)
 {
-    return withLocalBits(st, [&](HuffBits &b) { return decodeACFirstImpl(in, b, ac, blk, ss, se, al); });
+    return withBits(in, st, [&](Bits &b) { return decodeACFirstImpl(b, st, ac, blk, ss, se, al); });
 }
 
 namespace {
 
-// Natural-order bit masks of zig-zag positions k..63.
-struct ZigzagTails {
-    uint64_t from[65];
-    ZigzagTails()
+// A natural-order bit mask of a block turned into zig-zag order, a byte at
+// a time through tables (built once, read-only afterwards).
+struct ZigzagBits {
+    uint64_t byByte[8][256];
+    ZigzagBits()
     {
-        from[64] = 0;
-        for (int k = 63; k >= 0; k--)
-            from[k] = from[k + 1] | (uint64_t(1) << kZigzagToNatural[k]);
+        uint64_t bit[64];  // natural position -> zig-zag bit
+        for (int k = 0; k < 64; k++)
+            bit[kZigzagToNatural[k]] = uint64_t(1) << k;
+        for (int i = 0; i < 8; i++)
+            for (int v = 0; v < 256; v++) {
+                uint64_t m = 0;
+                for (int j = 0; j < 8; j++)
+                    if (v & (1 << j))
+                        m |= bit[8 * i + j];
+                byByte[i][v] = m;
+            }
+    }
+    uint64_t operator()(uint64_t natural) const
+    {
+        uint64_t m = 0;
+        for (int i = 0; i < 8; i++)
+            m |= byByte[i][(natural >> (8 * i)) & 0xff];
+        return m;
     }
 };
 
-// The natural-order mask of zig-zag positions from..to (empty when from > to).
-inline uint64_t zigzagRange(int from, int to)
+// Zig-zag positions k..63 as bits (none for k = 64).
+inline uint64_t bitsFrom(int k)
 {
-    static const ZigzagTails tails;  // built once, read-only afterwards
-    if (from > to || from > 63)
-        return 0;
-    return tails.from[from] & ~tails.from[to + 1];
-}
-
-// Non-zero coefficients of the block inside `mask` (natural order).
-inline int nonzeroCount(const int16_t *blk, uint64_t mask)
-{
-    return __builtin_popcountll(nonzeroMask(blk) & mask);
+    return k > 63 ? 0 : ~uint64_t(0) << k;
 }
 
 } // namespace
 
-inline int decodeACRefineImpl(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int16_t *blk,
+inline int decodeACRefineImpl(Bits &b, HuffBits &st, const HuffLookup &ac, int16_t *blk,
                            int ss, int se, int al)
 {
+    static const ZigzagBits toZigzag;
     const int p1 = 1 << al;
     const int m1 = -p1;
-    int k = ss;
-    auto refine = [&](int16_t &c) {
-        ensure(in, st, 1);
-        if (getBits(st, 1) && (c & p1) == 0)
-            c = int16_t(c >= 0 ? c + p1 : c + m1);
+    const uint64_t band = bitsFrom(ss) & ~bitsFrom(se + 1);
+    // Zig-zag positions of the band with a non-zero history: each takes a
+    // correction bit when passed over, the zero ones are counted by runs.
+    uint64_t nz = toZigzag(nonzeroMask(blk)) & band;
+    // One correction bit for each position in `m`, in zig-zag order.
+    auto refine = [&](uint64_t m) {
+        while (m) {
+            int16_t &c = blk[kZigzagToNatural[__builtin_ctzll(m)]];
+            m &= m - 1;
+            b.ensure(1);
+            if (b.getBits(1) && (c & p1) == 0)
+                c = int16_t(c >= 0 ? c + p1 : c + m1);
+        }
     };
+    int k = ss;
     if (st.eobrun == 0) {
         for (; k <= se; k++) {
-            int rs = nextSymbol(in, st, ac);
+            int rs = nextSymbol(b, ac);
             if (rs < 0)
                 return -1;
             int r = rs >> 4;
@@ -456,43 +625,33 @@ inline int decodeACRefineImpl(CBitStreamInput &in, HuffBits &st, const HuffLooku
             if (s) {
                 if (s != 1)
                     return -1;
-                value = getBits(st, 1) ? p1 : m1;
+                value = b.getBits(1) ? p1 : m1;
             } else if (r != 15) {
                 st.eobrun = 1 << r;
                 if (r)
-                    st.eobrun += getBits(st, r);
+                    st.eobrun += b.getBits(r);
                 break;
             }
-            // Skip r zero-history coefficients, refining non-zero ones met.
-            for (; k <= se; k++) {
-                int16_t &c = blk[kZigzagToNatural[k]];
-                if (c != 0) {
-                    refine(c);
-                } else {
-                    if (r == 0)
-                        break;
-                    r--;
-                }
-            }
+            // Past r zero-history positions to the next one (16 for a run
+            // of zeros), refining the non-zero ones on the way.
+            const uint64_t ahead = bitsFrom(k) & band;
+            uint64_t zeros = ~nz & ahead;
+            for (; r > 0 && zeros; r--)
+                zeros &= zeros - 1;
+            const int stop = zeros ? __builtin_ctzll(zeros) : se + 1;
+            refine(nz & ahead & ~bitsFrom(stop));
+            k = stop;
             if (value) {
                 if (k > se)
                     return -1;
                 blk[kZigzagToNatural[k]] = int16_t(value);
+                nz |= uint64_t(1) << k;
             }
         }
     }
     if (st.eobrun > 0) {
-        // Inside an end-of-band run only the non-zero coefficients take a
-        // bit: count them first and stop after the last (most blocks of a
-        // refinement scan have few or none).
-        int left = nonzeroCount(blk, zigzagRange(k, se));
-        for (; left > 0; k++) {
-            int16_t &c = blk[kZigzagToNatural[k]];
-            if (c != 0) {
-                refine(c);
-                left--;
-            }
-        }
+        // Inside an end-of-band run only the non-zero coefficients take a bit.
+        refine(nz & bitsFrom(k));
         st.eobrun--;
     }
     return 0;
@@ -501,7 +660,7 @@ inline int decodeACRefineImpl(CBitStreamInput &in, HuffBits &st, const HuffLooku
 int decodeACRefine(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int16_t *blk,
                    int ss, int se, int al)
 {
-    return withLocalBits(st, [&](HuffBits &b) { return decodeACRefineImpl(in, b, ac, blk, ss, se, al); });
+    return withBits(in, st, [&](Bits &b) { return decodeACRefineImpl(b, st, ac, blk, ss, se, al); });
 }
 
 int skipToMarker(CBitStreamInput &in)
@@ -533,11 +692,13 @@ int skipToMarker(CBitStreamInput &in)
 
 int decodeDiff(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, int &diff)
 {
-    int s = nextSymbol(in, st, dc);
-    if (s < 0 || s > 16)
-        return -1;
-    diff = s == 16 ? 32768 : extend(getBits(st, s), s);
-    return 0;
+    return withBits(in, st, [&](Bits &b) {
+        int s = nextSymbol(b, dc);
+        if (s < 0 || s > 16)
+            return -1;
+        diff = s == 16 ? 32768 : extend(b.getBits(s), s);
+        return 0;
+    });
 }
 
 } // namespace jpegdec

@@ -89,22 +89,28 @@ inline int32_t limitTmp(int32_t v)
 void idct2x2Folded(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step, const int32_t (*m)[8],
                    const int32_t *fold)
 {
-    static const int kUsed[6] = {0, 1, 3, 4, 5, 7};
+    // Natural-order positions of rows and columns 0, 1, 3, 4, 5, 7.
+    constexpr uint64_t kUsed = 0xbb00bbbbbb00bbbbull;
+    static const int kUsedRows[6] = {0, 1, 3, 4, 5, 7};
     auto sums = [&](const int32_t *v, int32_t &plus, int32_t &minus) {
         const int32_t e = m[0][0] * v[0] + m[0][4] * v[4];
         const int32_t o = m[0][1] * (v[1] + fold[1] * v[7]) + m[0][3] * (v[3] + fold[3] * v[5]);
         plus = e + o;
         minus = e - o;
     };
+    // Columns with a used non-zero coefficient (an empty column's tmp
+    // stays 0, as the sums give for it).
+    uint64_t cols = nonzeroMask(coef) & kUsed;
+    cols |= cols >> 32;
+    cols |= cols >> 16;
+    cols |= cols >> 8;
+    cols &= 0xff;
     int32_t tmp[2][8] = {};
-    for (int u : kUsed) {
-        int any = 0;
-        for (int v : kUsed)
-            any |= coef[8 * v + u];
-        if (!any)
-            continue;  // its tmp stays 0, as the sums give for an empty column
-        int32_t col[8] = {};
-        for (int v : kUsed)
+    while (cols) {
+        const int u = __builtin_ctzll(cols);
+        cols &= cols - 1;
+        int32_t col[8];
+        for (int v : kUsedRows)
             col[v] = islow::sat16(int32_t(coef[8 * v + u]) * islow::quantFactor(qnt[8 * v + u]));
         int32_t plus, minus;
         sums(col, plus, minus);
@@ -123,6 +129,11 @@ template <int S>
 void idctReduced(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step)
 {
     static const ReducedBasis<S> basis;  // built once, read-only afterwards
+    if (S == 2 && basis.folds && basis.evenZero) {
+        // Flat blocks included: the folded sums give the same value.
+        idct2x2Folded(coef, qnt, out, step, basis.m, basis.fold);
+        return;
+    }
     // A block with no AC coefficient (common in chroma) is one flat value:
     // the general sums below with every other term zero.
     uint64_t ac = 0;
@@ -137,10 +148,6 @@ void idctReduced(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int ste
         const uint8_t px = islow::clampSample(islow::descale(basis.m[0][0] * t, kPass2Shift));
         for (int y = 0; y < S; y++)
             std::memset(out + y * step, px, S);
-        return;
-    }
-    if (S == 2 && basis.folds && basis.evenZero) {
-        idct2x2Folded(coef, qnt, out, step, basis.m, basis.fold);
         return;
     }
     int32_t in[64];
@@ -190,6 +197,12 @@ void idctReduced(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int ste
 const int32_t (&reducedBasis4x4())[4][8]
 {
     static const ReducedBasis<4> basis;
+    return basis.m;
+}
+
+const int32_t (&reducedBasis2x2())[2][8]
+{
+    static const ReducedBasis<2> basis;
     return basis.m;
 }
 

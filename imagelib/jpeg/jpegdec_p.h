@@ -30,12 +30,45 @@ int decodeBlock(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const H
                 int16_t *blk, int16_t &pred, int maxCat);
 // The same for a block of which only the DC coefficient is used: the AC
 // codes are read past (and checked) but nothing is stored for them, and
-// only blk[0] is written.
+// only blk[0] is written. `ac` must have been through prepareSkip.
 int decodeBlockDcOnly(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const HuffLookup &ac,
                       int16_t *blk, int16_t &pred, int maxCat);
+// The blocks of one MCU of an interleaved sequential scan, in order.
+struct McuLayout {
+    static constexpr int kMaxBlocks = 64;  // 4 components of 4x4 blocks
+    int nblocks = 0;
+    const HuffLookup *dc[kMaxBlocks] = {};
+    const HuffLookup *ac[kMaxBlocks] = {};
+    int16_t *pred[kMaxBlocks] = {};  // predictor of the block's component
+    bool dcOnly[kMaxBlocks] = {};    // decodeBlockDcOnly (its AC table prepared)
+    uint8_t *lnz[kMaxBlocks] = {};   // where the block's lnz goes in MCU 0
+    int lnzStep[kMaxBlocks] = {};    // and how far apart from one MCU to the next
+    int maxCat = 10;
+};
+// MCUs first..first+count-1 of such a scan, their blocks from `blk` on, each
+// as decodeBlock or decodeBlockDcOnly would; `blocks` gets the number of
+// blocks begun (a failing one included). 0, or -1 at the first failure.
+int decodeMcus(CBitStreamInput &in, HuffBits &st, const McuLayout &layout, int16_t *blk, int first, int count,
+               int &blocks);
+// Builds the AC table's skip table unless it is built.
+void prepareSkip(HuffLookup &ac);
 int decodeDCFirst(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, int16_t *blk,
                   int16_t &pred, int al);
 int decodeDCRefine(CBitStreamInput &in, HuffBits &st, int16_t *blk, int al);
+// The blocks of one MCU of an interleaved DC scan, in scan order.
+struct DcScanLayout {
+    static constexpr int kMaxBlocks = 64;  // 4 components of 4x4 blocks
+    int nblocks = 0;                         // in the scan, per MCU
+    int offset[kMaxBlocks] = {};             // in blocks from the MCU's first
+    const HuffLookup *table[kMaxBlocks] = {};  // DC table (first scans)
+    int16_t *pred[kMaxBlocks] = {};          // predictor of the block's component
+    int mcuBlocks = 0;                       // blocks per MCU in the buffer
+};
+// The DC coefficients of `count` MCUs from `mcu` on, as decodeDCFirst (ah
+// 0) or decodeDCRefine would one block at a time; -1 at the first block
+// that fails, the blocks before it keep their values.
+int decodeDCScan(CBitStreamInput &in, HuffBits &st, const DcScanLayout &layout, int16_t *mcu, int64_t count,
+                 int ah, int al);
 int decodeACFirst(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int16_t *blk,
                   int ss, int se, int al);
 int decodeACRefine(CBitStreamInput &in, HuffBits &st, const HuffLookup &ac, int16_t *blk,
@@ -58,6 +91,8 @@ void idct8x8To2x2(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int st
 // kernels, which must compute the same sums). At group centres it pairs up:
 // m[x][8-u] = -m[x][u], m[x][4] = 0, m[3-x][u] = (-1)^u m[x][u].
 const int32_t (&reducedBasis4x4())[4][8];
+// The same for the 2x2 form (frequencies 2 and 6 have no weight there).
+const int32_t (&reducedBasis2x2())[2][8];
 void idct8x8To1x1(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step);
 // 12-bit samples as 16-bit values, `step` in bytes.
 void idct8x8x12(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step);
@@ -103,6 +138,7 @@ enum YccTarget { YccToRgb = 0, YccToBgr = 1, YccToRgba = 2, YccToBgra = 3 };
 struct DecoderKernels {
     IdctFn idct8x8;
     IdctFn idct4x4;  // the 1/2 reduction (idct8x8To4x4)
+    IdctFn idct2x2;  // the 1/4 reduction (idct8x8To2x2)
     ColorRowFn ycc[4];  // by YccTarget
     UpsampleH2V1Fn h2v1;
     UpsampleH2V2Fn h2v2;

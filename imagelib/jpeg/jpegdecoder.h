@@ -56,10 +56,12 @@ struct HuffLookup {
     // kSkipBits bits at once, for blocks whose AC coefficients are only read
     // past. Bits 0..4: bits consumed; 8..14: coefficient positions advanced;
     // kSkipEob: the last of them is an end of block. 0 = not one whole
-    // symbol; take the one-symbol paths.
-    static constexpr int kSkipBits = 12;
+    // symbol; take the one-symbol paths. Built on first need (prepareSkip):
+    // progressive files bring many tables and never use it.
+    static constexpr int kSkipBits = 14;
     static constexpr uint32_t kSkipEob = 1u << 15;
-    uint32_t skip[1 << kSkipBits];
+    uint16_t skip[1 << kSkipBits];
+    bool skipReady;
     int32_t maxcode[18];            // largest code of each length, -1 = none
     int32_t valoffset[18];          // symbol index minus first code of each length
     uint8_t values[256];

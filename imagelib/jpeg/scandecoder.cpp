@@ -39,8 +39,8 @@ int CJPEGDecoder::Init()
     } else {
         switch (m_scale_denom) {
         case 2: m_idct = m_kernels->idct4x4; m_idct2s = m_kernels->idct8x8; m_idct_side = 4; break;
-        case 4: m_idct = idct8x8To2x2; m_idct2s = m_kernels->idct4x4; m_idct_side = 2; break;
-        case 8: m_idct = idct8x8To1x1; m_idct2s = idct8x8To2x2; m_idct_side = 1; break;
+        case 4: m_idct = m_kernels->idct2x2; m_idct2s = m_kernels->idct4x4; m_idct_side = 2; break;
+        case 8: m_idct = idct8x8To1x1; m_idct2s = m_kernels->idct2x2; m_idct_side = 1; break;
         default: m_idct = m_kernels->idct8x8; m_idct2s = m_idct; m_idct_side = 8; break;
         }
     }
@@ -309,49 +309,73 @@ int CJPEGDecoder::DecodeInterleavedRows(bool planar)
 int CJPEGDecoder::DecodeHuffmanMCURowBL(int16_t *pMCUBuf, int thread_id)
 {
     HuffBits &bits = *m_state.m_state;
-    const int maxCat = m_jpeg_precision > 8 ? 14 : 10;
-    int16_t *blk = pMCUBuf;
+    jpegdec::McuLayout layout;
+    layout.maxCat = m_jpeg_precision > 8 ? 14 : 10;
+    for (int k = 0; k < m_jpeg_ncomp; k++) {
+        CJPEGColorComponent &c = m_ccomp[k];
+        HuffLookup &ac = *m_actbl[c.m_ac_selector].m_spec;
+        if (m_dc_only[k])
+            jpegdec::prepareSkip(ac);
+        for (int b = 0; b < c.m_nblocks && layout.nblocks < jpegdec::McuLayout::kMaxBlocks; b++) {
+            const int j = layout.nblocks++;
+            layout.dc[j] = m_dctbl[c.m_dc_selector].m_spec;
+            layout.ac[j] = &ac;
+            layout.pred[j] = &c.m_lastDC;
+            layout.dcOnly[j] = m_dc_only[k] != 0;
+            layout.lnz[j] = c.GetLNZBufferPtr(thread_id) + b;
+            layout.lnzStep[j] = c.m_nblocks;
+        }
+    }
     m_row_decoded = 0;
-    for (int i = 0; i < m_numxMCU; i++) {
+    // The MCUs between restarts in one call.
+    for (int i = 0; i < m_numxMCU;) {
         int st = RestartIfDue();
         if (st != JPEG_ERR_NONE)
             return st;
-        for (int k = 0; k < m_jpeg_ncomp; k++) {
-            CJPEGColorComponent &c = m_ccomp[k];
-            const HuffLookup &dc = *m_dctbl[c.m_dc_selector].m_spec;
-            const HuffLookup &ac = *m_actbl[c.m_ac_selector].m_spec;
-            uint8_t *lnz = c.GetLNZBufferPtr(thread_id) + i * c.m_nblocks;
-            const auto decode = m_dc_only[k] ? jpegdec::decodeBlockDcOnly : jpegdec::decodeBlock;
-            for (int b = 0; b < c.m_nblocks; b++, blk += 64) {
-                m_row_decoded += 64;  // a failing block keeps what it decoded
-                if (decode(m_BitStreamIn, bits, dc, ac, blk, c.m_lastDC, maxCat) != 0) {
-                    SetErrorStr("ippiDecodeHuffman8x8_JPEG_1u16s_C1() failed");
-                    return JPEG_ERR_INTERNAL;
-                }
-                lnz[b] = uint8_t(bits.lnz);
-            }
+        int n = m_numxMCU - i;
+        if (m_jpeg_restart_interval && n > m_rst_go)
+            n = m_rst_go > 1 ? m_rst_go : 1;
+        int blocks = 0;
+        st = jpegdec::decodeMcus(m_BitStreamIn, bits, layout, pMCUBuf + int64_t(i) * m_nblock * 64, i, n, blocks);
+        m_row_decoded += 64 * blocks;  // a failing block keeps what it decoded
+        if (st != 0) {
+            SetErrorStr("ippiDecodeHuffman8x8_JPEG_1u16s_C1() failed");
+            return JPEG_ERR_INTERNAL;
         }
-        m_rst_go--;
+        i += n;
+        m_rst_go -= n;
     }
     return JPEG_ERR_NONE;
 }
 
 namespace {
-// Calls `fn(by, bx)` for every block of one component in the order of a
+// Calls `fn(blk)` for every block of one component in the order of a
 // non-interleaved scan (T.81 A.2.2): rows of blocks covering the component.
+// `first` is the component's block (0, 0) in the whole-image buffer of
+// `numx` MCUs of `mcuBlocks` blocks a row; the pointers are stepped along,
+// no division per block.
 template <typename Fn>
-int forEachComponentBlock(int width, int height, int maxH, int maxV, const CJPEGColorComponent &c, Fn fn)
+int forEachComponentBlock(int width, int height, int maxH, int maxV, const CJPEGColorComponent &c, int16_t *first,
+                          int numx, int mcuBlocks, Fn fn)
 {
     int compW = int((int64_t(width) * c.m_hsampling + maxH - 1) / maxH);
     int compH = int((int64_t(height) * c.m_vsampling + maxV - 1) / maxV);
     int bw = (compW + 7) / 8;
     int bh = (compH + 7) / 8;
-    for (int by = 0; by < bh; by++)
-        for (int bx = 0; bx < bw; bx++) {
-            int st = fn(by, bx);
+    const int hs = c.m_hsampling, vs = c.m_vsampling;
+    const int64_t mcuStep = int64_t(mcuBlocks) * 64;
+    for (int by = 0; by < bh; by++) {
+        int16_t *mcu = first + (int64_t(by / vs) * numx * mcuBlocks + (by % vs) * hs) * 64;
+        for (int bx = 0, col = 0; bx < bw; bx++) {
+            int st = fn(mcu + col * 64);
             if (st != JPEG_ERR_NONE)
                 return st;
+            if (++col == hs) {
+                col = 0;
+                mcu += mcuStep;
+            }
         }
+    }
     return JPEG_ERR_NONE;
 }
 } // namespace
@@ -383,12 +407,13 @@ int CJPEGDecoder::DecodeScanBaselineNI()
     const HuffLookup &ac = *m_actbl[c.m_ac_selector].m_spec;
     const int maxCat = m_jpeg_precision > 8 ? 14 : 10;
     const auto decode = m_dc_only[m_curr_comp_no] ? jpegdec::decodeBlockDcOnly : jpegdec::decodeBlock;
+    if (m_dc_only[m_curr_comp_no])
+        jpegdec::prepareSkip(*m_actbl[c.m_ac_selector].m_spec);
     int st = forEachComponentBlock(m_jpeg_width, m_jpeg_height, m_max_hsampling, m_max_vsampling, c,
-                                   [&](int by, int bx) {
+                                   WholeImageBlock(c, 0, 0), m_numxMCU, m_nblock, [&](int16_t *blk) {
         int rs = RestartIfDue();
         if (rs != JPEG_ERR_NONE)
             return rs;
-        int16_t *blk = WholeImageBlock(c, by, bx);
         if (decode(m_BitStreamIn, bits, dc, ac, blk, c.m_lastDC, maxCat) != 0) {
             SetErrorStr("ippiDecodeHuffman8x8_JPEG_1u16s_C1() failed");
             return int(JPEG_ERR_INTERNAL);
@@ -426,23 +451,41 @@ int CJPEGDecoder::DecodeScanProgressive()
     int st = JPEG_ERR_NONE;
     CJPEGColorComponent &cur = m_ccomp[m_curr_comp_no];
     if (m_ss == 0 && m_scan_ncomps > 1) {
-        // Interleaved DC scan: MCU by MCU over the scan's components.
-        for (int64_t m = 0; m < int64_t(m_numxMCU) * m_numyMCU && st == JPEG_ERR_NONE; m++) {
-            st = RestartIfDue();
-            for (int i = 0; i < m_scan_ncomps && st == JPEG_ERR_NONE; i++) {
-                CJPEGColorComponent &c = m_ccomp[m_curr_scan_comps[i]];
-                int16_t *blk = base + (m * m_nblock + compOffset[c.m_comp_no]) * 64;
-                for (int b = 0; b < c.m_nblocks && st == JPEG_ERR_NONE; b++)
-                    st = dcBlock(c, blk + b * 64);
+        // Interleaved DC scan: MCU by MCU over the scan's components, the
+        // MCUs between restarts in one call.
+        jpegdec::DcScanLayout layout;
+        layout.mcuBlocks = m_nblock;
+        for (int i = 0; i < m_scan_ncomps; i++) {
+            CJPEGColorComponent &c = m_ccomp[m_curr_scan_comps[i]];
+            for (int b = 0; b < c.m_nblocks && layout.nblocks < jpegdec::DcScanLayout::kMaxBlocks; b++) {
+                layout.offset[layout.nblocks] = compOffset[c.m_comp_no] + b;
+                layout.table[layout.nblocks] = m_dctbl[c.m_dc_selector].m_spec;
+                layout.pred[layout.nblocks] = &c.m_lastDC;
+                layout.nblocks++;
             }
-            m_rst_go--;
+        }
+        const int64_t total = int64_t(m_numxMCU) * m_numyMCU;
+        for (int64_t m = 0; m < total && st == JPEG_ERR_NONE;) {
+            st = RestartIfDue();
+            if (st != JPEG_ERR_NONE)
+                break;
+            int64_t n = total - m;
+            if (m_jpeg_restart_interval && n > m_rst_go)
+                n = m_rst_go > 1 ? m_rst_go : 1;
+            if (jpegdec::decodeDCScan(m_BitStreamIn, bits, layout, base + m * m_nblock * 64, n, m_ah, m_al) != 0) {
+                SetErrorStr(m_ah ? "ippiDecodeHuffman8x8_DCRefine_JPEG_1u16s_C1() failed"
+                                 : "ippiDecodeHuffman8x8_DCFirst_JPEG_1u16s_C1() failed");
+                st = JPEG_ERR_INTERNAL;
+            }
+            m += n;
+            m_rst_go -= int(n);
         }
     } else if (m_ss == 0) {
         st = forEachComponentBlock(m_jpeg_width, m_jpeg_height, m_max_hsampling, m_max_vsampling, cur,
-                                   [&](int by, int bx) {
+                                   WholeImageBlock(cur, 0, 0), m_numxMCU, m_nblock, [&](int16_t *blk) {
             int rs = RestartIfDue();
             if (rs == JPEG_ERR_NONE)
-                rs = dcBlock(cur, WholeImageBlock(cur, by, bx));
+                rs = dcBlock(cur, blk);
             m_rst_go--;
             return rs;
         });
@@ -452,11 +495,17 @@ int CJPEGDecoder::DecodeScanProgressive()
     } else {
         const HuffLookup &ac = *m_actbl[cur.m_ac_selector].m_spec;
         st = forEachComponentBlock(m_jpeg_width, m_jpeg_height, m_max_hsampling, m_max_vsampling, cur,
-                                   [&](int by, int bx) {
+                                   WholeImageBlock(cur, 0, 0), m_numxMCU, m_nblock, [&](int16_t *blk) {
             int rs = RestartIfDue();
             if (rs != JPEG_ERR_NONE)
                 return rs;
-            int16_t *blk = WholeImageBlock(cur, by, bx);
+            // The block four along the row, asked for now: the buffer is far
+            // larger than the caches and the stride (whole MCUs) too long
+            // for the processor to look ahead by itself. Address arithmetic
+            // only; a prefetch past the buffer's end does no harm.
+            const uintptr_t ahead = uintptr_t(blk) + uintptr_t(4 * 128 * m_nblock / cur.m_hsampling);
+            __builtin_prefetch(reinterpret_cast<const void *>(ahead));
+            __builtin_prefetch(reinterpret_cast<const void *>(ahead + 64));
             if (m_ah == 0) {
                 if (jpegdec::decodeACFirst(m_BitStreamIn, bits, ac, blk, m_ss, m_se, m_al) != 0) {
                     SetErrorStr("ippiDecodeHuffman8x8_ACFirst_JPEG_1u16s_C1() failed");

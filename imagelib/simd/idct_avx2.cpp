@@ -15,11 +15,17 @@ void idct8x8To4x4Avx2(const int16_t *coef, const uint16_t *qnt, uint8_t *out, in
     idct4x4Vec(coef, qnt, out, step);
 }
 
+void idct8x8To2x2Avx2(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step)
+{
+    idct2x2Vec(coef, qnt, out, step);
+}
+
 const DecoderKernels &avx2DecoderKernels()
 {
     static const DecoderKernels k = {
         idct8x8Avx2,
         idct8x8To4x4Avx2,
+        idct8x8To2x2Avx2,
         {kYccAvx2[0], kYccAvx2[1], kYccAvx2[2], kYccAvx2[3]},
         upsampleH2V1Avx2,
         upsampleH2V2Avx2,

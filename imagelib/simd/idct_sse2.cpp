@@ -15,11 +15,17 @@ void idct8x8To4x4Sse2(const int16_t *coef, const uint16_t *qnt, uint8_t *out, in
     idct4x4Vec(coef, qnt, out, step);
 }
 
+void idct8x8To2x2Sse2(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step)
+{
+    idct2x2Vec(coef, qnt, out, step);
+}
+
 const DecoderKernels &sse2DecoderKernels()
 {
     static const DecoderKernels k = {
         idct8x8Sse2,
         idct8x8To4x4Sse2,
+        idct8x8To2x2Sse2,
         {kYccSse2[0], kYccSse2[1], kYccSse2[2], kYccSse2[3]},
         upsampleH2V1Sse2,
         upsampleH2V2Sse2,

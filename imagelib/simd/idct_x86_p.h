@@ -182,6 +182,56 @@ inline void idct4x4Vec(const int16_t *coef, const uint16_t *qnt, uint8_t *out, i
         std::memcpy(out + y * step, px + 4 * y, 4);
 }
 
+// ---- 8x8 to 2x2 (the 1/4 reduction, and 2x2-subsampled chroma at 1/8) ----
+// The first pass as in the 4x4 form, all eight columns at once (frequencies
+// 2 and 6 have weight 0, so their rows add nothing and their columns'
+// results are never weighed); the second pass, two rows of two, in scalar
+// code (|sum| < 18576 * 65535).
+struct Basis2 {
+    __m128i c[4];  // the pair constants of (u0,u2), (u4,u6), (u1,u3), (u5,u7)
+    int32_t m[8];
+    Basis2()
+    {
+        const int32_t(&b)[2][8] = jpegdec::reducedBasis2x2();
+        c[0] = pairConst(b[0][0], b[0][2]);
+        c[1] = pairConst(b[0][4], b[0][6]);
+        c[2] = pairConst(b[0][1], b[0][3]);
+        c[3] = pairConst(b[0][5], b[0][7]);
+        std::memcpy(m, b[0], sizeof m);
+    }
+};
+
+inline void idct2x2Vec(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step)
+{
+    static const Basis2 basis;
+    __m128i r[8];
+    loadDequantised(coef, qnt, r);
+    alignas(16) int32_t t[2][8];  // [y][u]
+    const __m128i round1 = _mm_set1_epi32(1 << 9);
+    for (int half = 0; half < 2; half++) {
+        auto inter = [half](__m128i a, __m128i b) {
+            return half ? _mm_unpackhi_epi16(a, b) : _mm_unpacklo_epi16(a, b);
+        };
+        const __m128i e = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(inter(r[0], r[2]), basis.c[0]),
+                                                      _mm_madd_epi16(inter(r[4], r[6]), basis.c[1])),
+                                        round1);
+        const __m128i o = _mm_add_epi32(_mm_madd_epi16(inter(r[1], r[3]), basis.c[2]),
+                                        _mm_madd_epi16(inter(r[5], r[7]), basis.c[3]));
+        _mm_store_si128(reinterpret_cast<__m128i *>(t[0] + 4 * half),
+                        limit65535(_mm_srai_epi32(_mm_add_epi32(e, o), 10)));
+        _mm_store_si128(reinterpret_cast<__m128i *>(t[1] + 4 * half),
+                        limit65535(_mm_srai_epi32(_mm_sub_epi32(e, o), 10)));
+    }
+    const int32_t *m = basis.m;
+    for (int y = 0; y < 2; y++) {
+        const int32_t *v = t[y];
+        const int32_t e = m[0] * v[0] + m[2] * v[2] + m[4] * v[4] + m[6] * v[6];
+        const int32_t o = m[1] * v[1] + m[3] * v[3] + m[5] * v[5] + m[7] * v[7];
+        out[y * step] = clampSample(descale(e + o, 16));
+        out[y * step + 1] = clampSample(descale(e - o, 16));
+    }
+}
+
 } // namespace
 
 #endif // IDCT_X86_P_H

@@ -11,6 +11,8 @@ void idct8x8Sse2(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int ste
 void idct8x8Avx2(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step);
 void idct8x8To4x4Sse2(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step);
 void idct8x8To4x4Avx2(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step);
+void idct8x8To2x2Sse2(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step);
+void idct8x8To2x2Avx2(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step);
 
 // YCbCr rows, by YccTarget.
 extern const ColorRowFn kYccSse2[4];

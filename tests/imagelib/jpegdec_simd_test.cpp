@@ -40,6 +40,7 @@ TEST(JpegDecoderSimd, InverseDctMatchesPlainBitForBit)
         const DecoderKernels &k = jpegdec::decoderKernelsFor(l.level);
         ASSERT_NE(k.idct8x8, plain.idct8x8);
         ASSERT_NE(k.idct4x4, plain.idct4x4);
+        ASSERT_NE(k.idct2x2, plain.idct2x2);
         // Photo-like blocks, then hostile ones that saturate every stage.
         for (int trial = 0; trial < 4000; trial++) {
             const bool hostile = trial >= 2000;
@@ -53,9 +54,9 @@ TEST(JpegDecoderSimd, InverseDctMatchesPlainBitForBit)
                     coef[i] = hostile ? int16_t(rng()) : int16_t(int(rng() % 61) - 30);
             }
             uint8_t a[8 * 24], b[8 * 24];
-            // The full and the 1/2 transform, each inside a guarded 8-row window.
+            // The full, the 1/2 and the 1/4 transform, each inside a guarded 8-row window.
             const struct { jpegdec::IdctFn p, v; int side; } forms[] = {
-                {plain.idct8x8, k.idct8x8, 8}, {plain.idct4x4, k.idct4x4, 4}};
+                {plain.idct8x8, k.idct8x8, 8}, {plain.idct4x4, k.idct4x4, 4}, {plain.idct2x2, k.idct2x2, 2}};
             for (const auto &f : forms) {
                 std::fill(a, a + sizeof a, kGuard);
                 std::fill(b, b + sizeof b, kGuard);
