@@ -487,9 +487,9 @@ int decodeDCScan(CBitStreamInput &in, HuffBits &st, const DcScanLayout &layout, 
                  int ah, int al)
 {
     return withBits(in, st, [&](Bits &b) {
-        for (int64_t m = 0; m < count; m++, mcu += 64 * layout.mcuBlocks) {
+        for (int64_t m = 0; m < count; m++, mcu += layout.mcuWords) {
             for (int j = 0; j < layout.nblocks; j++) {
-                int16_t *blk = mcu + 64 * layout.offset[j];
+                int16_t *blk = mcu + layout.offset[j];
                 if (ah)
                     dcRefine(b, blk, al);
                 else if (dcFirst(b, *layout.table[j], blk, *layout.pred[j], al) != 0)

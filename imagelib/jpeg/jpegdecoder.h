@@ -321,6 +321,13 @@ private:
     // Per component: only DC coefficients reach the output (1/8 scale), so
     // AC coefficients are read past, and progressive AC scans skipped.
     int m_dc_only[4];
+    // Layout of the whole-image coefficient buffer, in coefficients: how
+    // many each block of a component keeps (64, or 1 for a DC-only component
+    // of a progressive frame), where its first block sits in an MCU, and
+    // how far apart MCUs are. Blocks of a component follow one another.
+    int m_blk_words[4];
+    int m_comp_words[4];
+    int m_mcu_words;
     size_t m_row_decoded;  // coefficients of the current MCU row decoded so far
 
     CBitStreamInput m_BitStreamIn;
