@@ -432,10 +432,21 @@ namespace {
 
 inline int dcFirst(Bits &b, const HuffLookup &dc, int16_t *blk, int16_t &pred, int al)
 {
-    int s = nextSymbol(b, dc);
-    if (s < 0 || s > 11)
-        return -1;
-    pred = int16_t(pred + extend(b.getBits(s), s));
+    b.ensure(32);
+    // Code and value in one look-up when they fit together (sizes there
+    // are below 10, inside the limit).
+    const int32_t e = dc.fast[b.peek(HuffLookup::kFastBits)];
+    int diff;
+    if (e) {
+        b.consume(e & 15);
+        diff = e >> 16;
+    } else {
+        const int s = decodeSymbol(b, dc);
+        if (s < 0 || s > 11)
+            return -1;
+        diff = extend(b.getBits(s), s);
+    }
+    pred = int16_t(pred + diff);
     blk[0] = int16_t(int(pred) * (1 << al));
     return 0;
 }
@@ -486,15 +497,35 @@ int decodeDCRefine(CBitStreamInput &in, HuffBits &st, int16_t *blk, int al)
 int decodeDCScan(CBitStreamInput &in, HuffBits &st, const DcScanLayout &layout, int16_t *mcu, int64_t count,
                  int ah, int al)
 {
+    bool packed = layout.mcuWords == layout.nblocks;
+    for (int j = 0; j < layout.nblocks; j++)
+        packed = packed && layout.offset[j] == j;
     return withBits(in, st, [&](Bits &b) {
-        for (int64_t m = 0; m < count; m++, mcu += layout.mcuWords) {
-            for (int j = 0; j < layout.nblocks; j++) {
-                int16_t *blk = mcu + layout.offset[j];
-                if (ah)
-                    dcRefine(b, blk, al);
-                else if (dcFirst(b, *layout.table[j], blk, *layout.pred[j], al) != 0)
-                    return -1;
+        if (ah && packed) {
+            // The DCs one after another: one correction bit each, 32 to a
+            // refill, no branch per block.
+            for (int64_t n = count * layout.nblocks; n > 0;) {
+                b.ensure(32);
+                const int chunk = n < 32 ? int(n) : 32;
+                uint64_t a = b.acc;
+                for (int j = 0; j < chunk; j++, a <<= 1)
+                    mcu[j] = int16_t(mcu[j] | int((a >> 63) << al));
+                b.consume(chunk);
+                mcu += chunk;
+                n -= chunk;
             }
+            return 0;
+        }
+        if (ah) {
+            for (int64_t m = 0; m < count; m++, mcu += layout.mcuWords)
+                for (int j = 0; j < layout.nblocks; j++)
+                    dcRefine(b, mcu + layout.offset[j], al);
+            return 0;
+        }
+        for (int64_t m = 0; m < count; m++, mcu += layout.mcuWords) {
+            for (int j = 0; j < layout.nblocks; j++)
+                if (dcFirst(b, *layout.table[j], mcu + layout.offset[j], *layout.pred[j], al) != 0)
+                    return -1;
         }
         return 0;
     });

@@ -89,6 +89,12 @@ void CJPEGDecoder::Reset()
         m_comp_words[k] = 0;
     }
     m_mcu_words = 0;
+    m_dc_apart = 0;
+    for (int &w : m_dc_words)
+        w = 0;
+    m_dc_mcu_words = 0;
+    m_dc_plane = 0;
+    m_dc_row = nullptr;
     m_row_decoded = 0;
 }
 

@@ -123,29 +123,30 @@ int CJPEGDecoder::Init()
     }
 
     // A progressive frame keeps every coefficient of the image until the
-    // end; of a DC-only component it keeps only the DC one (2 bytes a block
-    // instead of 128, so the DC scans and the clearing touch far less
-    // memory). Those come after the full blocks, the MCU rounded up to 16
-    // bytes, so full blocks keep their alignment.
+    // end. At 1/8 the DC coefficients go to a plane of their own, and a
+    // DC-only component keeps nothing else (2 bytes a block instead of 128,
+    // so the DC scans and the clearing touch far less memory).
+    m_dc_apart = m_jpeg_mode == JPEG_MODE_PROGRESSIVE && m_scale_denom == 8;
     m_mcu_words = 0;
-    for (int pass = 0; pass < 2; pass++) {
-        for (int k = 0; k < m_jpeg_ncomp; k++) {
-            const bool compact = m_jpeg_mode == JPEG_MODE_PROGRESSIVE && m_dc_only[k];
-            if (compact != (pass == 1))
-                continue;
-            m_blk_words[k] = compact ? 1 : 64;
-            m_comp_words[k] = m_mcu_words;
-            m_mcu_words += m_ccomp[k].m_nblocks * m_blk_words[k];
-        }
+    m_dc_mcu_words = 0;
+    for (int k = 0; k < m_jpeg_ncomp; k++) {
+        m_dc_words[k] = m_dc_mcu_words;
+        if (m_dc_apart)
+            m_dc_mcu_words += m_ccomp[k].m_nblocks;
+        const bool compact = m_dc_apart && m_dc_only[k];
+        m_blk_words[k] = compact ? 1 : 64;
+        m_comp_words[k] = compact ? 0 : m_mcu_words;
+        if (!compact)
+            m_mcu_words += m_ccomp[k].m_nblocks * 64;
     }
-    m_mcu_words = (m_mcu_words + 7) & ~7;
     int64_t bytes;
     if (m_jpeg_mode == JPEG_MODE_LOSSLESS) {
         m_block_buffer_rows = firstScanAll ? 1 : m_numyMCU;
         bytes = numx * m_block_buffer_rows * m_nblock * 2;
     } else {
         m_block_buffer_rows = m_jpeg_mode != JPEG_MODE_PROGRESSIVE && firstScanAll ? 1 : m_numyMCU;
-        bytes = numx * m_block_buffer_rows * m_mcu_words * 2 * m_num_threads;
+        m_dc_plane = numx * m_block_buffer_rows * m_mcu_words * m_num_threads;
+        bytes = (m_dc_plane + numx * m_block_buffer_rows * m_dc_mcu_words) * 2;
     }
     if (bytes > INT32_MAX)
         return JPEG_ERR_MEMORY_ALLOCATION;
@@ -440,6 +441,11 @@ int CJPEGDecoder::DecodeScanBaselineNI()
     return st;
 }
 
+int16_t *CJPEGDecoder::DcPlane()
+{
+    return reinterpret_cast<int16_t *>(m_block_buffer.m_buffer) + m_dc_plane;
+}
+
 int CJPEGDecoder::DecodeScanProgressive()
 {
     if (BeginScan() != JPEG_ERR_NONE)
@@ -466,11 +472,12 @@ int CJPEGDecoder::DecodeScanProgressive()
         // Interleaved DC scan: MCU by MCU over the scan's components, the
         // MCUs between restarts in one call.
         jpegdec::DcScanLayout layout;
-        layout.mcuWords = m_mcu_words;
+        layout.mcuWords = m_dc_apart ? m_dc_mcu_words : m_mcu_words;
         for (int i = 0; i < m_scan_ncomps; i++) {
             CJPEGColorComponent &c = m_ccomp[m_curr_scan_comps[i]];
             for (int b = 0; b < c.m_nblocks && layout.nblocks < jpegdec::DcScanLayout::kMaxBlocks; b++) {
-                layout.offset[layout.nblocks] = m_comp_words[c.m_comp_no] + b * m_blk_words[c.m_comp_no];
+                layout.offset[layout.nblocks] =
+                    m_dc_apart ? m_dc_words[c.m_comp_no] + b : m_comp_words[c.m_comp_no] + b * 64;
                 layout.table[layout.nblocks] = m_dctbl[c.m_dc_selector].m_spec;
                 layout.pred[layout.nblocks] = &c.m_lastDC;
                 layout.nblocks++;
@@ -484,7 +491,8 @@ int CJPEGDecoder::DecodeScanProgressive()
             int64_t n = total - m;
             if (m_jpeg_restart_interval && n > m_rst_go)
                 n = m_rst_go > 1 ? m_rst_go : 1;
-            if (jpegdec::decodeDCScan(m_BitStreamIn, bits, layout, base + m * m_mcu_words, n, m_ah, m_al) != 0) {
+            int16_t *first = m_dc_apart ? DcPlane() + m * m_dc_mcu_words : base + m * m_mcu_words;
+            if (jpegdec::decodeDCScan(m_BitStreamIn, bits, layout, first, n, m_ah, m_al) != 0) {
                 SetErrorStr(m_ah ? "ippiDecodeHuffman8x8_DCRefine_JPEG_1u16s_C1() failed"
                                  : "ippiDecodeHuffman8x8_DCFirst_JPEG_1u16s_C1() failed");
                 st = JPEG_ERR_INTERNAL;
@@ -493,8 +501,10 @@ int CJPEGDecoder::DecodeScanProgressive()
             m_rst_go -= int(n);
         }
     } else if (m_ss == 0) {
-        st = forEachComponentBlock(m_jpeg_width, m_jpeg_height, m_max_hsampling, m_max_vsampling, cur,
-                                   WholeImageBlock(cur, 0, 0), m_numxMCU, m_mcu_words, m_blk_words[cur.m_comp_no], [&](int16_t *blk) {
+        int16_t *first = m_dc_apart ? DcPlane() + m_dc_words[cur.m_comp_no] : WholeImageBlock(cur, 0, 0);
+        st = forEachComponentBlock(m_jpeg_width, m_jpeg_height, m_max_hsampling, m_max_vsampling, cur, first,
+                                   m_numxMCU, m_dc_apart ? m_dc_mcu_words : m_mcu_words, m_dc_apart ? 1 : 64,
+                                   [&](int16_t *blk) {
             int rs = RestartIfDue();
             if (rs == JPEG_ERR_NONE)
                 rs = dcBlock(cur, blk);
@@ -507,7 +517,7 @@ int CJPEGDecoder::DecodeScanProgressive()
     } else {
         const HuffLookup &ac = *m_actbl[cur.m_ac_selector].m_spec;
         st = forEachComponentBlock(m_jpeg_width, m_jpeg_height, m_max_hsampling, m_max_vsampling, cur,
-                                   WholeImageBlock(cur, 0, 0), m_numxMCU, m_mcu_words, m_blk_words[cur.m_comp_no], [&](int16_t *blk) {
+                                   WholeImageBlock(cur, 0, 0), m_numxMCU, m_mcu_words, 64, [&](int16_t *blk) {
             int rs = RestartIfDue();
             if (rs != JPEG_ERR_NONE)
                 return rs;
@@ -686,6 +696,7 @@ int CJPEGDecoder::OutputWholeImage()
     const int64_t rowCoefs = int64_t(m_numxMCU) * m_mcu_words;
     int16_t *coefs = reinterpret_cast<int16_t *>(m_block_buffer.m_buffer);
     for (int r = 0; r < m_numyMCU; r++) {
+        m_dc_row = m_dc_apart ? DcPlane() + int64_t(r) * m_numxMCU * m_dc_mcu_words : nullptr;
         int st = ReconstructRow(coefs + r * rowCoefs, false, 0);
         if (st == JPEG_ERR_NONE) {
             if (m_dst_planar && m_jpeg_color == m_dst_color) {
