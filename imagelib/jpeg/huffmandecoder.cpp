@@ -622,6 +622,40 @@ inline uint64_t bitsFrom(int k)
     return k > 63 ? 0 : ~uint64_t(0) << k;
 }
 
+// Bit n (0..7) of a byte, by byte and n: its position, or 8 for none.
+struct SelectInByte {
+    uint8_t pos[8][256];
+    SelectInByte()
+    {
+        for (int v = 0; v < 256; v++) {
+            for (int n = 0; n < 8; n++)
+                pos[n][v] = 8;
+            for (int j = 0, n = 0; j < 8; j++)
+                if ((v >> j) & 1)
+                    pos[n++][v] = uint8_t(j);
+        }
+    }
+};
+
+// The position of set bit n (0-based) of `x`, or 64 when it has no more
+// than n. Without branches: a run's length is data, and a loop clearing
+// one bit per zero mispredicts its exit on most symbols.
+inline int selectBit(uint64_t x, int n)
+{
+    static const SelectInByte table;
+    constexpr uint64_t L = 0x0101010101010101ull, H = 0x8080808080808080ull;
+    uint64_t c = x - ((x >> 1) & 0x5555555555555555ull);
+    c = (c & 0x3333333333333333ull) + ((c >> 2) & 0x3333333333333333ull);
+    c = (c + (c >> 4)) & 0x0f0f0f0f0f0f0f0full;
+    const uint64_t prefix = c * L;  // byte i: set bits in bytes 0..i (at most 64)
+    const uint64_t past = ((prefix | H) - uint64_t(n + 1) * L) & H;  // bytes with more than n
+    if (!past)
+        return 64;
+    const int byte = __builtin_ctzll(past) >> 3;
+    const int before = int(((prefix << 8) >> (8 * byte)) & 0xff);
+    return 8 * byte + table.pos[n - before][(x >> (8 * byte)) & 0xff];
+}
+
 } // namespace
 
 inline int decodeACRefineImpl(Bits &b, HuffBits &st, const HuffLookup &ac, int16_t *blk,
@@ -666,10 +700,8 @@ inline int decodeACRefineImpl(Bits &b, HuffBits &st, const HuffLookup &ac, int16
             // Past r zero-history positions to the next one (16 for a run
             // of zeros), refining the non-zero ones on the way.
             const uint64_t ahead = bitsFrom(k) & band;
-            uint64_t zeros = ~nz & ahead;
-            for (; r > 0 && zeros; r--)
-                zeros &= zeros - 1;
-            const int stop = zeros ? __builtin_ctzll(zeros) : se + 1;
+            const int zero = selectBit(~nz & ahead, r);
+            const int stop = zero < 64 ? zero : se + 1;
             refine(nz & ahead & ~bitsFrom(stop));
             k = stop;
             if (value) {
