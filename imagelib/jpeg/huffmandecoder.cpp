@@ -668,14 +668,20 @@ inline int decodeACRefineImpl(Bits &b, HuffBits &st, const HuffLookup &ac, int16
     // Zig-zag positions of the band with a non-zero history: each takes a
     // correction bit when passed over, the zero ones are counted by runs.
     uint64_t nz = toZigzag(nonzeroMask(blk)) & band;
-    // One correction bit for each position in `m`, in zig-zag order.
+    // One correction bit for each position in `m`, in zig-zag order, up to
+    // 32 to a refill and without a branch on the bit (as good as random).
     auto refine = [&](uint64_t m) {
         while (m) {
-            int16_t &c = blk[kZigzagToNatural[__builtin_ctzll(m)]];
-            m &= m - 1;
-            b.ensure(1);
-            if (b.getBits(1) && (c & p1) == 0)
-                c = int16_t(c >= 0 ? c + p1 : c + m1);
+            b.ensure(32);
+            uint64_t a = b.acc;
+            int n = 0;
+            for (; m && n < 32; n++, a <<= 1) {
+                int16_t &c = blk[kZigzagToNatural[__builtin_ctzll(m)]];
+                m &= m - 1;
+                const int apply = -(int(a >> 63) & int((c & p1) == 0));
+                c = int16_t(c + ((c >= 0 ? p1 : m1) & apply));
+            }
+            b.consume(n);
         }
     };
     int k = ss;
