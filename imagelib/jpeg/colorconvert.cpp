@@ -438,9 +438,17 @@ int CJPEGDecoder::ProcessBuffer(int mcu_row, int thread_id)
         int copy = (rows - (last ? padding : 0) + d - 1) / d;
         if (copy <= 0)
             return JPEG_ERR_NONE;
+        // The buffers run to whole MCUs; the plane holds only the
+        // component's own width (of a full one, the destination's).
+        const int compW = int((int64_t(m_jpeg_width) * c.m_hsampling + m_max_hsampling - 1) / m_max_hsampling);
+        int width = (compW + d - 1) / d;
+        if (c.m_h_factor == 1 && width > m_dst_size.width)
+            width = m_dst_size.width;
+        if (width > step / d)
+            width = step / d;
         uint8_t *dst = m_dst_plane[k] + int64_t(mcu_row) * rows / d * m_dst_step[k];
         for (int y = 0; y < copy; y++)
-            std::memcpy(dst + int64_t(y) * m_dst_step[k], src + y * step, size_t(step / d));
+            std::memcpy(dst + int64_t(y) * m_dst_step[k], src + y * step, size_t(width));
     }
     return JPEG_ERR_NONE;
 }

@@ -432,10 +432,21 @@ namespace {
 
 inline int dcFirst(Bits &b, const HuffLookup &dc, int16_t *blk, int16_t &pred, int al)
 {
-    int s = nextSymbol(b, dc);
-    if (s < 0 || s > 11)
-        return -1;
-    pred = int16_t(pred + extend(b.getBits(s), s));
+    b.ensure(32);
+    // Code and value in one look-up when they fit together (sizes there
+    // are below 10, inside the limit).
+    const int32_t e = dc.fast[b.peek(HuffLookup::kFastBits)];
+    int diff;
+    if (e) {
+        b.consume(e & 15);
+        diff = e >> 16;
+    } else {
+        const int s = decodeSymbol(b, dc);
+        if (s < 0 || s > 11)
+            return -1;
+        diff = extend(b.getBits(s), s);
+    }
+    pred = int16_t(pred + diff);
     blk[0] = int16_t(int(pred) * (1 << al));
     return 0;
 }
@@ -486,15 +497,35 @@ int decodeDCRefine(CBitStreamInput &in, HuffBits &st, int16_t *blk, int al)
 int decodeDCScan(CBitStreamInput &in, HuffBits &st, const DcScanLayout &layout, int16_t *mcu, int64_t count,
                  int ah, int al)
 {
+    bool packed = layout.mcuWords == layout.nblocks;
+    for (int j = 0; j < layout.nblocks; j++)
+        packed = packed && layout.offset[j] == j;
     return withBits(in, st, [&](Bits &b) {
-        for (int64_t m = 0; m < count; m++, mcu += 64 * layout.mcuBlocks) {
-            for (int j = 0; j < layout.nblocks; j++) {
-                int16_t *blk = mcu + 64 * layout.offset[j];
-                if (ah)
-                    dcRefine(b, blk, al);
-                else if (dcFirst(b, *layout.table[j], blk, *layout.pred[j], al) != 0)
-                    return -1;
+        if (ah && packed) {
+            // The DCs one after another: one correction bit each, 32 to a
+            // refill, no branch per block.
+            for (int64_t n = count * layout.nblocks; n > 0;) {
+                b.ensure(32);
+                const int chunk = n < 32 ? int(n) : 32;
+                uint64_t a = b.acc;
+                for (int j = 0; j < chunk; j++, a <<= 1)
+                    mcu[j] = int16_t(mcu[j] | int((a >> 63) << al));
+                b.consume(chunk);
+                mcu += chunk;
+                n -= chunk;
             }
+            return 0;
+        }
+        if (ah) {
+            for (int64_t m = 0; m < count; m++, mcu += layout.mcuWords)
+                for (int j = 0; j < layout.nblocks; j++)
+                    dcRefine(b, mcu + layout.offset[j], al);
+            return 0;
+        }
+        for (int64_t m = 0; m < count; m++, mcu += layout.mcuWords) {
+            for (int j = 0; j < layout.nblocks; j++)
+                if (dcFirst(b, *layout.table[j], mcu + layout.offset[j], *layout.pred[j], al) != 0)
+                    return -1;
         }
         return 0;
     });
@@ -591,6 +622,40 @@ inline uint64_t bitsFrom(int k)
     return k > 63 ? 0 : ~uint64_t(0) << k;
 }
 
+// Bit n (0..7) of a byte, by byte and n: its position, or 8 for none.
+struct SelectInByte {
+    uint8_t pos[8][256];
+    SelectInByte()
+    {
+        for (int v = 0; v < 256; v++) {
+            for (int n = 0; n < 8; n++)
+                pos[n][v] = 8;
+            for (int j = 0, n = 0; j < 8; j++)
+                if ((v >> j) & 1)
+                    pos[n++][v] = uint8_t(j);
+        }
+    }
+};
+
+// The position of set bit n (0-based) of `x`, or 64 when it has no more
+// than n. Without branches: a run's length is data, and a loop clearing
+// one bit per zero mispredicts its exit on most symbols.
+inline int selectBit(uint64_t x, int n)
+{
+    static const SelectInByte table;
+    constexpr uint64_t L = 0x0101010101010101ull, H = 0x8080808080808080ull;
+    uint64_t c = x - ((x >> 1) & 0x5555555555555555ull);
+    c = (c & 0x3333333333333333ull) + ((c >> 2) & 0x3333333333333333ull);
+    c = (c + (c >> 4)) & 0x0f0f0f0f0f0f0f0full;
+    const uint64_t prefix = c * L;  // byte i: set bits in bytes 0..i (at most 64)
+    const uint64_t past = ((prefix | H) - uint64_t(n + 1) * L) & H;  // bytes with more than n
+    if (!past)
+        return 64;
+    const int byte = __builtin_ctzll(past) >> 3;
+    const int before = int(((prefix << 8) >> (8 * byte)) & 0xff);
+    return 8 * byte + table.pos[n - before][(x >> (8 * byte)) & 0xff];
+}
+
 } // namespace
 
 inline int decodeACRefineImpl(Bits &b, HuffBits &st, const HuffLookup &ac, int16_t *blk,
@@ -603,14 +668,20 @@ inline int decodeACRefineImpl(Bits &b, HuffBits &st, const HuffLookup &ac, int16
     // Zig-zag positions of the band with a non-zero history: each takes a
     // correction bit when passed over, the zero ones are counted by runs.
     uint64_t nz = toZigzag(nonzeroMask(blk)) & band;
-    // One correction bit for each position in `m`, in zig-zag order.
+    // One correction bit for each position in `m`, in zig-zag order, up to
+    // 32 to a refill and without a branch on the bit (as good as random).
     auto refine = [&](uint64_t m) {
         while (m) {
-            int16_t &c = blk[kZigzagToNatural[__builtin_ctzll(m)]];
-            m &= m - 1;
-            b.ensure(1);
-            if (b.getBits(1) && (c & p1) == 0)
-                c = int16_t(c >= 0 ? c + p1 : c + m1);
+            b.ensure(32);
+            uint64_t a = b.acc;
+            int n = 0;
+            for (; m && n < 32; n++, a <<= 1) {
+                int16_t &c = blk[kZigzagToNatural[__builtin_ctzll(m)]];
+                m &= m - 1;
+                const int apply = -(int(a >> 63) & int((c & p1) == 0));
+                c = int16_t(c + ((c >= 0 ? p1 : m1) & apply));
+            }
+            b.consume(n);
         }
     };
     int k = ss;
@@ -635,10 +706,8 @@ inline int decodeACRefineImpl(Bits &b, HuffBits &st, const HuffLookup &ac, int16
             // Past r zero-history positions to the next one (16 for a run
             // of zeros), refining the non-zero ones on the way.
             const uint64_t ahead = bitsFrom(k) & band;
-            uint64_t zeros = ~nz & ahead;
-            for (; r > 0 && zeros; r--)
-                zeros &= zeros - 1;
-            const int stop = zeros ? __builtin_ctzll(zeros) : se + 1;
+            const int zero = selectBit(~nz & ahead, r);
+            const int stop = zero < 64 ? zero : se + 1;
             refine(nz & ahead & ~bitsFrom(stop));
             k = stop;
             if (value) {

@@ -59,10 +59,10 @@ int decodeDCRefine(CBitStreamInput &in, HuffBits &st, int16_t *blk, int al);
 struct DcScanLayout {
     static constexpr int kMaxBlocks = 64;  // 4 components of 4x4 blocks
     int nblocks = 0;                         // in the scan, per MCU
-    int offset[kMaxBlocks] = {};             // in blocks from the MCU's first
+    int offset[kMaxBlocks] = {};             // in coefficients from the MCU's first
     const HuffLookup *table[kMaxBlocks] = {};  // DC table (first scans)
     int16_t *pred[kMaxBlocks] = {};          // predictor of the block's component
-    int mcuBlocks = 0;                       // blocks per MCU in the buffer
+    int mcuWords = 0;                        // coefficients per MCU in the buffer
 };
 // The DC coefficients of `count` MCUs from `mcu` on, as decodeDCFirst (ah
 // 0) or decodeDCRefine would one block at a time; -1 at the first block

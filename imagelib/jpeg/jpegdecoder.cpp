@@ -83,8 +83,18 @@ void CJPEGDecoder::Reset()
     m_idct_side = 8;
     m_color_row = nullptr;
     m_kernels = &jpegdec::decoderKernels();
-    for (int &d : m_dc_only)
-        d = 0;
+    for (int k = 0; k < 4; k++) {
+        m_dc_only[k] = 0;
+        m_blk_words[k] = 64;
+        m_comp_words[k] = 0;
+    }
+    m_mcu_words = 0;
+    m_dc_apart = 0;
+    for (int &w : m_dc_words)
+        w = 0;
+    m_dc_mcu_words = 0;
+    m_dc_plane = 0;
+    m_dc_row = nullptr;
     m_row_decoded = 0;
 }
 

@@ -321,6 +321,24 @@ private:
     // Per component: only DC coefficients reach the output (1/8 scale), so
     // AC coefficients are read past, and progressive AC scans skipped.
     int m_dc_only[4];
+    // Layout of the whole-image coefficient buffer, in coefficients: how
+    // many each block of a component keeps (64, or 1 for a DC-only
+    // component, whose block is then its DC in the DC plane), where its
+    // first block sits in an MCU, and how far apart MCUs are. Blocks of a
+    // component follow one another.
+    int m_blk_words[4];
+    int m_comp_words[4];
+    int m_mcu_words;
+    // Progressive frames at 1/8 keep every DC coefficient in a plane of its
+    // own after the blocks (a few hundred KB instead of one cache line per
+    // block for the DC scans to walk); reconstruction puts it back into
+    // blk[0]. Per component the first DC's place in an MCU, and DCs per MCU.
+    int m_dc_apart;
+    int m_dc_words[4];
+    int m_dc_mcu_words;
+    int64_t m_dc_plane;    // in coefficients from the buffer's start
+    int16_t *m_dc_row;     // the DC plane's MCU row being reconstructed
+    int16_t *DcPlane();
     size_t m_row_decoded;  // coefficients of the current MCU row decoded so far
 
     CBitStreamInput m_BitStreamIn;

@@ -13,10 +13,14 @@ int CJPEGDecoder::ReconstructBlocks(int16_t *pMCUBuf, int thread_id, bool useLnz
             return JPEG_ERR_INTERNAL;
         }
     }
-    const int16_t *blk = pMCUBuf;
     for (int i = 0; i < m_numxMCU; i++) {
         for (int k = 0; k < m_jpeg_ncomp; k++) {
             CJPEGColorComponent &c = m_ccomp[k];
+            // With the DC plane apart (whole-image output only), a DC-only
+            // component's block is its DC there; any other takes its DC back.
+            int16_t *dc = m_dc_apart ? m_dc_row + int64_t(i) * m_dc_mcu_words + m_dc_words[k] : nullptr;
+            int16_t *blk = dc && m_dc_only[k] ? dc : pMCUBuf + int64_t(i) * m_mcu_words + m_comp_words[k];
+            const int blkWords = m_blk_words[k];
             const uint16_t *qnt = m_qntbl[c.m_q_selector].m_qnt;
             const bool full = c.m_h_factor == 1 && c.m_v_factor == 1;
             const bool both2 = c.m_h_factor == 2 && c.m_v_factor == 2;
@@ -27,7 +31,9 @@ int CJPEGDecoder::ReconstructBlocks(int16_t *pMCUBuf, int thread_id, bool useLnz
             uint8_t *ss = c.GetSSBufferPtr(thread_id) + (both2 ? c.m_ss_step : 0);
             const uint8_t *lnz = c.GetLNZBufferPtr(thread_id) + i * c.m_nblocks;
             for (int kk = 0; kk < c.m_vsampling; kk++) {
-                for (int l = 0; l < c.m_hsampling; l++, blk += 64) {
+                for (int l = 0; l < c.m_hsampling; l++, blk += blkWords) {
+                    if (dc && !m_dc_only[k])
+                        blk[0] = dc[kk * c.m_hsampling + l];
                     const int col = i * c.m_hsampling + l;
                     if (full) {
                         uint8_t *out = cc + kk * side * c.m_cc_step + col * side * bps;

@@ -122,13 +122,31 @@ int CJPEGDecoder::Init()
         }
     }
 
+    // A progressive frame keeps every coefficient of the image until the
+    // end. At 1/8 the DC coefficients go to a plane of their own, and a
+    // DC-only component keeps nothing else (2 bytes a block instead of 128,
+    // so the DC scans and the clearing touch far less memory).
+    m_dc_apart = m_jpeg_mode == JPEG_MODE_PROGRESSIVE && m_scale_denom == 8;
+    m_mcu_words = 0;
+    m_dc_mcu_words = 0;
+    for (int k = 0; k < m_jpeg_ncomp; k++) {
+        m_dc_words[k] = m_dc_mcu_words;
+        if (m_dc_apart)
+            m_dc_mcu_words += m_ccomp[k].m_nblocks;
+        const bool compact = m_dc_apart && m_dc_only[k];
+        m_blk_words[k] = compact ? 1 : 64;
+        m_comp_words[k] = compact ? 0 : m_mcu_words;
+        if (!compact)
+            m_mcu_words += m_ccomp[k].m_nblocks * 64;
+    }
     int64_t bytes;
     if (m_jpeg_mode == JPEG_MODE_LOSSLESS) {
         m_block_buffer_rows = firstScanAll ? 1 : m_numyMCU;
         bytes = numx * m_block_buffer_rows * m_nblock * 2;
     } else {
         m_block_buffer_rows = m_jpeg_mode != JPEG_MODE_PROGRESSIVE && firstScanAll ? 1 : m_numyMCU;
-        bytes = numx * m_block_buffer_rows * m_nblock * 128 * m_num_threads;
+        m_dc_plane = numx * m_block_buffer_rows * m_mcu_words * m_num_threads;
+        bytes = (m_dc_plane + numx * m_block_buffer_rows * m_dc_mcu_words) * 2;
     }
     if (bytes > INT32_MAX)
         return JPEG_ERR_MEMORY_ALLOCATION;
@@ -352,22 +370,22 @@ namespace {
 // Calls `fn(blk)` for every block of one component in the order of a
 // non-interleaved scan (T.81 A.2.2): rows of blocks covering the component.
 // `first` is the component's block (0, 0) in the whole-image buffer of
-// `numx` MCUs of `mcuBlocks` blocks a row; the pointers are stepped along,
-// no division per block.
+// `numx` MCUs of `mcuWords` coefficients a row, its blocks `blkWords`
+// apart; the pointers are stepped along, no division per block.
 template <typename Fn>
 int forEachComponentBlock(int width, int height, int maxH, int maxV, const CJPEGColorComponent &c, int16_t *first,
-                          int numx, int mcuBlocks, Fn fn)
+                          int numx, int mcuWords, int blkWords, Fn fn)
 {
     int compW = int((int64_t(width) * c.m_hsampling + maxH - 1) / maxH);
     int compH = int((int64_t(height) * c.m_vsampling + maxV - 1) / maxV);
     int bw = (compW + 7) / 8;
     int bh = (compH + 7) / 8;
     const int hs = c.m_hsampling, vs = c.m_vsampling;
-    const int64_t mcuStep = int64_t(mcuBlocks) * 64;
+    const int64_t mcuStep = mcuWords;
     for (int by = 0; by < bh; by++) {
-        int16_t *mcu = first + (int64_t(by / vs) * numx * mcuBlocks + (by % vs) * hs) * 64;
+        int16_t *mcu = first + int64_t(by / vs) * numx * mcuWords + (by % vs) * hs * blkWords;
         for (int bx = 0, col = 0; bx < bw; bx++) {
-            int st = fn(mcu + col * 64);
+            int st = fn(mcu + col * blkWords);
             if (st != JPEG_ERR_NONE)
                 return st;
             if (++col == hs) {
@@ -388,12 +406,10 @@ int CJPEGDecoder::BeginScan()
 
 int16_t *CJPEGDecoder::WholeImageBlock(const CJPEGColorComponent &c, int by, int bx)
 {
-    int offset = 0;
-    for (int k = 0; k < c.m_comp_no; k++)
-        offset += m_ccomp[k].m_nblocks;
+    const int k = c.m_comp_no;
     int64_t mcu = int64_t(by / c.m_vsampling) * m_numxMCU + bx / c.m_hsampling;
-    return reinterpret_cast<int16_t *>(m_block_buffer.m_buffer)
-           + (mcu * m_nblock + offset + (by % c.m_vsampling) * c.m_hsampling + bx % c.m_hsampling) * 64;
+    return reinterpret_cast<int16_t *>(m_block_buffer.m_buffer) + mcu * m_mcu_words + m_comp_words[k]
+           + ((by % c.m_vsampling) * c.m_hsampling + bx % c.m_hsampling) * m_blk_words[k];
 }
 
 int CJPEGDecoder::DecodeScanBaselineNI()
@@ -410,7 +426,7 @@ int CJPEGDecoder::DecodeScanBaselineNI()
     if (m_dc_only[m_curr_comp_no])
         jpegdec::prepareSkip(*m_actbl[c.m_ac_selector].m_spec);
     int st = forEachComponentBlock(m_jpeg_width, m_jpeg_height, m_max_hsampling, m_max_vsampling, c,
-                                   WholeImageBlock(c, 0, 0), m_numxMCU, m_nblock, [&](int16_t *blk) {
+                                   WholeImageBlock(c, 0, 0), m_numxMCU, m_mcu_words, 64, [&](int16_t *blk) {
         int rs = RestartIfDue();
         if (rs != JPEG_ERR_NONE)
             return rs;
@@ -425,15 +441,17 @@ int CJPEGDecoder::DecodeScanBaselineNI()
     return st;
 }
 
+int16_t *CJPEGDecoder::DcPlane()
+{
+    return reinterpret_cast<int16_t *>(m_block_buffer.m_buffer) + m_dc_plane;
+}
+
 int CJPEGDecoder::DecodeScanProgressive()
 {
     if (BeginScan() != JPEG_ERR_NONE)
         return JPEG_ERR_INTERNAL;
     HuffBits &bits = *m_state.m_state;
     int16_t *base = reinterpret_cast<int16_t *>(m_block_buffer.m_buffer);
-    int compOffset[4] = {0, 0, 0, 0};
-    for (int k = 1; k < m_jpeg_ncomp; k++)
-        compOffset[k] = compOffset[k - 1] + m_ccomp[k - 1].m_nblocks;
     auto dcBlock = [&](CJPEGColorComponent &c, int16_t *blk) {
         if (m_ah) {
             if (jpegdec::decodeDCRefine(m_BitStreamIn, bits, blk, m_al) != 0) {
@@ -454,11 +472,12 @@ int CJPEGDecoder::DecodeScanProgressive()
         // Interleaved DC scan: MCU by MCU over the scan's components, the
         // MCUs between restarts in one call.
         jpegdec::DcScanLayout layout;
-        layout.mcuBlocks = m_nblock;
+        layout.mcuWords = m_dc_apart ? m_dc_mcu_words : m_mcu_words;
         for (int i = 0; i < m_scan_ncomps; i++) {
             CJPEGColorComponent &c = m_ccomp[m_curr_scan_comps[i]];
             for (int b = 0; b < c.m_nblocks && layout.nblocks < jpegdec::DcScanLayout::kMaxBlocks; b++) {
-                layout.offset[layout.nblocks] = compOffset[c.m_comp_no] + b;
+                layout.offset[layout.nblocks] =
+                    m_dc_apart ? m_dc_words[c.m_comp_no] + b : m_comp_words[c.m_comp_no] + b * 64;
                 layout.table[layout.nblocks] = m_dctbl[c.m_dc_selector].m_spec;
                 layout.pred[layout.nblocks] = &c.m_lastDC;
                 layout.nblocks++;
@@ -472,7 +491,8 @@ int CJPEGDecoder::DecodeScanProgressive()
             int64_t n = total - m;
             if (m_jpeg_restart_interval && n > m_rst_go)
                 n = m_rst_go > 1 ? m_rst_go : 1;
-            if (jpegdec::decodeDCScan(m_BitStreamIn, bits, layout, base + m * m_nblock * 64, n, m_ah, m_al) != 0) {
+            int16_t *first = m_dc_apart ? DcPlane() + m * m_dc_mcu_words : base + m * m_mcu_words;
+            if (jpegdec::decodeDCScan(m_BitStreamIn, bits, layout, first, n, m_ah, m_al) != 0) {
                 SetErrorStr(m_ah ? "ippiDecodeHuffman8x8_DCRefine_JPEG_1u16s_C1() failed"
                                  : "ippiDecodeHuffman8x8_DCFirst_JPEG_1u16s_C1() failed");
                 st = JPEG_ERR_INTERNAL;
@@ -481,8 +501,10 @@ int CJPEGDecoder::DecodeScanProgressive()
             m_rst_go -= int(n);
         }
     } else if (m_ss == 0) {
-        st = forEachComponentBlock(m_jpeg_width, m_jpeg_height, m_max_hsampling, m_max_vsampling, cur,
-                                   WholeImageBlock(cur, 0, 0), m_numxMCU, m_nblock, [&](int16_t *blk) {
+        int16_t *first = m_dc_apart ? DcPlane() + m_dc_words[cur.m_comp_no] : WholeImageBlock(cur, 0, 0);
+        st = forEachComponentBlock(m_jpeg_width, m_jpeg_height, m_max_hsampling, m_max_vsampling, cur, first,
+                                   m_numxMCU, m_dc_apart ? m_dc_mcu_words : m_mcu_words, m_dc_apart ? 1 : 64,
+                                   [&](int16_t *blk) {
             int rs = RestartIfDue();
             if (rs == JPEG_ERR_NONE)
                 rs = dcBlock(cur, blk);
@@ -495,7 +517,7 @@ int CJPEGDecoder::DecodeScanProgressive()
     } else {
         const HuffLookup &ac = *m_actbl[cur.m_ac_selector].m_spec;
         st = forEachComponentBlock(m_jpeg_width, m_jpeg_height, m_max_hsampling, m_max_vsampling, cur,
-                                   WholeImageBlock(cur, 0, 0), m_numxMCU, m_nblock, [&](int16_t *blk) {
+                                   WholeImageBlock(cur, 0, 0), m_numxMCU, m_mcu_words, 64, [&](int16_t *blk) {
             int rs = RestartIfDue();
             if (rs != JPEG_ERR_NONE)
                 return rs;
@@ -503,7 +525,7 @@ int CJPEGDecoder::DecodeScanProgressive()
             // larger than the caches and the stride (whole MCUs) too long
             // for the processor to look ahead by itself. Address arithmetic
             // only; a prefetch past the buffer's end does no harm.
-            const uintptr_t ahead = uintptr_t(blk) + uintptr_t(4 * 128 * m_nblock / cur.m_hsampling);
+            const uintptr_t ahead = uintptr_t(blk) + uintptr_t(4 * 2 * m_mcu_words / cur.m_hsampling);
             __builtin_prefetch(reinterpret_cast<const void *>(ahead));
             __builtin_prefetch(reinterpret_cast<const void *>(ahead + 64));
             if (m_ah == 0) {
@@ -671,9 +693,10 @@ int CJPEGDecoder::OutputWholeImage()
         return JPEG_ERR_NONE;
     }
     AlignQuantTables();
-    const int64_t rowCoefs = int64_t(m_numxMCU) * m_nblock * 64;
+    const int64_t rowCoefs = int64_t(m_numxMCU) * m_mcu_words;
     int16_t *coefs = reinterpret_cast<int16_t *>(m_block_buffer.m_buffer);
     for (int r = 0; r < m_numyMCU; r++) {
+        m_dc_row = m_dc_apart ? DcPlane() + int64_t(r) * m_numxMCU * m_dc_mcu_words : nullptr;
         int st = ReconstructRow(coefs + r * rowCoefs, false, 0);
         if (st == JPEG_ERR_NONE) {
             if (m_dst_planar && m_jpeg_color == m_dst_color) {

@@ -162,3 +162,50 @@ TEST(JpegDecoderApi, PlanarDestinationsAndTransformChoice)
         EXPECT_EQ(out, interleaved.image.samples);
     }
 }
+
+// Coded planes of a frame whose width is no whole number of MCUs, each in a
+// buffer of exactly its own size: nothing is written past any of them, at
+// full size and reduced, sequential and progressive (at 1/8 every component
+// of a planar destination keeps only its DC coefficients).
+TEST(JpegDecoderApi, PlanarCopyStaysInsideEachPlane)
+{
+    const int w = 37, h = 21;
+    const char *const cases[] = {"-sample 1x1", "-sample 2x2", "-sample 1x1 -progressive", "-sample 2x2 -progressive"};
+    for (int c = 0; c < 4; c++) {
+        const char *args = cases[c];
+        const bool sub = std::strstr(args, "2x2") != nullptr;
+        Bytes jpeg = fileBytes(corpusJpeg("planarodd" + std::to_string(c), w, h, 3, args));
+        for (_JPEG_DCT_SCALE scale : {JPEG_SCALE_1_1, JPEG_SCALE_1_2, JPEG_SCALE_1_8}) {
+            SCOPED_TRACE(std::string(args) + " scale " + std::to_string(int(scale)));
+            const int div = 1 << int(scale);
+            const int pw[3] = {(w + div - 1) / div, ((sub ? (w + 1) / 2 : w) + div - 1) / div,
+                               ((sub ? (w + 1) / 2 : w) + div - 1) / div};
+            const int ph[3] = {(h + div - 1) / div, ((sub ? (h + 1) / 2 : h) + div - 1) / div,
+                               ((sub ? (h + 1) / 2 : h) + div - 1) / div};
+            constexpr size_t kGuard = 64;
+            std::vector<uint8_t> planes[3];
+            uint8_t *ptr[4] = {nullptr, nullptr, nullptr, nullptr};
+            int steps[4] = {0, 0, 0, 0};
+            for (int k = 0; k < 3; k++) {
+                planes[k].assign(size_t(pw[k]) * size_t(ph[k]) + kGuard, 0xab);
+                ptr[k] = planes[k].data();
+                steps[k] = pw[k];
+            }
+            Opened o(jpeg);
+            o.dec.SetInColor(JPEG_COLOR_YCBCR);
+            JpegSize size;
+            size.width = pw[0];
+            size.height = ph[0];
+            ASSERT_EQ(o.dec.SetDestination(ptr, steps, size, 3, JPEG_COLOR_YCBCR, JPEG_SAMPLING_444, 8, scale),
+                      JPEG_ERR_NONE);
+            ASSERT_EQ(o.dec.ReadData(), JPEG_ERR_NONE);
+            for (int k = 0; k < 3; k++)
+                for (size_t i = size_t(pw[k]) * size_t(ph[k]); i < planes[k].size(); i++)
+                    ASSERT_EQ(planes[k][i], 0xab) << "plane " << k << " byte " << i;
+            // Luma as coded is the grey decode.
+            CodecResult grey = decodeCodec(jpeg, JPEG_COLOR_GRAY, 1, scale);
+            ASSERT_EQ(grey.dataStatus, JPEG_ERR_NONE);
+            EXPECT_EQ(std::vector<uint8_t>(planes[0].begin(), planes[0].end() - kGuard), grey.image.samples);
+        }
+    }
+}

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 using namespace jpegdectest;
 
 TEST(JpegDecoderDcOnly, ScanFormsOfTheSameCoefficientsDecodeAlike)
@@ -21,18 +23,30 @@ TEST(JpegDecoderDcOnly, ScanFormsOfTheSameCoefficientsDecodeAlike)
         {"dc422r", 3, "-quality 85 -sample 2x1 -restart 3"},
         {"dcgrey", 1, "-quality 85 -grayscale"},
     };
-    // Baseline as cjpeg wrote it, optimised tables, progressive, and
-    // progressive with restart markers inside the AC scans.
-    const char *forms[] = {"-optimize", "-progressive", "-progressive -restart 2"};
+    // Baseline as cjpeg wrote it, optimised tables, progressive, progressive
+    // with restart markers inside the AC scans, and a script of DC scans by
+    // component and in several steps of successive approximation (with
+    // restarts: one MCU or block between markers).
+    const char *forms[] = {"-optimize", "-progressive", "-progressive -restart 2", "-scans '@S' -restart 1"};
     const struct { int metric; const char *what; } scales[] = {{0, "full"}, {40, "1/2"}, {20, "1/4"}, {10, "1/8"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string base = corpusJpeg(c.name, 83, 61 + 16 * c.channels, c.channels, c.cjpeg);
         ASSERT_FALSE(base.empty());
         std::vector<Bytes> files = {fileBytes(base)};
+        const std::string script = base + ".scans";
+        {
+            std::ofstream out(script);
+            out << (c.channels == 1 ? "0: 0 0 0 2; 0: 0 0 2 1; 0: 1 63 0 0; 0: 0 0 1 0;"
+                                    : "0: 0 0 0 2; 1: 0 0 0 1; 2: 0 0 0 1; 0: 0 0 2 1; 1 2: 0 0 1 0;"
+                                      "0: 1 63 0 0; 1: 1 63 0 0; 2: 1 63 0 0; 0: 0 0 1 0;");
+        }
         for (const char *f : forms) {
             const std::string out = base + "." + std::to_string(files.size()) + ".jpg";
-            ASSERT_EQ(imagetest::run(std::string("jpegtran ") + f + " -outfile '" + out + "' '" + base + "'"), 0);
+            std::string args = f;
+            if (args.find("@S") != std::string::npos)
+                args.replace(args.find("@S"), 2, script);
+            ASSERT_EQ(imagetest::run("jpegtran " + args + " -outfile '" + out + "' '" + base + "'"), 0);
             files.push_back(fileBytes(out));
         }
         for (const auto &s : scales) {
