@@ -69,9 +69,9 @@ CJPEGDecoderHuffmanTable::~CJPEGDecoderHuffmanTable()
 
 int CJPEGDecoderHuffmanTable::Create()
 {
-    delete m_spec;
-    m_spec = new (std::nothrow) HuffLookup();
-    if (!m_spec)
+    delete m_codeTable;
+    m_codeTable = new (std::nothrow) HuffLookup();
+    if (!m_codeTable)
         return JPEG_ERR_MEMORY_ALLOCATION;
     m_empty = 0;
     m_valid = 0;
@@ -80,14 +80,14 @@ int CJPEGDecoderHuffmanTable::Create()
 
 int CJPEGDecoderHuffmanTable::Init(int id, int tclass, const uint8_t bits[16], const uint8_t vals[256])
 {
-    if (!m_spec)
+    if (!m_codeTable)
         return JPEG_ERR_INTERNAL;
     m_id = id & 0x0f;
     m_hclass = tclass & 0x0f;
     std::memcpy(m_bits, bits, 16);
     std::memcpy(m_vals, vals, 256);
     m_valid = 0;
-    if (jpegdec::buildLookup(*m_spec, m_bits, m_vals, m_hclass) != 0)
+    if (jpegdec::buildLookup(*m_codeTable, m_bits, m_vals, m_hclass) != 0)
         return JPEG_ERR_BAD_HUFFMAN_TABLE_SEGMENT;
     m_valid = 1;
     return JPEG_ERR_NONE;
@@ -97,8 +97,8 @@ int CJPEGDecoderHuffmanTable::Destroy()
 {
     std::memset(m_bits, 0, sizeof m_bits);
     std::memset(m_vals, 0, sizeof m_vals);
-    delete m_spec;
-    m_spec = nullptr;
+    delete m_codeTable;
+    m_codeTable = nullptr;
     m_empty = 1;
     m_valid = 0;
     return JPEG_ERR_NONE;

@@ -489,8 +489,8 @@ int CJPEGEncoder::EncodeHuffmanMCURowBL(short *pMCUBuf)
         }
         for (int i = 0; i < m_jpeg_ncomp; ++i) {
             CJPEGColorComponent &c = m_ccomp[i];
-            const HuffEncTable &dc = *m_dctbl[c.m_dc_selector].m_spec;
-            const HuffEncTable &ac = *m_actbl[c.m_ac_selector].m_spec;
+            const HuffEncTable &dc = *m_dctbl[c.m_dc_selector].m_codeTable;
+            const HuffEncTable &ac = *m_actbl[c.m_ac_selector].m_codeTable;
             for (int b = 0; b < c.m_nblocks; ++b, block += 64) {
                 // The room test inline; the call only when the buffer is full.
                 if (m_BitStreamOut.GetDataLen() - m_BitStreamOut.GetCurrPos() <= kBlockRoom) {
@@ -528,7 +528,7 @@ int CJPEGEncoder::EncodeHuffmanMCURowLS(short *pMCUBuf)
     const HuffEncTable *tables[4] = {};
     for (int i = 0; i < m_jpeg_ncomp; ++i) {
         diffs[i] = pMCUBuf + int64_t(i) * width;
-        tables[i] = m_dctbl[m_ccomp[i].m_dc_selector].m_spec;
+        tables[i] = m_dctbl[m_ccomp[i].m_dc_selector].m_codeTable;
     }
     int pos = m_BitStreamOut.GetCurrPos();
     status = encodeDiffRow(diffs, m_jpeg_ncomp, width, tables, *m_state.m_state,
@@ -553,7 +553,7 @@ int CJPEGEncoder::ProcessRestart(int *id, int Ss, int, int, int)
     int pos = m_BitStreamOut.GetCurrPos();
     OutBuffer out{m_BitStreamOut.GetDataPtr(), m_BitStreamOut.GetDataLen(), pos};
     if (m_jpeg_mode == JPEG_MODE_PROGRESSIVE && Ss != 0)
-        status = flushEOBRun(m_actbl[m_ccomp[id[0]].m_ac_selector].m_spec, st, out);
+        status = flushEOBRun(m_actbl[m_ccomp[id[0]].m_ac_selector].m_codeTable, st, out);
     if (status == JPEG_ERR_NONE)
         status = flushBits(st, out);
     m_BitStreamOut.SetCurrPos(pos);

@@ -300,11 +300,11 @@ int CJPEGEncoder::EncodeScan(int ncomp, int *id, int Ss, int Se, int Ah, int Al)
         int pos = m_BitStreamOut.GetCurrPos();
         OutBuffer out{m_BitStreamOut.GetDataPtr(), m_BitStreamOut.GetDataLen(), pos};
         if (Ss != 0) {
-            const HuffEncTable &ac = *m_actbl[c.m_ac_selector].m_spec;
+            const HuffEncTable &ac = *m_actbl[c.m_ac_selector].m_codeTable;
             s = Ah ? encodeACRefine(block, Ss, Se, Al, ac, st, out) : encodeACFirst(block, Ss, Se, Al, ac, st, out);
         } else {
             s = Ah ? encodeDCRefine(block, Al, st, out)
-                   : encodeDCFirst(block, c.m_lastDC, Al, *m_dctbl[c.m_dc_selector].m_spec, st, out);
+                   : encodeDCFirst(block, c.m_lastDC, Al, *m_dctbl[c.m_dc_selector].m_codeTable, st, out);
         }
         m_BitStreamOut.SetCurrPos(pos);
         if (s != JPEG_ERR_NONE) {
@@ -329,7 +329,7 @@ int CJPEGEncoder::EncodeScan(int ncomp, int *id, int Ss, int Se, int Ah, int Al)
     int pos = m_BitStreamOut.GetCurrPos();
     OutBuffer out{m_BitStreamOut.GetDataPtr(), m_BitStreamOut.GetDataLen(), pos};
     if (Ss != 0)
-        status = flushEOBRun(m_actbl[m_ccomp[id[0]].m_ac_selector].m_spec, st, out);
+        status = flushEOBRun(m_actbl[m_ccomp[id[0]].m_ac_selector].m_codeTable, st, out);
     if (status == JPEG_ERR_NONE)
         status = flushBits(st, out);
     m_BitStreamOut.SetCurrPos(pos);

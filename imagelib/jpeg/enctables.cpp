@@ -75,14 +75,14 @@ CJPEGEncoderHuffmanTable::~CJPEGEncoderHuffmanTable()
 
 int CJPEGEncoderHuffmanTable::Create()
 {
-    delete m_spec;
-    m_spec = new (std::nothrow) jpegenc::HuffEncTable();
-    return m_spec ? JPEG_ERR_NONE : JPEG_ERR_MEMORY_ALLOCATION;
+    delete m_codeTable;
+    m_codeTable = new (std::nothrow) jpegenc::HuffEncTable();
+    return m_codeTable ? JPEG_ERR_NONE : JPEG_ERR_MEMORY_ALLOCATION;
 }
 
 int CJPEGEncoderHuffmanTable::Init(int id, int hclass, const uint8_t *bits, const uint8_t *vals)
 {
-    if (!m_spec || !bits || !vals)
+    if (!m_codeTable || !bits || !vals)
         return JPEG_ERR_INTERNAL;
     m_id = id & 0x0f;
     m_hclass = hclass & 0x0f;
@@ -94,15 +94,15 @@ int CJPEGEncoderHuffmanTable::Init(int id, int hclass, const uint8_t *bits, cons
     if (n > 256)
         return JPEG_ERR_INTERNAL;
     std::memcpy(m_vals, vals, size_t(n));
-    return jpegenc::buildEncTable(m_bits, m_vals, *m_spec) ? JPEG_ERR_NONE : JPEG_ERR_INTERNAL;
+    return jpegenc::buildEncTable(m_bits, m_vals, *m_codeTable) ? JPEG_ERR_NONE : JPEG_ERR_INTERNAL;
 }
 
 int CJPEGEncoderHuffmanTable::Destroy()
 {
     std::memset(m_bits, 0, sizeof m_bits);
     std::memset(m_vals, 0, sizeof m_vals);
-    delete m_spec;
-    m_spec = nullptr;
+    delete m_codeTable;
+    m_codeTable = nullptr;
     return JPEG_ERR_NONE;
 }
 

@@ -43,14 +43,14 @@ public:
     // Identifier, class, 16 counts and up to 256 values.
     int Init(int id, int hclass, const uint8_t *bits, const uint8_t *vals);
     int Destroy();
-    bool IsCreated() const { return m_spec != nullptr; }
+    bool IsCreated() const { return m_codeTable != nullptr; }
     int NumValues() const;
 
     int m_id = 0;      // 4 bits
     int m_hclass = 0;  // _HTBL_CLASS, 4 bits
     uint8_t m_bits[16] = {};
     uint8_t m_vals[256] = {};
-    jpegenc::HuffEncTable *m_spec = nullptr;  // codes of every symbol, owned
+    jpegenc::HuffEncTable *m_codeTable = nullptr;  // codes of every symbol, owned
 };
 
 class CJPEGEncoderHuffmanState

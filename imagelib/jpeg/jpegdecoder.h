@@ -83,7 +83,7 @@ public:
     int m_valid = 0;
     uint8_t m_bits[16];
     uint8_t m_vals[256];
-    HuffLookup *m_spec = nullptr;  // owned
+    HuffLookup *m_codeTable = nullptr;  // owned
     int m_id = 0;
     int m_hclass = 0;
 };

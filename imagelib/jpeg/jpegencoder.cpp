@@ -330,7 +330,7 @@ int CJPEGEncoder::SetParams(_JPEG_MODE mode, _JPEG_COLOR color, _JPEG_SAMPLING s
     } else {
         if (m_dctbl[0].Create() != JPEG_ERR_NONE)
             return JPEG_ERR_MEMORY_ALLOCATION;
-        const jpegtables::HuffmanSpec &dc = jpegtables::kDcLuma;
+        const jpegtables::HuffmanTableDef &dc = jpegtables::kDcLuma;
         int status = m_dctbl[0].Init(0, HTBL_DC, dc.bits, dc.values);
         if (status != JPEG_ERR_NONE)
             return status;
@@ -347,8 +347,8 @@ int CJPEGEncoder::SetParams(_JPEG_MODE mode, _JPEG_COLOR color, _JPEG_SAMPLING s
 int CJPEGEncoder::installStandardHuffmanTables(bool twoTables)
 {
     using namespace jpegtables;
-    const HuffmanSpec *dc[2] = {&kDcLuma, &kDcChroma};
-    const HuffmanSpec *ac[2] = {&kAcLuma, &kAcChroma};
+    const HuffmanTableDef *dc[2] = {&kDcLuma, &kDcChroma};
+    const HuffmanTableDef *ac[2] = {&kAcLuma, &kAcChroma};
     for (int t = 0; t < (twoTables ? 2 : 1); ++t) {
         int status = m_dctbl[t].Init(t, HTBL_DC, dc[t]->bits, dc[t]->values);
         if (status == JPEG_ERR_NONE)

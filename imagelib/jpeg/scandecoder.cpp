@@ -167,16 +167,16 @@ int CJPEGDecoder::Init()
 int CJPEGDecoder::InstallDefaultHuffmanTables()
 {
     using namespace jpegtables;
-    const HuffmanSpec *specs[4] = {&kDcLuma, &kDcChroma, &kAcLuma, &kAcChroma};
+    const HuffmanTableDef *defs[4] = {&kDcLuma, &kDcChroma, &kAcLuma, &kAcChroma};
     for (int i = 0; i < 4; i++) {
         CJPEGDecoderHuffmanTable &t = i < 2 ? m_dctbl[i & 1] : m_actbl[i & 1];
         if (!t.IsEmpty())
             continue;
         uint8_t vals[256] = {};
-        std::memcpy(vals, specs[i]->values, size_t(specs[i]->count));
+        std::memcpy(vals, defs[i]->values, size_t(defs[i]->count));
         int st = t.Create();
         if (st == JPEG_ERR_NONE)
-            st = t.Init(i & 1, i < 2 ? HTBL_DC : HTBL_AC, specs[i]->bits, vals);
+            st = t.Init(i & 1, i < 2 ? HTBL_DC : HTBL_AC, defs[i]->bits, vals);
         if (st != JPEG_ERR_NONE)
             return st;
     }
@@ -331,12 +331,12 @@ int CJPEGDecoder::DecodeHuffmanMCURowBL(int16_t *pMCUBuf, int thread_id)
     layout.maxCat = m_jpeg_precision > 8 ? 14 : 10;
     for (int k = 0; k < m_jpeg_ncomp; k++) {
         CJPEGColorComponent &c = m_ccomp[k];
-        HuffLookup &ac = *m_actbl[c.m_ac_selector].m_spec;
+        HuffLookup &ac = *m_actbl[c.m_ac_selector].m_codeTable;
         if (m_dc_only[k])
             jpegdec::prepareSkip(ac);
         for (int b = 0; b < c.m_nblocks && layout.nblocks < jpegdec::McuLayout::kMaxBlocks; b++) {
             const int j = layout.nblocks++;
-            layout.dc[j] = m_dctbl[c.m_dc_selector].m_spec;
+            layout.dc[j] = m_dctbl[c.m_dc_selector].m_codeTable;
             layout.ac[j] = &ac;
             layout.pred[j] = &c.m_lastDC;
             layout.dcOnly[j] = m_dc_only[k] != 0;
@@ -419,12 +419,12 @@ int CJPEGDecoder::DecodeScanBaselineNI()
         return JPEG_ERR_INTERNAL;
     HuffBits &bits = *m_state.m_state;
     CJPEGColorComponent &c = m_ccomp[m_curr_comp_no];
-    const HuffLookup &dc = *m_dctbl[c.m_dc_selector].m_spec;
-    const HuffLookup &ac = *m_actbl[c.m_ac_selector].m_spec;
+    const HuffLookup &dc = *m_dctbl[c.m_dc_selector].m_codeTable;
+    const HuffLookup &ac = *m_actbl[c.m_ac_selector].m_codeTable;
     const int maxCat = m_jpeg_precision > 8 ? 14 : 10;
     const auto decode = m_dc_only[m_curr_comp_no] ? jpegdec::decodeBlockDcOnly : jpegdec::decodeBlock;
     if (m_dc_only[m_curr_comp_no])
-        jpegdec::prepareSkip(*m_actbl[c.m_ac_selector].m_spec);
+        jpegdec::prepareSkip(*m_actbl[c.m_ac_selector].m_codeTable);
     int st = forEachComponentBlock(m_jpeg_width, m_jpeg_height, m_max_hsampling, m_max_vsampling, c,
                                    WholeImageBlock(c, 0, 0), m_numxMCU, m_mcu_words, 64, [&](int16_t *blk) {
         int rs = RestartIfDue();
@@ -458,7 +458,7 @@ int CJPEGDecoder::DecodeScanProgressive()
                 SetErrorStr("ippiDecodeHuffman8x8_DCRefine_JPEG_1u16s_C1() failed");
                 return int(JPEG_ERR_INTERNAL);
             }
-        } else if (jpegdec::decodeDCFirst(m_BitStreamIn, bits, *m_dctbl[c.m_dc_selector].m_spec, blk,
+        } else if (jpegdec::decodeDCFirst(m_BitStreamIn, bits, *m_dctbl[c.m_dc_selector].m_codeTable, blk,
                                           c.m_lastDC, m_al) != 0) {
             SetErrorStr("ippiDecodeHuffman8x8_DCFirst_JPEG_1u16s_C1() failed");
             return int(JPEG_ERR_INTERNAL);
@@ -478,7 +478,7 @@ int CJPEGDecoder::DecodeScanProgressive()
             for (int b = 0; b < c.m_nblocks && layout.nblocks < jpegdec::DcScanLayout::kMaxBlocks; b++) {
                 layout.offset[layout.nblocks] =
                     m_dc_apart ? m_dc_words[c.m_comp_no] + b : m_comp_words[c.m_comp_no] + b * 64;
-                layout.table[layout.nblocks] = m_dctbl[c.m_dc_selector].m_spec;
+                layout.table[layout.nblocks] = m_dctbl[c.m_dc_selector].m_codeTable;
                 layout.pred[layout.nblocks] = &c.m_lastDC;
                 layout.nblocks++;
             }
@@ -515,7 +515,7 @@ int CJPEGDecoder::DecodeScanProgressive()
         // None of these coefficients can reach a pixel: step over the scan.
         bits.marker = jpegdec::skipToMarker(m_BitStreamIn);
     } else {
-        const HuffLookup &ac = *m_actbl[cur.m_ac_selector].m_spec;
+        const HuffLookup &ac = *m_actbl[cur.m_ac_selector].m_codeTable;
         st = forEachComponentBlock(m_jpeg_width, m_jpeg_height, m_max_hsampling, m_max_vsampling, cur,
                                    WholeImageBlock(cur, 0, 0), m_numxMCU, m_mcu_words, 64, [&](int16_t *blk) {
             int rs = RestartIfDue();
@@ -582,7 +582,7 @@ int CJPEGDecoder::DecodeHuffmanMCURowLS(int16_t *pMCUBuf)
     HuffBits &bits = *m_state.m_state;
     const HuffLookup *dc[4];
     for (int k = 0; k < m_jpeg_ncomp; k++)
-        dc[k] = m_dctbl[m_ccomp[k].m_dc_selector].m_spec;
+        dc[k] = m_dctbl[m_ccomp[k].m_dc_selector].m_codeTable;
     for (int i = 0; i < m_numxMCU; i++) {
         for (int k = 0; k < m_jpeg_ncomp; k++) {
             int d = 0;
@@ -604,7 +604,7 @@ int CJPEGDecoder::DecodeScanLosslessNI()
     m_ac_scans_completed += m_scan_ncomps;
     HuffBits &bits = *m_state.m_state;
     const int k = m_curr_comp_no;
-    const HuffLookup &dc = *m_dctbl[m_ccomp[k].m_dc_selector].m_spec;
+    const HuffLookup &dc = *m_dctbl[m_ccomp[k].m_dc_selector].m_codeTable;
     int16_t *plane = reinterpret_cast<int16_t *>(m_block_buffer.m_buffer)
                      + int64_t(k) * m_numxMCU * m_numyMCU;
     const int64_t count = int64_t(m_numxMCU) * m_numyMCU;

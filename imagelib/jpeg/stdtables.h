@@ -16,15 +16,15 @@ extern const uint16_t kLumaQuant[64];
 extern const uint16_t kChromaQuant[64];
 
 // Annex K.3 Huffman tables: 16 code-length counts, then the symbols.
-struct HuffmanSpec {
+struct HuffmanTableDef {
     uint8_t bits[16];
     const uint8_t *values;
     int count;
 };
-extern const HuffmanSpec kDcLuma;
-extern const HuffmanSpec kDcChroma;
-extern const HuffmanSpec kAcLuma;
-extern const HuffmanSpec kAcChroma;
+extern const HuffmanTableDef kDcLuma;
+extern const HuffmanTableDef kDcChroma;
+extern const HuffmanTableDef kAcLuma;
+extern const HuffmanTableDef kAcChroma;
 
 } // namespace jpegtables
 

@@ -54,8 +54,8 @@ protected:
             _signal = new CSignal;
     }
 
-    // Runs `inspect` on the modal window that `open` brings up, then closes it.
-    static void withModal(const std::function<void()> &open, const std::function<void(QWidget *)> &inspect)
+    // Runs `check` on the modal window that `open` brings up, then closes it.
+    static void withModal(const std::function<void()> &open, const std::function<void(QWidget *)> &check)
     {
         QTimer poll;
         bool seen = false;
@@ -63,7 +63,7 @@ protected:
             if (QWidget *modal = QApplication::activeModalWidget()) {
                 poll.stop();
                 seen = true;
-                inspect(modal);
+                check(modal);
                 modal->close();
             }
         });

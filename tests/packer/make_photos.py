@@ -22,8 +22,8 @@ def photo(w, h, mode):
 
 def main():
     folder = sys.argv[1]
-    for spec in sys.argv[2:]:
-        name, kind, w, h = spec.split(':')
+    for arg in sys.argv[2:]:
+        name, kind, w, h = arg.split(':')
         w, h = int(w), int(h)
         path = f'{folder}/{name}'
         if kind == 'rgb':

@@ -240,10 +240,10 @@ bool sameBookButSrc(const QString &xml, const QByteArray &packed, QStringList *s
     return rc == 0;
 }
 
-bool makePhotos(const QString &folder, const QStringList &specs)
+bool makePhotos(const QString &folder, const QStringList &photos)
 {
     QStringList args{QStringLiteral(PB_SOURCE_DIR "/tests/packer/make_photos.py"), folder};
-    args += specs;
+    args += photos;
     return runTool(QStringLiteral(PB_PYTHON3), args) == 0;
 }
 

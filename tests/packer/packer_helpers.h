@@ -72,7 +72,7 @@ QByteArray zipEntry(const QString &zip, const QString &name);  // unzip -p
 bool sameBookButSrc(const QString &xml, const QByteArray &packed, QStringList *srcChanges, QString *why);
 
 // Source photos made by Pillow: "name:kind:width:height" (see make_photos.py).
-bool makePhotos(const QString &folder, const QStringList &specs);
+bool makePhotos(const QString &folder, const QStringList &photos);
 
 // The packer's work folder for a project path, for a program in `programDir`.
 QString workFolderFor(const QString &projectPath, const QString &programDir = QStringLiteral(PB_BIN_DIR));

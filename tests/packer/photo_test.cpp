@@ -78,10 +78,10 @@ struct Entry {
     int width = 0, height = 0, dpi = 0, alphaMin = 0, alphaMax = 0, alphaLeft = 0, alphaRight = 0;
 };
 
-QMap<QString, Entry> inspect(const QString &zip)
+QMap<QString, Entry> readEntries(const QString &zip)
 {
     QByteArray out;
-    runTool(QStringLiteral(PB_PYTHON3), {QStringLiteral(PB_SOURCE_DIR "/tests/packer/inspect_zip.py"), zip}, &out);
+    runTool(QStringLiteral(PB_PYTHON3), {QStringLiteral(PB_SOURCE_DIR "/tests/packer/zip_entries.py"), zip}, &out);
     QMap<QString, Entry> entries;
     for (const QString &line : QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts)) {
         const QStringList f = line.split(' ');
@@ -181,7 +181,7 @@ TEST(PackerPhotos, ProjectAsTheEditorStoresItBecomesAnOrder)
         // A MASK carries no printed size in the book: the mask keeps its own.
         {"frame.png", "PNG", "RGBA", 640, 480, 0},
     };
-    const QMap<QString, Entry> entries = inspect(zip);
+    const QMap<QString, Entry> entries = readEntries(zip);
     for (const Expect &e : expects) {
         ASSERT_TRUE(entries.contains(e.name)) << e.name;
         const Entry &got = entries[e.name];
