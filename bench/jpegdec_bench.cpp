@@ -1,4 +1,3 @@
-// bench-libs: imagelib
 // JPEG decoding speed of our decoder. A 3000x2000 4:2:0 photo-like image
 // (a typical camera photo scaled to a page texture source) made by cjpeg at
 // start-up; decoded at full size, at 1/2 and 1/8 (the texture and thumbnail

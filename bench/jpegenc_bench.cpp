@@ -1,4 +1,3 @@
-// bench-libs: imagelib
 // JPEG encoding speed: our encoder through encodeStreamJPEG against
 // libturbojpeg (loaded at run time when installed) on the same pixels.
 // 2000 x 1500 is a typical photo after the packer's resize; quality 85 is the

@@ -1,4 +1,3 @@
-// bench-libs: packer
 // The whole packer program on a 40-photo project of real photographs against
 // a shell pipeline doing the same work with peer tools: vipsthumbnail to the
 // same pixel size at JPEG quality 99, then zip.
@@ -9,7 +8,7 @@
 // the unchanged JPEG). Every frame is 150 mm on its larger side at 300 dpi, so each
 // photo is reduced to 1772 pixels: the usual case of a photo book page.
 // Nothing is committed; the project is built in a temporary folder.
-#include "storage/projecttransform.h"
+#include "common/projecttransform.h"
 
 #include "imagelib/imagelib.h"
 

@@ -1,4 +1,3 @@
-// bench-libs: imagelib PkgConfig::PB_TURBOJPEG PkgConfig::PB_OPENCV PNG::PNG
 // Our image library against the libraries a user could pick instead, on the
 // same in-memory input in the same run, single-threaded: libjpeg-turbo through
 // TurboJPEG for JPEG, OpenCV's cv::resize for resampling, libpng for PNG.

@@ -1,4 +1,3 @@
-// bench-libs: imagelib Qt5::Gui
 // PNG coding and the thumbnail path. A 2000 x 1500 BGRA photo (a page-sized
 // import) decoded by our PNG reader and, as the peer, by Qt's PNG loader;
 // encoded at the container level (1, unfiltered) and the best level (3).

@@ -1,4 +1,3 @@
-// bench-libs: imagelib Qt5::Gui
 // Resampling at the sizes the system meets: a 12-megapixel photo (4000 x 3000)
 // brought to 1024 on its larger side (textures, the packer's pages) by
 // super-sampling and by the fast linear path, and a 2x cubic enlargement

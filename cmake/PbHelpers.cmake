@@ -1,15 +1,16 @@
 # Shared build helpers.
 
-# pb_add_test_program(<name> SOURCES <files...> LIBS <libs...> [QT_MAIN]
-#                     [OFFSCREEN | OWN_DISPLAY [EMULATOR <command prefix...>]])
+# pb_add_test_program(<name> SOURCES <files...> LIBS <libs...> [PRIVATE_OF <folder libs...>]
+#                     [QT_MAIN] [OFFSCREEN | OWN_DISPLAY [EMULATOR <command prefix...>]])
 # One GoogleTest program per folder, registered test by test with CTest.
+# PRIVATE_OF lets the tests include the private headers of the folders they test.
 # QT_MAIN links tests/common/qt_test_main.cpp, which runs the tests inside a QApplication.
 # OFFSCREEN runs the tests on Qt's offscreen platform (widgets and dialogs, no X).
 # OWN_DISPLAY runs every test (and the listing of tests) on a private Xvfb display,
 # for tests that find windows by name or move the focus; EMULATOR is put between
 # that wrapper and the test program (e.g. "env QT_QPA_PLATFORM=offscreen").
 function(pb_add_test_program name)
-  cmake_parse_arguments(T "QT_MAIN;OWN_DISPLAY;OFFSCREEN" "" "SOURCES;LIBS;EMULATOR" ${ARGN})
+  cmake_parse_arguments(T "QT_MAIN;OWN_DISPLAY;OFFSCREEN" "" "SOURCES;LIBS;EMULATOR;PRIVATE_OF" ${ARGN})
   find_package(GTest REQUIRED)
   include(GoogleTest)
   set(srcs ${T_SOURCES})
@@ -22,7 +23,8 @@ function(pb_add_test_program name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${T_LIBS} ${main_lib} GTest::gmock)
-  target_include_directories(${name} PRIVATE ${PB_SOURCE_DIR} ${PB_SOURCE_DIR}/tests)
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PB_SOURCE_DIR}/tests)
+  pb_private_view(${name} ${T_PRIVATE_OF})
   target_compile_definitions(${name} PRIVATE
     PB_SOURCE_DIR="${PB_SOURCE_DIR}"
     PB_TEST_DATA_DIR="${PB_SOURCE_DIR}/tests/data"
@@ -40,4 +42,49 @@ function(pb_add_test_program name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+endfunction()
+
+# pb_add_library(<name> [SOURCES <files...>] PUBLIC_HEADERS <headers...>
+#                [PUBLIC_LIBS <libs...>] [PRIVATE_LIBS <libs...>])
+# One static library per folder. Only the headers named in PUBLIC_HEADERS are
+# visible to other targets, as "<name>/<header>", through forwarding headers
+# generated under build/include/<name>/ (each target that links the library gets
+# that folder and nothing else of ours); the folder's own sources include their
+# own headers by plain name. A folder with no sources becomes an interface library.
+# The folder's tests may also reach its private headers: see pb_add_test_program's
+# PRIVATE_OF.
+function(pb_add_library name)
+  cmake_parse_arguments(L "" "" "SOURCES;PUBLIC_HEADERS;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  set(pub ${CMAKE_BINARY_DIR}/include/${name})
+  foreach(h ${L_PUBLIC_HEADERS})
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${h})
+      message(FATAL_ERROR "${name}: public header ${h} does not exist")
+    endif()
+    file(CONFIGURE OUTPUT ${pub}/${name}/${h}
+      CONTENT "#include \"${CMAKE_CURRENT_SOURCE_DIR}/${h}\"\n" @ONLY)
+  endforeach()
+  if(L_SOURCES)
+    add_library(${name} STATIC ${L_SOURCES} ${L_PUBLIC_HEADERS})
+    target_include_directories(${name} PUBLIC ${pub} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${L_PUBLIC_LIBS} PRIVATE ${L_PRIVATE_LIBS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${pub})
+    target_link_libraries(${name} INTERFACE ${L_PUBLIC_LIBS})
+  endif()
+  # The folder's private view, for its own tests and benchmarks: "<name>/<any file>".
+  set(priv ${CMAKE_BINARY_DIR}/private/${name})
+  if(NOT EXISTS ${priv}/${name})
+    file(MAKE_DIRECTORY ${priv})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${priv}/${name} SYMBOLIC)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY PB_FOLDER_LIBS ${name})
+endfunction()
+
+# pb_private_view(<target> <folder libs...>): lets a test or benchmark include the
+# private headers of the named folders ("imagelib/jpeg/jpegdec_p.h").
+function(pb_private_view target)
+  foreach(lib ${ARGN})
+    target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/private/${lib})
+  endforeach()
 endfunction()

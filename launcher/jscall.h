@@ -2,7 +2,7 @@
 #ifndef JSCALL_H
 #define JSCALL_H
 
-#include "storage/scriptliteral.h"
+#include "common/scriptliteral.h"
 
 #include <QString>
 #include <QVariantList>

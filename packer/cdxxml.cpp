@@ -2,7 +2,7 @@
 
 #include "cdximage.h"
 #include "cdxstorage.h"
-#include "storage/projecttransform.h"
+#include "common/projecttransform.h"
 
 #include <QDebug>
 #include <QDomDocument>

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages needed to build, run and test the system.
 # Skips apt entirely when everything is already present, so reruns are fast.
-# With --bench it also installs the peer libraries the benchmarks compare against.
+# With --bench it also installs the photographs and peer programs the benchmarks run.
 set -euo pipefail
 
 PKGS=(
@@ -13,9 +13,12 @@ PKGS=(
   libjpeg-turbo-progs pngcheck jpeginfo python3 python3-pil python3-numpy
   imagemagick unzip zip xdotool openssl
   clang libclang-rt-14-dev
+  libturbojpeg0-dev libopencv-dev
 )
+# Photographs and peer programs the benchmarks run against (the peer libraries
+# above are needed to build them).
 if [ "${1:-}" = "--bench" ]; then
-  PKGS+=(libturbojpeg0-dev libopencv-dev plasma-workspace-wallpapers libvips-tools)
+  PKGS+=(plasma-workspace-wallpapers libvips-tools)
 fi
 
 missing=()

@@ -2,7 +2,7 @@
 // writer.
 #include "cvgstorage.h"
 
-#include "projecttransform.h"
+#include "common/projecttransform.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

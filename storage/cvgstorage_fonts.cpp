@@ -1,7 +1,7 @@
 // The product style's font list as a script literal for the interface.
 #include "cvgstorage.h"
 
-#include "scriptliteral.h"
+#include "common/scriptliteral.h"
 
 #include <QXmlStreamReader>
 

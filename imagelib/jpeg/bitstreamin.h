@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "vgstream.h"
+#include "../vgstream.h"
 
 class CBitStreamInput
 {

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "jpegdecoder.h"
-#include "simd/cpufeatures.h"
+#include "../simd/cpufeatures.h"
 
 namespace jpegdec {
 

@@ -4,8 +4,8 @@
 #ifndef PNGDECODER_H
 #define PNGDECODER_H
 
-#include "vgimage.h"
-#include "vgstream.h"
+#include "../vgimage.h"
+#include "../vgstream.h"
 
 #include <png.h>
 

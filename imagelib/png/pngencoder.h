@@ -3,8 +3,8 @@
 #ifndef PNGENCODER_H
 #define PNGENCODER_H
 
-#include "vgimage.h"
-#include "vgstream.h"
+#include "../vgimage.h"
+#include "../vgstream.h"
 
 #include <png.h>
 

@@ -9,9 +9,9 @@
 #ifndef FDCT_X86_P_H
 #define FDCT_X86_P_H
 
-#include "jpeg/fdct.h"
-#include "jpeg/idct_islow.h"
-#include "jpeg/stdtables.h"
+#include "../jpeg/fdct.h"
+#include "../jpeg/idct_islow.h"
+#include "../jpeg/stdtables.h"
 #include "vec128_p.h"
 
 #include <emmintrin.h>

@@ -8,7 +8,7 @@
 #ifndef IDCT_X86_P_H
 #define IDCT_X86_P_H
 
-#include "jpeg/idct_islow.h"
+#include "../jpeg/idct_islow.h"
 #include "vec128_p.h"
 
 #include <emmintrin.h>

@@ -3,7 +3,7 @@
 #ifndef JPEGDEC_SIMD_P_H
 #define JPEGDEC_SIMD_P_H
 
-#include "jpeg/jpegdec_p.h"
+#include "../jpeg/jpegdec_p.h"
 
 namespace jpegdec {
 

@@ -1,4 +1,3 @@
-// fuzz-needs: imagelib/vgformat.h
 // The generic entry point over a memory stream, the format picked by content
 // (JPEG, PNG, CDCT, CDCTMIP), at a metric, layout and resampling picked by
 // the first byte, with the container texts read too.

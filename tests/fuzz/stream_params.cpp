@@ -1,4 +1,3 @@
-// fuzz-needs: imagelib/vgformat.h
 // Format detection and the parameter readers of every format over a memory
 // stream; the position must come back where it was.
 #include "fuzz_common.h"

@@ -1,6 +1,6 @@
 // The installer's rules for entry names, addresses, digests and reports, in process.
-#include "packagerules.h"
-#include "updatereport.h"
+#include "launcher/packagerules.h"
+#include "launcher/updatereport.h"
 
 #include "launcher_helpers.h"
 

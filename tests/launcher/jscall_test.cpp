@@ -1,5 +1,5 @@
 // Script texts built by the native side read back exactly in a real JavaScript engine.
-#include "jscall.h"
+#include "launcher/jscall.h"
 
 #include <QWebFrame>
 #include <QWebPage>

@@ -1,5 +1,5 @@
 // Order numbers: packing, check and the readable reference.
-#include "rezuvozadiz.h"
+#include "launcher/rezuvozadiz.h"
 
 #include "launcher_helpers.h"
 

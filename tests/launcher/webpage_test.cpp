@@ -1,5 +1,5 @@
 // Which addresses the launcher's page treats as its interface, and where it sends the rest.
-#include "cwebpage.h"
+#include "launcher/cwebpage.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

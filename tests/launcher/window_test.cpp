@@ -1,9 +1,9 @@
 // The launcher window: page objects, nested windows, keys and window slots.
 #include "launcher_helpers.h"
 
-#include "csignal.h"
-#include "fdownload.h"
-#include "rezuvozadiz.h"
+#include "launcher/csignal.h"
+#include "launcher/fdownload.h"
+#include "launcher/rezuvozadiz.h"
 
 #include <QApplication>
 #include <QJsonDocument>

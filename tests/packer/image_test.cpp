@@ -1,6 +1,6 @@
 // Pixel sizes, output names and the decode metric of the photo resizer.
-#include "cdximage.h"
-#include "cdxresizer.h"
+#include "packer/cdximage.h"
+#include "packer/cdxresizer.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

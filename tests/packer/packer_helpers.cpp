@@ -1,6 +1,6 @@
 #include "packer_helpers.h"
 
-#include "storage/projecttransform.h"
+#include "common/projecttransform.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>

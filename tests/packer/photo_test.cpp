@@ -5,7 +5,7 @@
 #include "packer_helpers.h"
 
 #include "imagelib/imagelib.h"
-#include "storage/projecttransform.h"
+#include "common/projecttransform.h"
 
 #include <QDir>
 #include <QFileInfo>

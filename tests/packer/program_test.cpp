@@ -3,7 +3,7 @@
 // unzip, the project compared with Python's XML reader.
 #include "packer_helpers.h"
 
-#include "storage/projecttransform.h"
+#include "common/projecttransform.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 // The packer's folder table, extra files, work folder and folder removal.
-#include "cdxstorage.h"
+#include "packer/cdxstorage.h"
 #include "packer_helpers.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // The progress window in this process: its form, the progress display, and
 // closing it during a run.
-#include "cdxcontroller.h"
-#include "cdxsemiproduct.h"
-#include "cdxstorage.h"
+#include "packer/cdxcontroller.h"
+#include "packer/cdxsemiproduct.h"
+#include "packer/cdxstorage.h"
 #include "packer_helpers.h"
 
 #include <QApplication>

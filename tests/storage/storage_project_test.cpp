@@ -2,7 +2,7 @@
 // reader (plain and transformed files) and the root window's writer.
 #include "storage_test_helpers.h"
 
-#include "storage/projecttransform.h"
+#include "common/projecttransform.h"
 
 #include <QTemporaryDir>
 

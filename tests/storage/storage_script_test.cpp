@@ -2,7 +2,7 @@
 // defaults, through a script engine.
 #include "storage_test_helpers.h"
 
-#include "storage/projecttransform.h"
+#include "common/projecttransform.h"
 
 #include <QDir>
 #include <QMetaMethod>
