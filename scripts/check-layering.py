@@ -22,12 +22,15 @@ EDGE = re.compile(r'^\s*"node\d+" -> "node\d+".*// (\S+) -> (\S+)\s*$')
 
 def folder_libraries():
     libs = {}
-    for entry in sorted(os.listdir(ROOT)):
-        cmake = os.path.join(ROOT, entry, 'CMakeLists.txt')
-        if os.path.isfile(cmake):
-            m = LIBRARY.search(open(cmake, encoding='utf-8').read())
+    for dirpath, dirnames, names in os.walk(ROOT):
+        rel = os.path.relpath(dirpath, ROOT)
+        if rel.split(os.sep)[0] in ('tests', 'bench', 'scripts', 'cmake', '.git') or rel.startswith('build'):
+            dirnames[:] = []
+            continue
+        if 'CMakeLists.txt' in names and dirpath != ROOT:
+            m = LIBRARY.search(open(os.path.join(dirpath, 'CMakeLists.txt'), encoding='utf-8').read())
             if m:
-                libs[m.group(1)] = os.path.join(ROOT, entry)
+                libs[m.group(1)] = dirpath
     return libs
 
 
@@ -55,8 +58,11 @@ def included_folders(paths, libs):
     return found
 
 
-def files_under(folder):
-    for dirpath, _, names in os.walk(folder):
+def files_under(folder, libs=None):
+    """The files of a folder, without those of libraries nested in it."""
+    nested = {os.path.realpath(f) for f in (libs or {}).values()} - {os.path.realpath(folder)}
+    for dirpath, dirnames, names in os.walk(folder):
+        dirnames[:] = [d for d in dirnames if os.path.realpath(os.path.join(dirpath, d)) not in nested]
         for name in names:
             yield os.path.join(dirpath, name)
 
@@ -70,8 +76,8 @@ def main():
     # Who includes what: each folder library, its test program, each benchmark.
     users = {}
     for lib, folder in libs.items():
-        users[lib] = (lib, list(files_under(folder)))
-        tests = os.path.join(ROOT, 'tests', os.path.basename(folder))
+        users[lib] = (lib, list(files_under(folder, libs)))
+        tests = os.path.join(ROOT, 'tests', os.path.relpath(folder, ROOT))
         if os.path.isdir(tests) and lib + '_tests' in edges:
             users[lib + '_tests'] = (lib, list(files_under(tests)))
     bench = os.path.join(ROOT, 'bench')
