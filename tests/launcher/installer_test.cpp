@@ -229,8 +229,10 @@ public:
         if (!mount)
             return;
         QByteArray folder = QFile::encodeName(QDir::tempPath()) + "/pb-small-disk-XXXXXX";
-        if (!mkdtemp(folder.data()))
+        if (!mkdtemp(folder.data())) {
+            m_why = qt_error_string(errno);
             return;
+        }
         m_folder = folder;
         if (unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
             || ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
@@ -502,6 +504,7 @@ TEST_P(LauncherInstallerSpace, PackageBeyondFreeSpaceRefused)
         if (!mounted())
             GTEST_SKIP() << "cannot mount a tmpfs here: " << why().toStdString();
         free = QStorageInfo(root).bytesAvailable();
+        ASSERT_LT(free, qint64(80) << 20) << "the program's folders are not on the small tmpfs";
     } else {
         free = kInstallSpaceMargin + (1 << 20);
         run.setEnv("LAUNCHER_FREE_SPACE_BYTES", QString::number(free));
