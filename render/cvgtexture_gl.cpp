@@ -55,6 +55,8 @@ bool CVGTexture::bindPlane(unsigned unit, bool alpha)
     std::atomic<bool> &uploaded = alpha ? alphaUploaded : colorUploaded;
     if (!pending && !uploaded)
         return false;
+    if (!vgHasCurrentGL())
+        return false;  // pixels stay pending for a bind with a context
     if (!mutex.tryLock())
         return false;
     quint32 &name = alpha ? alphaId : textureId;
