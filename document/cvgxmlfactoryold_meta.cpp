@@ -201,7 +201,8 @@ bool CVGXMLFactoryOld::deserializeMeta(const QString &text, CVGBookScene *scene)
     if (!makeupText.isEmpty())
         scene->makeupPages = deserialize(QLatin1String("<STAGE>\n") + makeupText + QLatin1String("\n</STAGE>"));
     if (xml.hasError()) {
-        qCWarning(lcDocument) << "Product meta read up to line" << xml.r.lineNumber() << ":" << xml.r.errorString();
+        if (!text.isEmpty())
+            qCWarning(lcDocument) << "Product meta read up to line" << xml.r.lineNumber() << ":" << xml.r.errorString();
         return false;
     }
     return true;

@@ -46,7 +46,7 @@ bool isColourParam(const QString &name)
 
 const QString &defaultGadgetFont()
 {
-    static const QString font = QStringLiteral("style:\\../../shared/fonts/arial.ttf");
+    static const QString font = QStringLiteral("style:\\\\../../shared/fonts/arial.ttf");
     return font;
 }
 
@@ -154,7 +154,7 @@ protected:
         bool skipHash = false;
         const QString key = attr("_hashUse");
         const QString src = attr("src");
-        if (key.isEmpty() && src.contains(QLatin1String("style:\\"))) {
+        if (key.isEmpty() && src.contains(QLatin1String("style:\\\\"))) {
             const QString decoded = f.m_storage ? f.m_storage->pathDecode(src) : src;
             const QByteArray md5 = QCryptographicHash::hash(decoded.toUtf8(), QCryptographicHash::Md5).toHex().toUpper();
             f.setValueByAttr(QStringLiteral("_hashUse"), QString::fromLatin1(md5), t, kind);

@@ -104,7 +104,8 @@ void CVGPageViewScene::addItem(CVGGraphicsItem *item, int depth)
     if (!item)
         return;
     if (depth == 0) {
-        if (item->parentItem())
+        // A page or an item, or a spread already entered, would break the lists.
+        if (item->parentItem() || containers.contains(item))
             return;
         item->depth = 0;
         item->setType(CVGGraphicsItem::VGGI_CONTAINER);

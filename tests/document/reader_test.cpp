@@ -187,9 +187,10 @@ TEST(ProjectReader, FailedReadReleasesItsUses)
 {
     // The uses the read counted go back with the items it made.
     storage().clearHashBookUse();
-    const QString text = book(page("view=\"2\"", "<REGION type=\"image\"><IMAGE _hashUse=\"K1\" src=\"book:\\\\F1\"/>"
-                                                 "<MASK _hashUse=\"K2\" src=\"book:\\\\F2\"/></REGION>")
-                              + "<PAGE view=\"2\"><REGION><IMAGE _hashUse=\"K1\" src=\"book:\\\\F1\"/>");
+    const QString text = kHead
+        + page("view=\"2\"", "<REGION type=\"image\"><IMAGE _hashUse=\"K1\" src=\"book:\\\\F1\"/>"
+                             "<MASK _hashUse=\"K2\" src=\"book:\\\\F2\"/></REGION>")
+        + "<PAGE view=\"2\"><REGION><IMAGE _hashUse=\"K1\" src=\"book:\\\\F1\"/>";
     auto scene = newScene();
     bool ok = true;
     const QString style = readBook(text, *scene, &ok);
