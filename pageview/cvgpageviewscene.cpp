@@ -4,6 +4,7 @@
 
 #include <document/cvgxmlfactoryold.h>
 #include <render/cvggraphicsitem.h>
+#include <render/cvgitemsetup.h>
 #include <storage/cvcalculator.h>
 #include <storage/cvgstorage.h>
 
@@ -68,35 +69,28 @@ void CVGPageViewScene::setRotateME(double value, bool relayout)
     Q_UNUSED(relayout)
 }
 
-void CVGPageViewScene::bindItem(CVGGraphicsItem *item)
+CVGItemSetup CVGPageViewScene::itemSetup() const
 {
-    // page view: with a view the item gets the view's storage and painter, the
-    // loader thread as load callback (CVGPageViewThread::callLoadStatic) and,
-    // once, the connection of signalChangeItem to the view's slotChangeItem.
-    item->storage = storage;
-    item->makeup = makeup;
+    CVGItemSetup setup;
+    setup.gl = gl;
+    setup.storage = storage;
+    setup.makeup = makeup;
+    // page view: with a view, the view's storage and painter, the display mode
+    // with its view scale and scale, the loader thread as load callback
+    // (CVGPageViewThread::callLoadStatic) and the view as change receiver
+    // (slotChangeItem).
+    return setup;
 }
 
 void CVGPageViewScene::setItemFromParent(CVGGraphicsItem *item)
 {
     if (item)
-        bindItem(item);
+        itemSetup().apply(item);
 }
 
 CVGGraphicsItem *CVGPageViewScene::createItem(QGraphicsItem *parent)
 {
-    auto *item = new CVGGraphicsItem(gl, parent);
-    const CVGGraphicsItem *p = parent ? asItem(parent) : nullptr;
-    if (p) {
-        item->depth = p->depth + 1;
-        item->setType(p->depth == 0 ? CVGGraphicsItem::VGGI_PAGE : CVGGraphicsItem::VGGI_REGION);
-    } else {
-        item->depth = 0;
-        item->setType(CVGGraphicsItem::VGGI_CONTAINER);
-    }
-    // page view: the display mode, view scale and scale of the view's mode.
-    bindItem(item);
-    return item;
+    return itemSetup().create(parent);
 }
 
 void CVGPageViewScene::addItem(CVGGraphicsItem *item, int depth)
@@ -107,19 +101,16 @@ void CVGPageViewScene::addItem(CVGGraphicsItem *item, int depth)
         // A page or an item, or a spread already entered, would break the lists.
         if (item->parentItem() || containers.contains(item))
             return;
-        item->depth = 0;
-        item->setType(CVGGraphicsItem::VGGI_CONTAINER);
-        bindItem(item);
+        setItemFromParent(item);
         containers.append(item);
         QGraphicsScene::addItem(item);
         ++countContainers;
         calcContainerProperties(item);
     }
     for (CVGGraphicsItem *child : itemChildren(item)) {
-        child->depth = depth + 1;
-        bindItem(child);
+        // Depth and level follow the parent: a page under a spread, deeper a content item.
+        setItemFromParent(child);
         if (depth == 0) {
-            child->setType(CVGGraphicsItem::VGGI_PAGE);
             child->setOrderGlobal(countPages);
             {
                 QMutexLocker lock(&mutex);
@@ -127,8 +118,6 @@ void CVGPageViewScene::addItem(CVGGraphicsItem *item, int depth)
             }
             ++countPages;
             calcContainerProperties(child);
-        } else {
-            child->setType(CVGGraphicsItem::VGGI_REGION);
         }
         addItem(child, depth + 1);
     }

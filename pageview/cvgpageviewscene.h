@@ -24,6 +24,7 @@
 #include <QString>
 
 class CVGGL;
+class CVGItemSetup;
 class CVGGraphicsItem;
 class CVGMakeup;
 class CVGPageView;
@@ -105,7 +106,8 @@ public:
     bool destroying = false;
 
 private:
-    void bindItem(CVGGraphicsItem *item);
+    // What new and adopted items get from the scene and its view.
+    CVGItemSetup itemSetup() const;
     void dropItem(CVGGraphicsItem *item);
     void applyMakeup(CVGGraphicsItem *page);
 };
