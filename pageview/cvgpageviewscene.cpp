@@ -5,6 +5,7 @@
 #include <document/cvgxmlfactoryold.h>
 #include <render/cvggraphicsitem.h>
 #include <render/cvgitemsetup.h>
+#include <render/cvgpgundoengine.h>
 #include <storage/cvcalculator.h>
 #include <storage/cvgstorage.h>
 
@@ -44,7 +45,8 @@ CVGPageViewScene::CVGPageViewScene(CVGPageView *view, CVGStorage *storage, CVGMa
 CVGPageViewScene::~CVGPageViewScene()
 {
     destroying = true;
-    // page view: the page-structure undo engine goes first, with its records.
+    // The undo records go first: they hold uses of the items.
+    undoEngine.reset();
     const QList<QGraphicsItem *> hibernated = itemsHibernated;
     itemsHibernated.clear();
     qDeleteAll(hibernated);
@@ -282,6 +284,19 @@ void CVGPageViewScene::finallyDeleteItem(CVGGraphicsItem *item)
 {
     if (item && !destroying)
         itemsHibernated.removeAll(item);
+}
+
+void CVGPageViewScene::beginUndo()
+{
+    if (!undoEngine)
+        undoEngine = std::make_unique<CVGPGUndoEngine>();
+    undoEngine->begin(containers);
+}
+
+void CVGPageViewScene::commitUndo()
+{
+    if (undoEngine)
+        undoEngine->commit();
 }
 
 void CVGPageViewScene::reorganizePages(QList<QGraphicsItem *> pages)

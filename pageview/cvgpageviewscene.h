@@ -23,11 +23,14 @@
 #include <QMutex>
 #include <QString>
 
+#include <memory>
+
 class CVGGL;
 class CVGItemSetup;
 class CVGGraphicsItem;
 class CVGMakeup;
 class CVGPageView;
+class CVGPGUndoEngine;
 
 class CVGPageViewScene : public QGraphicsScene, public CVGBookScene
 {
@@ -65,6 +68,10 @@ public:
     void unhibernateItem(CVGGraphicsItem *item, QGraphicsItem *parent, int depth);
     // A hibernated item was destroyed: forget it.
     void finallyDeleteItem(CVGGraphicsItem *item);
+    // The page-structure undo engine around a change of spreads and pages
+    // (made on first use); commit does nothing without one.
+    void beginUndo();
+    void commitUndo();
     // Applies a new page order: pages left out fly out, spreads refill in order.
     void reorganizePages(QList<QGraphicsItem *> pages);
 
@@ -94,6 +101,7 @@ public:
     CVGGraphicsItem *clickedContainer = nullptr;
     CVGGraphicsItem *clickedPage = nullptr;
     CVGGraphicsItem *clickedItem = nullptr;
+    std::unique_ptr<CVGPGUndoEngine> undoEngine;
     // Round-robin positions as list indices (size() is the end).
     int containersIter = 0;
     int pagesIter = 0;                          // under `mutex`

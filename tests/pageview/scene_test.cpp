@@ -5,6 +5,7 @@
 #include <document/cvgxmlfactoryold.h>
 #include <pageview/cvgpageviewscene.h>
 #include <render/cvggraphicsitem.h>
+#include <render/cvgpgundoengine.h>
 #include <storage/cvgstorage.h>
 
 #include <QFile>
@@ -318,6 +319,24 @@ TEST(BookScene, HibernateReleasesAndRestoresUses)
     EXPECT_FALSE(s->itemsHibernated.contains(r));
     s->deleteItem(r);
     EXPECT_EQ(st.valieHashBookUse("HIB"), 0);
+}
+
+TEST(BookScene, PageStructureUndo)
+{
+    auto s = newScene();
+    s->commitUndo();  // no engine yet: nothing
+    EXPECT_EQ(s->undoEngine, nullptr);
+    addSpread(*s, 2);
+    addSpread(*s, 2);
+    namePages(*s);
+    s->beginUndo();
+    QList<QGraphicsItem *> keep = s->pagesAll;
+    keep.removeLast();
+    s->reorganizePages(keep);
+    s->commitUndo();
+    ASSERT_NE(s->undoEngine, nullptr);
+    EXPECT_EQ(s->undoEngine->undoRecords.size(), 1);
+    // The engine goes with the scene, before the items it holds.
 }
 
 } // namespace
