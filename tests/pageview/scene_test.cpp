@@ -1,6 +1,6 @@
 // The book scene's data side without a page view: lists, sizes, page order,
 // round-robin walks and the permission pass with makeup templates.
-#include "common/bookfixture.h"
+#include "../common/bookfixture.h"
 
 #include <document/cvgxmlfactoryold.h>
 #include <pageview/cvgpageviewscene.h>
