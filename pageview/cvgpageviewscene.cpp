@@ -205,7 +205,21 @@ void CVGPageViewScene::dropItem(CVGGraphicsItem *item)
 {
     item->setScale(0.0);
     item->setStateDel(CVGGraphicsItem::VGGI_REMOVED);
+    queueRemoval(item);
+}
+
+void CVGPageViewScene::queueRemoval(CVGGraphicsItem *item)
+{
+    if (!item || itemsToRemove.contains(item))
+        return;
     itemsToRemove.append(item);
+    m_removals.store(itemsToRemove.size(), std::memory_order_release);
+}
+
+void CVGPageViewScene::clearItemsToRemove()
+{
+    itemsToRemove.clear();
+    m_removals.store(0, std::memory_order_release);
 }
 
 void CVGPageViewScene::applyMakeup(CVGGraphicsItem *page)

@@ -23,6 +23,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 class CVGGL;
@@ -75,6 +76,14 @@ public:
     // Applies a new page order: pages left out fly out, spreads refill in order.
     void reorganizePages(QList<QGraphicsItem *> pages);
 
+    // Queues an item in deletion state 2 for the synchronisation (GUI
+    // thread); the loader thread asks hasItemsToRemove. Append to and empty
+    // `itemsToRemove` only through these two.
+    void queueRemoval(CVGGraphicsItem *item);
+    void clearItemsToRemove();
+    // Any thread: whether the synchronisation has work.
+    bool hasItemsToRemove() const { return m_removals.load(std::memory_order_acquire) > 0; }
+
     // Round-robin walks; only getPageFromIterLoop takes `mutex` (loader thread).
     CVGGraphicsItem *getContainerFromIterLoop();
     CVGGraphicsItem *getPageFromIterLoop();
@@ -118,6 +127,10 @@ private:
     CVGItemSetup itemSetup() const;
     void dropItem(CVGGraphicsItem *item);
     void applyMakeup(CVGGraphicsItem *page);
+
+    // The size of itemsToRemove, for the loader thread, which must not read
+    // the list while the GUI thread appends.
+    std::atomic<int> m_removals{0};
 };
 
 #endif // CVGPAGEVIEWSCENE_H

@@ -185,6 +185,9 @@ TEST(BookScene, ReorganizeRefillsSpreadsInOrder)
     EXPECT_EQ(names(s->containers[1]->childItems()), (QStringList{"p5", "p6"}));
     EXPECT_EQ(third->stateDel, int(CVGGraphicsItem::VGGI_REMOVED));
     EXPECT_TRUE(s->itemsToRemove.contains(third));
+    EXPECT_TRUE(s->hasItemsToRemove());
+    s->queueRemoval(third);  // once only
+    EXPECT_EQ(s->itemsToRemove.count(third), 1);
     EXPECT_FALSE(s->containers.contains(third));
     EXPECT_EQ(p2->stateDel, int(CVGGraphicsItem::VGGI_REMOVING));
     EXPECT_EQ(p2->parentItem(), nullptr);
