@@ -9,6 +9,7 @@
 //   taskset -c 3 build/bench/peer_bench --benchmark_repetitions=7
 // After the run a table gives the median ours/peer ratio of every case.
 #include "imagelib/imagelib.h"
+#include "holder_copy.h"
 
 #if __has_include("imagelib/vgformat.h")
 #include "imagelib/vgformat.h"
@@ -152,7 +153,6 @@ void oursDecode(benchmark::State &state, const Bytes &jpeg, int metric, _VG_IM_C
             break;
         }
         benchmark::DoNotOptimize(image.data);
-        std::free(image.data);
     }
 }
 
@@ -200,8 +200,7 @@ void DecodeProgEighth_peer(benchmark::State &s) { peerDecode(s, inputs().progres
 // 1024-wide plane enlarged 2x (a small photo placed large).
 void oursResize(benchmark::State &state, const unsigned char *src, int w, int h, int nw, int nh)
 {
-    lvgptr_2 in;
-    in.data = const_cast<unsigned char *>(src);
+    const lvgptr_2 in = holderCopy(src, size_t(w) * h * 3);
     for (auto _ : state) {
         lvgptr_2 out;
         if (!resizeImage(in, w, h, VG_IM_RGB, out, nw, nh, false)) {
@@ -209,7 +208,6 @@ void oursResize(benchmark::State &state, const unsigned char *src, int w, int h,
             break;
         }
         benchmark::DoNotOptimize(out.data);
-        std::free(out.data);
     }
 }
 
@@ -301,11 +299,9 @@ void Thumbnail128_ours(benchmark::State &state)
             state.SkipWithError(getLibVgErrorStr());
             break;
         }
-        std::free(image.data);
-        image = small;
+        image = std::move(small);
 #endif
         benchmark::DoNotOptimize(image.data);
-        std::free(image.data);
     }
 }
 
@@ -342,8 +338,7 @@ void oursEncodeLoop(benchmark::State &state, const std::vector<unsigned char> &p
 {
     if (!ready(state))
         return;
-    lvgptr_2 image;
-    image.data = const_cast<unsigned char *>(pixels.data());
+    lvgptr_2 image = holderCopy(pixels.data(), pixels.size());
     for (auto _ : state) {
         CVGMemBuffOutput out;
         out.Open(1 << 20);
@@ -517,7 +512,6 @@ void PngDecode_ours(benchmark::State &state)
             break;
         }
         benchmark::DoNotOptimize(image.data);
-        std::free(image.data);
     }
 }
 

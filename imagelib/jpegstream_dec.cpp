@@ -72,7 +72,7 @@ bool decodeStreamJPEG(CVGBaseStreamInput *input, int &srcWidth, int &srcHeight, 
 {
     srcWidth = srcHeight = outWidth = outHeight = 0;
     srcLayout = outLayout = VG_IM_NONE;
-    vgimage::freeHolder(image);
+    image.reset();
     try {
         if (!input || !input->IsInited())
             riseError("JPEG Decoder : Source stream not inited");
@@ -165,7 +165,7 @@ bool decodeStreamJPEG(CVGBaseStreamInput *input, int &srcWidth, int &srcHeight, 
         outLayout = layout;
         return true;
     } catch (...) {
-        vgimage::freeHolder(image);
+        image.reset();
         srcWidth = srcHeight = outWidth = outHeight = 0;
         srcLayout = outLayout = VG_IM_NONE;
         return false;

@@ -80,16 +80,22 @@ bool decodeStreamPNG(CVGBaseStreamInput *input, int &srcWidth, int &srcHeight, _
 bool encodeStreamPNG(const lvgptr_2 &image, int width, int height, _VG_IM_COLOR layout,
                      CVGBaseStreamOutput *output, _VG_IM_COLOR &outLayout, _PNG_COMP_LEV level)
 {
+    return vgimage::encodePlanePNG(image.data, width, height, layout, output, outLayout, level);
+}
+
+bool vgimage::encodePlanePNG(const unsigned char *plane, int width, int height, _VG_IM_COLOR layout,
+                             CVGBaseStreamOutput *output, _VG_IM_COLOR &outLayout, _PNG_COMP_LEV level)
+{
     outLayout = VG_IM_NONE;
     try {
         if (!output || !output->IsInited())
             riseError("PNG Encoder : Destination stream not inited");
-        if (!image.data)
+        if (!plane)
             riseError("PNG Encoder : Source buffer is empty");
         PNGEncoder encoder;
         encoder.SetCompressLevel(level);
         const _VG_IM_COLOR written = layout == VG_IM_BGRA_MASK ? VG_IM_BGRA : layout;
-        if (!encoder.SetSource(image.data, width, height, written, 8))
+        if (!encoder.SetSource(const_cast<unsigned char *>(plane), width, height, written, 8))
             riseError("PNG Encoder : Source setting error (%s)", encoder.ErrorStr());
         if (!encoder.SetDestination(*output))
             riseError("PNG Encoder : Destination setting error (%s)", encoder.ErrorStr());

@@ -4,15 +4,24 @@
 
 #include <cstdint>
 
-// Holder of decoded pixel planes. It never frees its planes: whoever holds it
-// frees `data` and `ext` with free() when done.
+// Owner of decoded pixel planes, both allocated with malloc(). Move-only:
+// the destructor and reset() free `data` and `ext` with free(). A function
+// that fills a holder frees what it held first; on failure it leaves the
+// holder empty.
 class lvgptr_2
 {
 public:
     lvgptr_2() = default;
-    virtual ~lvgptr_2() {}
+    virtual ~lvgptr_2();
+    lvgptr_2(lvgptr_2 &&other) noexcept;
+    lvgptr_2 &operator=(lvgptr_2 &&other) noexcept;
+    lvgptr_2(const lvgptr_2 &) = delete;
+    lvgptr_2 &operator=(const lvgptr_2 &) = delete;
 
-    unsigned char *data = nullptr;  // main plane, malloc'ed
+    // Frees both planes and clears the four fields.
+    void reset();
+
+    unsigned char *data = nullptr;  // main plane
     unsigned char *ext = nullptr;   // mask plane of VG_IM_BGRA_MASK images, else null
     int32_t dataSize = 0;           // bytes in data
     int32_t extSize = 0;            // bytes in ext

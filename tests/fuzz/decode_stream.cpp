@@ -6,7 +6,6 @@
 #include "imagelib/imagelib.h"
 #include "imagelib/vgformat.h"
 
-#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -39,8 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             pbfuzz::keep(pbfuzz::touch(reinterpret_cast<unsigned char *>(texts.text1), texts.size1));
         if (texts.text2)
             pbfuzz::keep(pbfuzz::touch(reinterpret_cast<unsigned char *>(texts.text2), texts.size2));
-        std::free(image.data);
-        std::free(image.ext);
     }
     return 0;
 }

@@ -5,7 +5,6 @@
 
 #include "imagelib/imagelib.h"
 
-#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -25,9 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int sw, sh, ow, oh;
     _VG_IM_COLOR sl, ol;
     lvgptr_2 image;
-    if (decodeStreamJPEG(&in, sw, sh, sl, image, ow, oh, ol, metric, want)) {
+    if (decodeStreamJPEG(&in, sw, sh, sl, image, ow, oh, ol, metric, want))
         pbfuzz::keep(pbfuzz::touch(image.data, size_t(ow) * oh * getChanFromColor(ol)));
-        std::free(image.data);
-    }
     return 0;
 }

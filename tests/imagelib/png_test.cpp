@@ -350,7 +350,6 @@ TEST(PngStream, GreyAlphaLeavesTheLibraryAsBgra)
         EXPECT_EQ(ol, VG_IM_BGRA);
         EXPECT_EQ(image.dataSize, 32 * 32 * 4);
         EXPECT_EQ(maxDifference(expected, image.data, size_t(image.dataSize)), 0);
-        std::free(image.data);
     }
 
     // The codec itself keeps grey + alpha.
@@ -406,9 +405,7 @@ struct Encoded {
 Encoded encodePng(const imagetest::Raster &raster, const Bytes &pixels, int layout, int level)
 {
     Encoded e;
-    lvgptr_2 image;
-    image.data = const_cast<unsigned char *>(pixels.data());
-    image.dataSize = int32_t(pixels.size());
+    const lvgptr_2 image = imagetest::holderOf(pixels);
     CVGMemBuffOutput output;
     output.Open(64);
     _VG_IM_COLOR written = VG_IM_NONE;
@@ -571,8 +568,7 @@ TEST(PngEncoder, RefusesBadSourcesAndFailingOutputs)
     // Through the stream function: text, output released, no layout.
     {
         imagetest::FailingOutput output(40);  // past the signature and IHDR (33 bytes)
-        lvgptr_2 image;
-        image.data = pixels.data();
+        const lvgptr_2 image = imagetest::holderOf(pixels);
         _VG_IM_COLOR written = VG_IM_RGB;
         EXPECT_FALSE(encodeStreamPNG(image, 20, 10, VG_IM_BGRA, &output, written, PNG_COMP_LEV_2));
         EXPECT_EQ(written, VG_IM_NONE);
