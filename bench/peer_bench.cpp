@@ -9,6 +9,7 @@
 //   taskset -c 3 build/bench/peer_bench --benchmark_repetitions=7
 // After the run a table gives the median ours/peer ratio of every case.
 #include "imagelib/imagelib.h"
+#include "bench_photo.h"
 #include "holder_copy.h"
 
 #if __has_include("imagelib/vgformat.h")
@@ -25,7 +26,6 @@
 #include <png.h>
 #include <turbojpeg.h>
 
-#include <dirent.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -36,45 +36,9 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-Bytes readFile(const std::string &path)
-{
-    Bytes b;
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return b;
-    std::fseek(f, 0, SEEK_END);
-    b.resize(size_t(std::ftell(f)));
-    std::fseek(f, 0, SEEK_SET);
-    if (std::fread(b.data(), 1, b.size(), f) != b.size())
-        b.clear();
-    std::fclose(f);
-    return b;
-}
-
-// The first 2560x1600 photograph of the wallpaper package (sorted by path, so
-// every run takes the same one).
-std::string findPhoto()
-{
-    std::vector<std::string> found;
-    const char *root = "/usr/share/wallpapers";
-    DIR *top = opendir(root);
-    if (!top)
-        return {};
-    while (dirent *e = readdir(top)) {
-        if (e->d_name[0] == '.')
-            continue;
-        std::string p = std::string(root) + "/" + e->d_name + "/contents/images/2560x1600.jpg";
-        if (FILE *f = std::fopen(p.c_str(), "rb")) {
-            std::fclose(f);
-            found.push_back(p);
-        }
-    }
-    closedir(top);
-    std::sort(found.begin(), found.end());
-    return found.empty() ? std::string() : found.front();
-}
+using benchphoto::Bytes;
+using benchphoto::findPhoto;
+using benchphoto::readFile;
 
 struct Inputs {
     std::string photo;

@@ -133,6 +133,8 @@ void writeLevels(Writing &w, _CDCTMIP_HEADER &header, const lvgptr_2 &full, int 
     lvgptr_2 kept;  // the last level written, the source of the next one
     int pw = width, ph = height;
     for (uint32_t i = 0; i < header.block.levelCount; ++i) {
+        if (!vgimage::goOn())
+            riseError("CDCTMIP Encoder : (%s)", vgimage::kStoppedText);
         lvgptr_2 level;
         int lw = 0, lh = 0;
         if (!resizeImage(*previous, pw, ph, layout, level, lw, lh, int(header.table[i].size), fast))
@@ -467,6 +469,8 @@ bool decodeStreamCDCTMIP(CVGBaseStreamInput *input, int &srcWidth, int &srcHeigh
                 }
             }
         }
+        if (!vgimage::goOn())
+            riseError("CDCTMIP Decoder : (%s)", vgimage::kStoppedText);
         if (input->Seek(int64_t(start + offset), CVGBaseStream::SeekBegin) != 0)
             riseError("CDCT Decoder : Source stream seek error");
         // The level's own (empty) text block must not replace the container's texts.

@@ -127,6 +127,8 @@ bool decodeImpl(CVGBaseStreamInput *input, CVGBaseStreamInput *maskInput, _VG_IM
                        metric, wanted);
 
         // The codecs only reduce by powers of two; the larger side must be the metric exactly.
+        if (!vgimage::goOn())
+            riseError("Stream Decoder : (%s)", vgimage::kStoppedText);
         if (metric != 0 && metric != std::max(outWidth, outHeight))
             resizeInPlace(image, outWidth, outHeight, outLayout, metric, 0, 0, fast);
 

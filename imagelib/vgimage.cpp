@@ -152,6 +152,11 @@ unsigned char *vgimage::allocPlane(int width, int height, int channels, const ch
     return p;
 }
 
+const char *vgimage::reasonOr(const char *text, const char *fallback)
+{
+    return text && text[0] ? text : fallback;
+}
+
 void vgimage::attachMask(lvgptr_2 &image, lvgptr_2 &mask)
 {
     std::free(image.ext);
@@ -200,4 +205,39 @@ void lvgptr_2::reset()
     ext = nullptr;
     dataSize = 0;
     extSize = 0;
+}
+
+namespace vgimage {
+
+struct GoOnAccess {
+    // The innermost scope of this thread; plain data, so no TLS wrapper.
+    static thread_local CVGGoOnScope *current;
+
+    static bool ask()
+    {
+        const CVGGoOnScope *scope = current;
+        return !scope || !scope->m_goOn || scope->m_goOn(scope->m_context);
+    }
+};
+
+thread_local CVGGoOnScope *GoOnAccess::current = nullptr;
+
+bool goOn()
+{
+    return GoOnAccess::ask();
+}
+
+} // namespace vgimage
+
+CVGGoOnScope::CVGGoOnScope(VgGoOnFn goOn, void *context)
+    : m_goOn(goOn)
+    , m_context(context)
+    , m_previous(vgimage::GoOnAccess::current)
+{
+    vgimage::GoOnAccess::current = this;
+}
+
+CVGGoOnScope::~CVGGoOnScope()
+{
+    vgimage::GoOnAccess::current = m_previous;
 }

@@ -67,6 +67,36 @@ const char *getLibVgErrorStr();
 void pushErrorStr();
 const char *popErrorStr();
 
+// Stopping long decodes. While a scope is alive on a thread, the library asks
+// its goOn during long work on that thread: at least once per MCU row of a
+// JPEG (every mode and scale, every scan of a progressive file), once per
+// row of a PNG, once per level of a CDCTMIP container. A false answer stops
+// the work: the call fails, its holder left empty, with a last-error text
+// whose innermost reason is "stopped". Scopes nest (the innermost is asked)
+// and must end in the reverse order of their start, on the thread that
+// started them. goOn runs on the decoding thread; a null goOn never stops.
+// Without a scope the checks cost one thread-local read.
+typedef bool (*VgGoOnFn)(void *context);
+
+namespace vgimage {
+struct GoOnAccess;
+}
+
+class CVGGoOnScope
+{
+public:
+    CVGGoOnScope(VgGoOnFn goOn, void *context);
+    ~CVGGoOnScope();  // restores the previous scope
+    CVGGoOnScope(const CVGGoOnScope &) = delete;
+    CVGGoOnScope &operator=(const CVGGoOnScope &) = delete;
+
+private:
+    friend struct vgimage::GoOnAccess;
+    VgGoOnFn m_goOn;
+    void *m_context;
+    CVGGoOnScope *m_previous;
+};
+
 // Threads and processor.
 int getNumThreads();
 void setNumThreads(int n);

@@ -1,5 +1,6 @@
 #include "pngdecoder.h"
 #include "pngio_p.h"
+#include "../vgerror_p.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +69,7 @@ struct OutInfo {
     int bitDepth;
     int channels;
     png_size_t rowBytes;
+    int passes;  // 7 for an Adam7 file, else 1
 };
 
 int applyTransforms(png_structp png, png_infop info, int bitDepth, int transforms, OutInfo *out)
@@ -90,7 +92,7 @@ int applyTransforms(png_structp png, png_infop info, int bitDepth, int transform
     if (transforms & BgrOrder)
         png_set_bgr(png);
     // Must precede png_read_update_info, or an Adam7 file reads only its first pass.
-    png_set_interlace_handling(png);
+    out->passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     int colorType = 0;
     int interlace = 0;
@@ -100,11 +102,19 @@ int applyTransforms(png_structp png, png_infop info, int bitDepth, int transform
     return 0;
 }
 
-int readRows(png_structp png, png_bytepp rows)
+// As png_read_image, asking the go-on scope before every row of every
+// pass; 2 when it said stop.
+int readRows(png_structp png, png_bytepp rows, png_uint_32 height, int passes)
 {
     if (setjmp(png_jmpbuf(png)))
         return 1;
-    png_read_image(png, rows);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            if (!vgimage::goOn())
+                return 2;
+            png_read_row(png, rows[y], nullptr);
+        }
+    }
     png_read_end(png, nullptr);
     return 0;
 }
@@ -133,6 +143,7 @@ void PNGDecoder::Reset()
     m_headerRead = false;
     m_src = Header();
     m_dst = Header();
+    m_passes = 1;
 }
 
 void PNGDecoder::RiseError(const char *text, bool leave)
@@ -208,6 +219,7 @@ bool PNGDecoder::SetParams(_VG_IM_COLOR wanted)
     m_dst.bitDepth = out.bitDepth;
     m_dst.channels = out.channels;
     m_dst.color = _VG_IM_COLOR(out.channels);
+    m_passes = out.passes;
     return true;
 }
 
@@ -229,8 +241,10 @@ bool PNGDecoder::ReadData()
         return fail("Row buffer allocated error");
     for (png_uint_32 i = 0; i < m_dst.height; ++i)
         rows[i] = m_destination + size_t(i) * rowBytes;
-    int status = readRows(m_png, rows);
+    int status = readRows(m_png, rows, m_dst.height, m_passes);
     std::free(rows);
+    if (status == 2)
+        return fail(vgimage::kStoppedText);
     if (status != 0)
         return fail(nullptr);
     return true;

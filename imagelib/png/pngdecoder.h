@@ -65,6 +65,7 @@ private:
     Header m_src;
     unsigned char *m_destination = nullptr;
     Header m_dst;
+    int m_passes = 1;  // interlace passes of the rows to read
 };
 
 #endif // PNGDECODER_H
