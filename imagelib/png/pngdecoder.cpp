@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -131,10 +132,9 @@ PNGDecoder::~PNGDecoder()
 void PNGDecoder::releasePng()
 {
     // Also when only the read structure exists (its info structure failed).
-    if (m_png || m_info)
-        png_destroy_read_struct(&m_png, m_info ? &m_info : nullptr, nullptr);
-    m_png = nullptr;
-    m_info = nullptr;
+    if (m_png && m_png->png)
+        png_destroy_read_struct(&m_png->png, m_png->info ? &m_png->info : nullptr, nullptr);
+    m_png.reset();
 }
 
 void PNGDecoder::Reset()
@@ -176,16 +176,19 @@ bool PNGDecoder::ReadHeader()
     releasePng();
     if (!m_input)
         return fail("Source stream not inited");
-    m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, pngReadErrorFunc, pngWarningFunc);
+    m_png.reset(new (std::nothrow) PngHandles);
     if (!m_png)
         return fail("PNG Read structure create error");
-    m_info = png_create_info_struct(m_png);
-    if (!m_info)
+    m_png->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, pngReadErrorFunc, pngWarningFunc);
+    if (!m_png->png)
+        return fail("PNG Read structure create error");
+    m_png->info = png_create_info_struct(m_png->png);
+    if (!m_png->info)
         return fail("PNG Info structure create error");
-    png_set_read_fn(m_png, m_input, pngReadFunc);
+    png_set_read_fn(m_png->png, m_input, pngReadFunc);
 
     RawHeader h = {};
-    if (readInfo(m_png, m_info, &h) != 0)
+    if (readInfo(m_png->png, m_png->info, &h) != 0)
         return fail(nullptr);
     if (h.bitDepth != 8 && h.bitDepth != 16)
         return fail("Precision not supported");
@@ -208,7 +211,7 @@ bool PNGDecoder::SetParams(_VG_IM_COLOR wanted)
     if (m_src.channels < 1 || m_src.channels > 4)
         return fail("Destination color error");
     OutInfo out = {};
-    if (applyTransforms(m_png, m_info, m_src.bitDepth, kTransforms[wanted][m_src.channels - 1], &out) != 0)
+    if (applyTransforms(m_png->png, m_png->info, m_src.bitDepth, kTransforms[wanted][m_src.channels - 1], &out) != 0)
         return fail(nullptr);
     // The rows we hand libpng are exactly width x channels bytes.
     if (out.channels < 1 || out.channels > 4 || out.bitDepth != 8 ||
@@ -241,7 +244,7 @@ bool PNGDecoder::ReadData()
         return fail("Row buffer allocated error");
     for (png_uint_32 i = 0; i < m_dst.height; ++i)
         rows[i] = m_destination + size_t(i) * rowBytes;
-    int status = readRows(m_png, rows, m_dst.height, m_passes);
+    int status = readRows(m_png->png, rows, m_dst.height, m_passes);
     std::free(rows);
     if (status == 2)
         return fail(vgimage::kStoppedText);
