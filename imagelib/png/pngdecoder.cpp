@@ -82,6 +82,11 @@ int applyTransforms(png_structp png, png_infop info, int bitDepth, int transform
     if (transforms & StripAlpha)
         png_set_strip_alpha(png);
     if (transforms & RgbToGrey) {
+        // Plain weights on the stored samples whatever the file says of its
+        // colour space: libpng weighs in linear light once a gamma is known
+        // (gAMA, or sRGB, which implies one), so the file's gamma is taken
+        // as 1.0, like the screen's (no gamma correction either way).
+        png_set_gamma_fixed(png, PNG_FP_1, PNG_FP_1);
         // Red 6912/32768, green 23424/32768 (0.2109375, 0.71484375), blue the
         // rest; libpng truncates fixed-point weights, hence the odd figures.
         png_set_rgb_to_gray_fixed(png, PNG_ERROR_ACTION_NONE, 21094, 71485);
