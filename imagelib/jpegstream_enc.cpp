@@ -12,8 +12,7 @@ namespace {
 // step left none.
 const char *encoderText(const CJPEGEncoder &encoder, int status)
 {
-    const char *text = encoder.GetErrorStr();
-    return text[0] ? text : GetErrorStr(status);
+    return vgimage::reasonOr(encoder.GetErrorStr(), GetErrorStr(status));
 }
 } // namespace
 
