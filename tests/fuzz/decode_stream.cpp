@@ -1,6 +1,7 @@
 // The generic entry point over a memory stream, the format picked by content
 // (JPEG, PNG, CDCT, CDCTMIP), at a metric, layout and resampling picked by
-// the first byte, with the container texts read too.
+// the first byte, with the container texts read too, and stopped part way
+// by the go-on scope when that byte asks.
 #include "fuzz_common.h"
 
 #include "imagelib/imagelib.h"
@@ -29,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int sw, sh, ow, oh;
     _VG_IM_COLOR sl, ol;
     lvgptr_2 image;
+    pbfuzz::StopAfter stop{mode.stopAfter};
+    CVGGoOnScope scope(pbfuzz::StopAfter::goOn, &stop);
     if (decodeStream(&in, format, sw, sh, sl, image, ow, oh, ol, &texts, metric, want, fast)) {
         const int channels = ol == VG_IM_BGRA_MASK ? 4 : getChanFromColor(ol);
         pbfuzz::keep(pbfuzz::touch(image.data, size_t(ow) * oh * channels));
