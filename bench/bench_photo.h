@@ -3,6 +3,7 @@
 #ifndef BENCH_PHOTO_H
 #define BENCH_PHOTO_H
 
+#include <benchmark/benchmark.h>
 #include <dirent.h>
 
 #include <algorithm>
@@ -49,6 +50,15 @@ inline std::string findPhoto()
     closedir(top);
     std::sort(found.begin(), found.end());
     return found.empty() ? std::string() : found.front();
+}
+
+// False, and the benchmark skipped with the reason, when the inputs made
+// from the photograph are missing.
+inline bool ready(benchmark::State &state, bool inputsMade)
+{
+    if (!inputsMade)
+        state.SkipWithError("no wallpaper photo (install with scripts/install-deps.sh --bench)");
+    return inputsMade;
 }
 
 } // namespace benchphoto

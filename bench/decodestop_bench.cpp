@@ -89,11 +89,7 @@ const Inputs &inputs()
 
 bool ready(benchmark::State &state)
 {
-    if (!inputs().ok) {
-        state.SkipWithError("no wallpaper photo (install with scripts/install-deps.sh --bench)");
-        return false;
-    }
-    return true;
+    return benchphoto::ready(state, inputs().ok);
 }
 
 const Bytes &file(int progressive)
