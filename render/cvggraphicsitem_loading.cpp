@@ -138,6 +138,7 @@ bool CVGGraphicsItem::loadPictureStep(bool content, bool *changed, bool *waiting
     if (!handled)
         return true;
 
+    // The reload mark stays when a new path came in since the loaded one.
     auto clearReload = [&]() {
         std::lock_guard<std::mutex> lock(m_lock);
         if (picture.generation == generation)
@@ -162,7 +163,7 @@ bool CVGGraphicsItem::loadPictureStep(bool content, bool *changed, bool *waiting
     }
     if (!loadCallbackCall())
         return false;
-    loadPicture(content);
+    loadPicture(content, &generation);
     int now;
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -187,7 +188,7 @@ bool CVGGraphicsItem::loadTextureContent()
     return loadPicture(true);
 }
 
-bool CVGGraphicsItem::loadPicture(bool content)
+bool CVGGraphicsItem::loadPicture(bool content, quint64 *usedGeneration)
 {
     Picture &picture = content ? m_content : m_src;
     int state;
@@ -207,6 +208,8 @@ bool CVGGraphicsItem::loadPicture(bool content)
         s = storage;
         texture = content ? textureContent : textureSrc;
     }
+    if (usedGeneration)
+        *usedGeneration = generation;
     if (state == VGGI_LOAD_NONE)
         return false;
     if (!texture) {
