@@ -232,6 +232,113 @@ TEST(ItemLoading, CallbackBreaksThePass)
     EXPECT_EQ(pages.log.count(pages.page(0), CVGGraphicsItem::VGGI_CC_TEXTURES_LOADED), 1);
 }
 
+namespace {
+
+// A noisy picture large enough that its decode outlasts the loader's 25 ms
+// between two "go on?" questions.
+QImage noise(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    quint32 x = 12345;
+    for (int y = 0; y < h; ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int i = 0; i < w; ++i) {
+            x = x * 1664525u + 1013904223u;
+            line[i] = 0xFF000000u | (x >> 8);
+        }
+    }
+    return image;
+}
+
+// A callback that lets the first `free` calls through, then waits at the gate
+// until the test opens it, answering `answer`.
+struct Gate
+{
+    int free = 1;
+    bool answer = true;
+    std::atomic<int> calls{0};
+    std::atomic<bool> entered{false};
+    std::atomic<bool> open{false};
+    static bool call(void *self, CVGGraphicsItem *)
+    {
+        auto *g = static_cast<Gate *>(self);
+        if (++g->calls <= g->free)
+            return true;
+        g->entered = true;
+        while (!g->open)
+            QThread::usleep(100);
+        return g->answer;
+    }
+};
+
+} // namespace
+
+// A decode that the loader's callback stops part way is no failure: the
+// picture stays pending and loads on the next pass.
+TEST(ItemLoading, StoppedDecodeStaysPending)
+{
+    CVGGL gl(nullptr);
+    TempBook book;
+    const QString big = writeImage(book.path("book/big.png"), noise(2500, 2500));
+    Book pages(&gl, &book.storage, 1, 1);
+    editing(pages);
+    CVGGraphicsItem *region = pages.region(0, 0);
+    region->setSourceContent(big);
+    Gate gate;
+    gate.answer = false;
+    gate.open = true;
+    region->setLoadCallback(&gate, &Gate::call);
+    pages.page(0)->setLoadCallback(&gate, &Gate::call);
+    ASSERT_TRUE(runLoader([&] { pages.page(0)->check(); }));
+    ASSERT_TRUE(gate.entered) << "the decode ended before the loader asked to go on";
+    EXPECT_EQ(region->stateContent, CVGGraphicsItem::VGGI_LOAD_PENDING);
+    EXPECT_TRUE(region->contentChanged);
+    EXPECT_EQ(pages.log.count(nullptr, CVGGraphicsItem::VGGI_CC_TEXTURES_LOADED), 0);
+
+    gate.free = 1000;
+    ASSERT_TRUE(runLoader([&] { pages.page(0)->check(); }));
+    EXPECT_EQ(region->stateContent, CVGGraphicsItem::VGGI_LOAD_DONE);
+    EXPECT_EQ(region->srcContentWidth, 2500);
+}
+
+// A new path set while the loader decodes the old one wins: the old decode's
+// result is dropped and the new path loads on the next pass.
+TEST(ItemLoading, StaleDecodeIsDropped)
+{
+    CVGGL gl(nullptr);
+    TempBook book;
+    const QString first = writeImage(book.path("book/first.png"), noise(2500, 2500));
+    const QString second = writeImage(book.path("book/second.png"), plain(20, 10, Qt::red));
+    Book pages(&gl, &book.storage, 1, 1);
+    editing(pages);
+    CVGGraphicsItem *region = pages.region(0, 0);
+    region->setSourceContent(first);
+    Gate gate;  // the first call is the one before the decode; the second comes from inside it
+    region->setLoadCallback(&gate, &Gate::call);
+    pages.page(0)->setLoadCallback(&gate, &Gate::call);
+
+    std::atomic<bool> done{false};
+    std::thread loader([&] {
+        pages.page(0)->check();
+        done = true;
+    });
+    const bool entered = pumpUntil([&] { return gate.entered.load(); });
+    region->setSourceContent(second);  // the GUI thread sets a new path mid-decode
+    gate.open = true;
+    ASSERT_TRUE(pumpUntil([&] { return done.load(); }));
+    loader.join();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(entered) << "the decode ended before the loader asked to go on";
+
+    EXPECT_EQ(region->srcContentDecode, second);
+    EXPECT_EQ(region->stateContent, CVGGraphicsItem::VGGI_LOAD_PENDING);
+    EXPECT_TRUE(region->contentChanged);
+    EXPECT_EQ(region->srcContentWidth, 0) << "the old picture's size was not applied";
+    ASSERT_TRUE(runLoader([&] { pages.page(0)->check(); }));
+    EXPECT_EQ(region->stateContent, CVGGraphicsItem::VGGI_LOAD_DONE);
+    EXPECT_EQ(region->srcContentWidth, 20);
+}
+
 // A new path set while the loader is in its pass is the one loaded.
 TEST(ItemLoading, PathSetDuringThePassWins)
 {
@@ -244,28 +351,28 @@ TEST(ItemLoading, PathSetDuringThePassWins)
     CVGGraphicsItem *region = pages.region(0, 0);
     region->setSourceContent(first);
 
-    struct Gate
+    struct Hold
     {
         std::atomic<bool> entered{false};
         std::atomic<bool> release{false};
         static bool call(void *self, CVGGraphicsItem *)
         {
-            auto *g = static_cast<Gate *>(self);
+            auto *g = static_cast<Hold *>(self);
             g->entered = true;
             while (!g->release)
                 QThread::usleep(100);
             return true;
         }
-    } gate;
-    region->setLoadCallback(&gate, &Gate::call);
+    } hold;
+    region->setLoadCallback(&hold, &Hold::call);
     std::atomic<bool> done{false};
     std::thread loader([&] {
         pages.page(0)->check();
         done = true;
     });
-    ASSERT_TRUE(pumpUntil([&] { return gate.entered.load(); }));
+    ASSERT_TRUE(pumpUntil([&] { return hold.entered.load(); }));
     region->setSourceContent(second);  // the GUI thread sets a new path mid-pass
-    gate.release = true;
+    hold.release = true;
     ASSERT_TRUE(pumpUntil([&] { return done.load(); }));
     loader.join();
     QCoreApplication::sendPostedEvents();
