@@ -496,7 +496,7 @@ private:
     };
 
     void setSourceImpl(bool content, const QString &path, CVGStorage *given, const QString *added);
-    bool loadPicture(bool content);
+    bool loadPicture(bool content, quint64 *usedGeneration = nullptr, bool *stopped = nullptr);
     bool loadPictureStep(bool content, bool *changed, bool *waiting);
     void loadTextStep(bool *changed, bool *waiting);
     void releasePicture(bool content);

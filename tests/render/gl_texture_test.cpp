@@ -242,6 +242,37 @@ TEST_F(TextureDraw, ReleaseOnAThreadWithoutContextHandsTheNamesToTheOwner)
     EXPECT_EQ(sink.received.size(), 2u);
 }
 
+TEST_F(TextureDraw, DeletingNamesRestoresTheCallersContext)
+{
+    const QString png = file("p.png");
+    ASSERT_TRUE(smoothImage(16, 16).save(png, "PNG"));
+    NameSink sink(h.gl.get());
+    auto t = std::make_unique<CVGTexture>(h.gl.get(), &sink);
+    ASSERT_TRUE(t->loadFromFile(png, 16, 1));
+    draw(*t, false);
+    const GLuint name = t->textureId;
+
+    // Another context of the group is current: the texture deletes with its
+    // own and puts the caller's back.
+    QGLWidget other(GLHarness::format(), nullptr, h.widget.get());
+    other.makeCurrent();
+    const QGLContext *callers = QGLContext::currentContext();
+    t.reset();
+    EXPECT_EQ(QGLContext::currentContext(), callers);
+    EXPECT_TRUE(sink.received.empty());
+    EXPECT_FALSE(glIsTexture(name));
+
+    // The wrapper is gone first: the names go to the owner, nothing calls it.
+    t = std::make_unique<CVGTexture>(h.gl.get(), &sink);
+    ASSERT_TRUE(t->loadFromFile(png, 16, 1));
+    draw(*t, false);
+    const GLuint second = t->textureId;
+    h.gl.reset();
+    other.makeCurrent();
+    t.reset();
+    EXPECT_EQ(sink.received, (std::vector<unsigned>{second, 0}));
+}
+
 TEST_F(TextureDraw, TextureMadeOnALoaderThreadLivesOnItsOwnersThread)
 {
     NameSink sink(h.gl.get());

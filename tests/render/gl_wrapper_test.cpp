@@ -52,6 +52,20 @@ TEST(GLWrapper, DestructorDeletesItsNamesWithItsContextCurrent)
     EXPECT_FALSE(glIsTexture(texture));
 }
 
+TEST(GLWrapper, MakeCurrentAnswersWhetherTheContextBecameCurrent)
+{
+    GLHarness h;
+    ASSERT_TRUE(h.makeCurrent());
+    glBindTexture(GL_TEXTURE_3D + 1000, 0);  // leaves an error flag set
+    EXPECT_TRUE(h.makeCurrent()) << "a stale error flag is no failure";
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "and is cleared";
+    bool elsewhere = true;
+    std::unique_ptr<QThread> thread(QThread::create([&] { elsewhere = h.gl->makeCurrent(); }));
+    thread->start();
+    ASSERT_TRUE(thread->wait(10000));
+    EXPECT_FALSE(elsewhere) << "the context belongs to the GUI thread";
+}
+
 TEST(GLWrapper, NullContextMakesNoCallAndHasNoFlags)
 {
     CVGGL gl(nullptr);

@@ -88,7 +88,8 @@ void NameSink::slotDelTextures(quint32 colour, quint32 alpha)
 {
     received.push_back(colour);
     received.push_back(alpha);
-    if (!m_gl->makeCurrent())
+    QMutexLocker lock(&m_life->mutex);
+    if (!m_life->gl || !m_life->gl->makeCurrent())
         return;
     for (GLuint name : {GLuint(colour), GLuint(alpha)}) {
         if (name) {

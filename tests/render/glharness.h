@@ -44,13 +44,13 @@ class NameSink : public QObject
 {
     Q_OBJECT
 public:
-    explicit NameSink(CVGGL *gl) : m_gl(gl) {}
+    explicit NameSink(CVGGL *gl) : m_life(gl->life()) {}
     std::vector<unsigned> received;
     int deleted = 0;
 public slots:
     void slotDelTextures(quint32 colour, quint32 alpha);
 private:
-    CVGGL *m_gl;
+    std::shared_ptr<CVGGLLife> m_life;
 };
 
 // Mean of one channel (0 R, 1 G, 2 B, 3 A) over a region of an RGBA8888 image.

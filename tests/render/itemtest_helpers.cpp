@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace itemtest {
@@ -130,9 +131,21 @@ void dump(const CVGGraphicsItem *item, int level, QString *out)
                 .arg(item->text.color.name())
                 .arg(item->text.vector);
     out->append(line);
-    for (QGraphicsItem *child : item->childItems())
-        if (auto *c = dynamic_cast<const CVGGraphicsItem *>(child))
+    // Live children in stacking order; removed ones are out of the book: by GUID.
+    QList<const CVGGraphicsItem *> removed;
+    for (QGraphicsItem *child : item->childItems()) {
+        auto *c = dynamic_cast<const CVGGraphicsItem *>(child);
+        if (!c)
+            continue;
+        if (c->stateDel == CVGGraphicsItem::VGGI_LIVE)
             dump(c, level + 1, out);
+        else
+            removed.append(c);
+    }
+    std::sort(removed.begin(), removed.end(),
+              [](const CVGGraphicsItem *a, const CVGGraphicsItem *b) { return a->guid < b->guid; });
+    for (const CVGGraphicsItem *c : removed)
+        dump(c, level + 1, out);
 }
 
 } // namespace

@@ -73,7 +73,8 @@ struct Book
 };
 
 // The item and its descendants, one line per item, every property the undo
-// engines keep (doubles with 17 digits).
+// engines keep (doubles with 17 digits); live children in stacking order,
+// then the removed ones by GUID.
 QString dumpTree(const CVGGraphicsItem *item);
 
 // Runs `work` on a thread of its own and pumps the GUI thread's posted calls
