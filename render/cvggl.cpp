@@ -245,7 +245,10 @@ bool CVGGL::makeCurrent()
     QOpenGLContext *handle = context->contextHandle();
     if (!handle || handle->thread() != QThread::currentThread())
         return false;
-    context->makeCurrent();
+    // Already current (a paint, a caller's bracket): a new makeCurrent would
+    // only cost a platform switch.
+    if (!isCurrent())
+        context->makeCurrent();
     if (!isCurrent())
         return false;
     vgGLNoError();
