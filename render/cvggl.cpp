@@ -3,6 +3,7 @@
 #include "cvggl_p.h"
 #include "glentries_p.h"
 #include "renderlog.h"
+#include "vglock_p.h"
 
 #include <QCoreApplication>
 #include <QGLContext>
@@ -154,7 +155,7 @@ CVGGL::CVGGL(QGLContext *context_)
 
 CVGGL::~CVGGL()
 {
-    QMutexLocker lock(&m_life->mutex);
+    VGMutexLocker lock(&m_life->mutex);
     m_life->gl = nullptr;
     if (context && (pbo || defTextures[0] || program)) {
         VGGLContextRestorer restore;
