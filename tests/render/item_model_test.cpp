@@ -264,6 +264,18 @@ TEST(ItemModel, SetUpRecordWiresLikeTheScene)
     EXPECT_EQ(log.count(nullptr, CVGGraphicsItem::VGGI_CC_DESTROYED), 3);
 }
 
+// On the GUI thread the report runs at once: a blocking queued emit to its
+// own thread would never be delivered.
+TEST(ItemModel, ReportOnTheGuiThreadRunsAtOnce)
+{
+    CVGGL gl(nullptr);
+    Book book(&gl, nullptr, 1, 0);
+    book.page(0)->doSignalLoadTextures();
+    EXPECT_EQ(book.log.count(book.page(0), CVGGraphicsItem::VGGI_CC_TEXTURES_LOADED), 1);
+    book.page(0)->check();  // a loader pass on the GUI thread reports the same way
+    EXPECT_EQ(book.log.count(book.page(0), CVGGraphicsItem::VGGI_CC_TEXTURES_LOADED), 2);
+}
+
 TEST(ItemModel, LabelText)
 {
     struct Row {
