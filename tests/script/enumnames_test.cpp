@@ -176,7 +176,21 @@ void PrintTo(const Family &f, std::ostream *os)
     *os << f.name;
 }
 
+std::vector<Family> familiesWithMetaData()
+{
+    std::vector<Family> out;
+    for (const Family &f : families()) {
+        if (f.meta.isValid())
+            out.push_back(f);
+    }
+    return out;
+}
+
 class EnumFamily : public ::testing::TestWithParam<Family>
+{
+};
+
+class EnumFamilyWithMetaData : public ::testing::TestWithParam<Family>
 {
 };
 
@@ -215,11 +229,9 @@ TEST_P(EnumFamily, EveryNameRoundTrips)
 
 // Each value is Qt 5's value of the name; a name Qt 5 lacks is exactly a
 // removed one; a Qt 5 key whose value has no row writes the default name.
-TEST_P(EnumFamily, AgreesWithQtMetaData)
+TEST_P(EnumFamilyWithMetaData, AgreesWithQtMetaData)
 {
     const Family &f = GetParam();
-    if (!f.meta.isValid())
-        GTEST_SKIP() << "Qt 5 has no meta-data for it";
     QSet<int> values;
     QSet<QString> names;
     for (const Entry &row : f.rows) {
@@ -244,6 +256,8 @@ TEST_P(EnumFamily, AgreesWithQtMetaData)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, EnumFamily, ::testing::ValuesIn(families()),
+                         [](const ::testing::TestParamInfo<Family> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tables, EnumFamilyWithMetaData, ::testing::ValuesIn(familiesWithMetaData()),
                          [](const ::testing::TestParamInfo<Family> &info) { return std::string(info.param.name); });
 
 TEST(EnumNames, RemovedNamesAreExactlyTheOnesQt5Lacks)
