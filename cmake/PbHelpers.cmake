@@ -4,7 +4,8 @@
 #                     [QT_MAIN] [OFFSCREEN | OWN_DISPLAY [EMULATOR <command prefix...>]])
 # One GoogleTest program per folder, registered test by test with CTest.
 # PRIVATE_OF lets the tests include the private headers of the folders they test.
-# QT_MAIN links tests/common/qt_test_main.cpp, which runs the tests inside a QApplication.
+# QT_MAIN links tests/common/qt_test_main.cpp, which runs the tests inside a QApplication,
+# and the shared test tools of tests/tools/ (loopback HTTP(S) server, event-loop wait).
 # OFFSCREEN runs the tests on Qt's offscreen platform (widgets and dialogs, no X).
 # OWN_DISPLAY runs every test (and the listing of tests) on a private Xvfb display,
 # for tests that find windows by name or move the focus; EMULATOR is put between
@@ -17,7 +18,7 @@ function(pb_add_test_program name)
   if(T_QT_MAIN)
     find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets)
     list(APPEND srcs ${PB_SOURCE_DIR}/tests/common/qt_test_main.cpp)
-    set(main_lib GTest::gtest Qt5::Core Qt5::Gui Qt5::Widgets)
+    set(main_lib pb_test_tools GTest::gtest Qt5::Core Qt5::Gui Qt5::Widgets)
   else()
     set(main_lib GTest::gtest_main)
   endif()

@@ -3,7 +3,8 @@
 #include "storage/cvgnetwork.h"
 #include "storage/webcachename.h"
 
-#include "http_test_helpers.h"
+#include "tools/httptestserver.h"
+#include "tools/waituntil.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,9 +37,6 @@
 #include <unistd.h>
 
 namespace {
-
-using httptest::TestHttpServer;
-using httptest::waitUntil;
 
 // The manager's three reports, received on the GUI thread.
 struct Reports : QObject {
@@ -201,7 +199,7 @@ protected:
     QTemporaryDir m_dir;
     QString m_cache;
     QString m_root;
-    TestHttpServer m_server;
+    HttpTestServer m_server;
     std::unique_ptr<Reports> m_reports;
     std::unique_ptr<CVGNetwork> m_net;
 };
