@@ -12,7 +12,7 @@ PKGS=(
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core fonts-liberation2
   libjpeg-turbo-progs pngcheck jpeginfo python3 python3-pil python3-numpy
   imagemagick unzip zip xdotool openssl
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev ccache
   libturbojpeg0-dev libopencv-dev
 )
 # Photographs and peer programs the benchmarks run against (the peer libraries
