@@ -8,8 +8,10 @@
 # Leaks of third-party libraries are suppressed by scripts/lsan-suppressions.txt
 # (see there why allocation stacks are two frames deep; raise
 # malloc_context_size by hand to see more of a stack while debugging).
-# Tests labelled "no-sanitizer" are left out, each with its reason beside the
-# label where it is set; the pass lists them.
+# Tests labelled "no-sanitizer" (pb_no_sanitizer in the folder's tests
+# CMakeLists.txt, with the reason) are left out; the pass lists them.
+# The libraries and programs are built at -O1, the test programs' own code at
+# -O0 (see pb_add_test_program).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
