@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QTcpServer>
 #include <QThread>
 #include <QUrl>
 
@@ -235,11 +234,3 @@ QString text(const QJsonObject &findings, const char *key)
     return findings.value(QLatin1String(key)).toString();
 }
 
-QString closedPortUrl()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("http://127.0.0.1:%1").arg(port);
-}

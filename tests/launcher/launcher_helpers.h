@@ -108,9 +108,6 @@ private:
 // A text finding ("" when missing).
 QString text(const QJsonObject &findings, const char *key);
 
-// A base URL whose port was just free and is now closed.
-QString closedPortUrl();
-
 // Reads a file whole; empty when missing.
 QByteArray readAll(const QString &path);
 

@@ -22,7 +22,6 @@
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -397,10 +396,7 @@ TEST_F(NetworkTest, TransientFailuresAreTriedAFewTimesThenHoldForThisRunOnly)
                    {{QStringLiteral("sequence"), QJsonArray{QJsonObject{{QStringLiteral("status"), 500}},
                                                             QJsonObject{{QStringLiteral("status"), 200},
                                                                         {QStringLiteral("body"), QStringLiteral("fine")}}}}});
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const QString refusedUrl = QStringLiteral("http://127.0.0.1:%1/refused.jpg").arg(closed.serverPort());
-    closed.close();
+    const QString refusedUrl = HttpTestServer::refusingUrl(QStringLiteral("/refused.jpg"));
 
     CVGNetwork::Timing timing = quick();
     timing.probeIntervalMs = 50;
@@ -697,10 +693,7 @@ TEST_F(NetworkTest, ProbeIsOnlineOnlyWhenTheCacheHostAnswers404)
     startServer();
     m_server.route(QStringLiteral("/online/"), {{QStringLiteral("status"), 404}});
     m_server.route(QStringLiteral("/ok/"), {{QStringLiteral("status"), 200}});
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const QString refused = QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort());
-    closed.close();
+    const QString refused = HttpTestServer::refusingUrl(QStringLiteral("/"));
 
     const struct {
         QString host;

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,15 @@ QString HttpTestServer::httpsUrl(const QString &path) const
 QString HttpTestServer::certificate() const
 {
     return m_info.value(QStringLiteral("cert")).toString();
+}
+
+QString HttpTestServer::refusingUrl(const QString &path)
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path);
 }
 
 QJsonArray HttpTestServer::log()

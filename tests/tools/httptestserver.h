@@ -40,6 +40,10 @@ public:
     // The PEM file of the HTTPS listener's self-signed certificate.
     QString certificate() const;
 
+    // An address on 127.0.0.1 whose port was just free and is closed now:
+    // connections to it are refused.
+    static QString refusingUrl(const QString &path = QString());
+
     QJsonArray log();
     QJsonObject stats();
     // Logged requests of `method` ("" for any) for `path` (without query; "" for any).
