@@ -7,28 +7,16 @@
 #include <QDebug>
 #include <QFile>
 #include <QRegularExpression>
-#include <cstdlib>
 
 namespace {
 
 const int kJpegQuality = 99;
 
-// Frees the decoded planes and the encoded buffer on every way out of resize().
+// The decoded planes and the encoded buffer, freed on every way out of resize().
 struct Buffers {
     lvgptr_2 image;
     CVGMemBuffOutput output;
-    void freeImage()
-    {
-        std::free(image.data);
-        std::free(image.ext);
-        image.data = image.ext = nullptr;
-        image.dataSize = image.extSize = 0;
-    }
-    ~Buffers()
-    {
-        freeImage();
-        output.Free();
-    }
+    ~Buffers() { output.Free(); }
 };
 
 } // namespace
@@ -139,12 +127,8 @@ bool CDXResizer::resize()
     // Alpha, or alpha with a separate mask plane, must survive: PNG. The mask
     // plane is not part of the printed photo.
     const bool alpha = outLayout == VG_IM_BGRA || outLayout == VG_IM_BGRA_MASK;
-    if (outLayout == VG_IM_BGRA_MASK) {
-        std::free(buffers.image.ext);
-        buffers.image.ext = nullptr;
-        buffers.image.extSize = 0;
+    if (outLayout == VG_IM_BGRA_MASK)
         outLayout = VG_IM_BGRA;
-    }
     const QString ext = alpha ? QStringLiteral(".png") : QStringLiteral(".jpg");
     const _VG_IM_FMT outFormat = alpha ? VG_FMT_PNG : VG_FMT_JPEG;
     const uint64_t bytesPerPixel = alpha ? 4 : 3;
@@ -172,7 +156,7 @@ bool CDXResizer::resize()
         return false;
     }
     qDebug() << "CDXResizer::resize: encode stream" << _img->source;
-    buffers.freeImage();
+    buffers.image.reset();
 
     uint64_t length = 0;
     buffers.output.Position(length);
