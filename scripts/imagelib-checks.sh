@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 echo "== image library tests at the lower vector levels"
 for level in none sse2; do
   PB_SIMD=$level build/tests/imagelib_tests --gtest_brief=1 \
-    --gtest_filter='JpegDecoderKernels*:JpegDecoderSimd*:JpegDecoderDcOnly*:JpegDecoderSkip*:JpegDecoderCorpus*:JpegEncoderSimd*:JpegEncoderRoundTrip*:Resize*'
+    --gtest_filter='JpegDecoderKernels*:JpegDecoderSimd*:JpegDecoderDcOnly*:JpegDecoderSkip*:JpegDecoderCorpus*:JpegDecoderReduced*:JpegDecoderDamage*:JpegEncoderSimd*:JpegEncoderRoundTrip*:Resize*'
 done
 
 secs=${PB_FUZZ_SECONDS:-30}
