@@ -24,6 +24,12 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 class HarnessScene : public CVGPageViewScene
 {
