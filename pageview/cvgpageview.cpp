@@ -52,7 +52,7 @@ CVGPageView::CVGPageView(CVGStorage *storage_, CVGDrag *drag_, CVGMakeup *makeup
     resize(800, 400);
 
     connect(&thread, &CVGPageViewThread::signalSynhronize, this, &CVGPageView::slotSynhronize,
-            Qt::BlockingQueuedConnection);
+            Qt::QueuedConnection);
 }
 
 CVGPageView::~CVGPageView()
@@ -409,6 +409,20 @@ void CVGPageView::slotSynhronize()
 {
     if (!scene)
         return;
+    // While the loop runs it reads the lists: only while it waits here may
+    // they change. A request it gave up (stopped meanwhile) is stale.
+    if (thread.isRunning() && !thread.syncWanted())
+        return;
+    struct Done
+    {
+        CVGPageView *view;
+        ~Done()
+        {
+            view->m_inSynchronisation = false;
+            view->thread.syncDone();
+        }
+    } done{this};
+    m_inSynchronisation = true;
     bool spreadOut = false;
     const QList<QGraphicsItem *> pending = scene->itemsToRemove;
     for (QGraphicsItem *g : pending) {

@@ -97,6 +97,8 @@ public:
     void setModeComplite(bool complete);
     bool checkModeComplite(CVGGraphicsItem *spread);
     void setItemLoadCallback(CVGGraphicsItem *item);
+    // True while slotSynhronize runs.
+    bool inSynchronisation() const { return m_inSynchronisation; }
     void turnOtherContainer(CVGGraphicsItem *item);
     void setRotateME(double value, bool recompute);
     void setRotateMP(double value, bool recompute);
@@ -305,6 +307,7 @@ private:
     QSet<const QGraphicsItem *> m_pagesLoaded;
     // Depth of the operations that wait delivering events; see the top.
     int m_busy = 0;
+    bool m_inSynchronisation = false;
 };
 
 // The application's one override cursor: replaces an override set here
