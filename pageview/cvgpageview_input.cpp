@@ -12,6 +12,7 @@
 #include <controls/cvgctrlgeom.h>
 #include <controls/cvgdrag.h>
 #include <imagelib/vgformat.h>
+#include <render/cvggiopaqanim.h>
 #include <imagelib/vgstream.h>
 
 #include <QApplication>
@@ -384,9 +385,16 @@ void CVGPageView::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
         if (scene->ctrl)
             scene->ctrl->setMode(0);
         // A drag that did not end in an exchange (dropped elsewhere, or over
-        // no target) brings the photo back.
-        if (dragged && !dragged->inProcessOpaqContent() && dragged->fadeContent < 1.0)
-            dragged->startAnimOpaqContent(dragged->fadeContent, 1.0);
+        // no target) brings the photo back: unless a fade back in already
+        // runs, the fade out of the pick-up is turned round.
+        if (dragged) {
+            const CVGGIOpaqAnim *fade = dragged->animOpaqContent;
+            const bool comingBack = dragged->inProcessOpaqContent() && fade && fade->toOpacity >= 1.0;
+            if (!comingBack && (dragged->fadeContent < 1.0 || dragged->inProcessOpaqContent())) {
+                dragged->stopAnimOpaqContent();
+                dragged->startAnimOpaqContent(dragged->fadeContent, 1.0);
+            }
+        }
         return;
     }
     if (mouseState.rightOnly && !freeScrollActive) {

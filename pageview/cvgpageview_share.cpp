@@ -34,7 +34,11 @@ void CVGPageView::setSceneFromParent(CVGPageViewScene *s)
 
 bool CVGPageView::setPagePermission(QString text)
 {
-    return scene ? scene->setPagePermission(text) : false;
+    if (!scene)
+        return false;
+    // The pass adds and drops makeup items under pages the loader checks.
+    CVGLoaderPause pause(this);
+    return scene->setPagePermission(text);
 }
 
 void CVGPageView::setMode(QString)

@@ -7,6 +7,7 @@
 #include "../common/bookfixture.h"
 
 #include <controls/cursorpos.h>
+#include <controls/uiwait.h>
 #include <controls/cvgctrl.h>
 #include <controls/cvgdrag.h>
 #include <imagelib/vgimage.h>
@@ -343,6 +344,61 @@ TEST(Drop, RefusedDropsChangeNothing)
         EXPECT_TRUE(d.region->srcContentDecode.isEmpty());
         EXPECT_EQ(d.page->undoEngine ? d.page->undoEngine->undoRecords.size() : 0, 0);
     }
+}
+
+TEST(Drop, CallsFromInsideADropsWaitAreRefused)
+{
+    Desk d;
+    ASSERT_TRUE(d.ok);
+    const QString photo = jpeg(d.dir.filePath("first.jpg"), QSize(64, 48), Qt::red);
+    const QString other = jpeg(d.dir.filePath("second.jpg"), QSize(64, 48), Qt::blue);
+    QSignalSpy drops(d.v.view.get(), &CVGPageView::signalDrop);
+    QSignalSpy modes(d.v.view.get(), &CVGPageView::signalChangeMode);
+    const QSet<QString> before = bookFiles();
+    bool tried = false;
+    // While the drop waits for its fades: a second drop, an undo and a mode
+    // switch arrive (as timers or scripts could start them).
+    setUiWaitStepHookForTest([&]() {
+        if (tried)
+            return;
+        tried = true;
+        d.dropFile(other, d.onItem(d.page, QPointF(0.5, 0.7)));
+        d.v.view->undo();
+        d.v.view->setMode(CVGPageView::VGPV_PREVIEW, d.scene->editedContainer);
+    });
+    d.dropFile(photo, d.onItem(d.region));
+    setUiWaitStepHookForTest({});
+    EXPECT_TRUE(tried);
+    EXPECT_EQ(drops.count(), 1);
+    EXPECT_EQ(modes.count(), 0);
+    EXPECT_EQ(d.v.view->mode, CVGPageView::VGPV_EDIT);
+    EXPECT_EQ((bookFiles() - before).size(), 1);
+    EXPECT_EQ(d.region->hashUseContent, digest(photo).toLatin1());
+}
+
+TEST(Drop, APhotoDraggedOutOfTheViewComesBack)
+{
+    Desk d;
+    ASSERT_TRUE(d.ok);
+    d.photoIn(d.region, Qt::yellow, "away.jpg");
+    ASSERT_TRUE(waitUntil([&]() { return d.region->stateContent == CVGGraphicsItem::VGGI_LOAD_DONE; }));
+    QWidget *port = d.v.viewport();
+    auto mouse = [&](QEvent::Type t, QPoint at, QPoint global, Qt::MouseButtons held) {
+        setCursorPosForTest(global);
+        QMouseEvent e(t, at, global, Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(port, &e);
+    };
+    const QPoint at = d.onItem(d.region);
+    mouse(QEvent::MouseButtonPress, at, port->mapToGlobal(at), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, at, port->mapToGlobal(at), Qt::NoButton);
+    mouse(QEvent::MouseButtonPress, at, port->mapToGlobal(at), Qt::LeftButton);
+    for (int i = 0; i < 10; ++i)
+        d.v.view->parentTimerEvent();
+    ASSERT_TRUE(d.v.view->dragActive);
+    // Released far outside every drop target: no drop runs at all.
+    mouse(QEvent::MouseButtonRelease, at, QPoint(-500, -500), Qt::NoButton);
+    EXPECT_FALSE(d.v.view->dragActive);
+    EXPECT_TRUE(waitUntil([&]() { return !d.region->inProcessOpaqContent() && d.region->fadeContent == 1.0; }));
 }
 
 TEST(Drop, InViewDragExchangesTwoPhotos)

@@ -195,6 +195,9 @@ TEST(UndoRedo, DropsInEdit)
     b.v.view->undo();
     EXPECT_TRUE(b.becomes(before));
     EXPECT_EQ(uses(oldKey), oldUses);
+    // ... and one redo replays only the older step.
+    b.v.view->redo();
+    EXPECT_TRUE(b.becomes(after));
 }
 
 TEST(UndoRedo, InViewExchange)
