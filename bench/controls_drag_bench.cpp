@@ -51,7 +51,8 @@ void prepareView(QGraphicsView &view)
     view.setFrameShape(QFrame::NoFrame);
     view.resize(1000, 900);
     view.show();
-    QTest::qWaitForWindowExposed(&view);
+    if (!QTest::qWaitForWindowExposed(&view))
+        qWarning("controls_drag_bench: the view was not exposed");
 }
 
 // A pointer path that sweeps back and forth across the page's middle.

@@ -37,11 +37,13 @@ QStringList order(CVGGraphicsItem *page)
 void keepOnly(ControlsHarness &h, const QStringList &names)
 {
     CVGGraphicsItem *page = h.page(0);
+    h.pauseLoader();   // it walks the children
     for (QGraphicsItem *g : page->childItems()) {
         auto *c = dynamic_cast<CVGGraphicsItem *>(g);
         if (c && !names.contains(c->name))
             h.scene->deleteItem(c);
     }
+    h.resumeLoader();
     for (int i = names.size() - 2; i >= 0; --i)
         h.region(0, names[i])->stackBefore(h.region(0, names[i + 1]));
 }
@@ -107,7 +109,7 @@ TEST(Commands, DeleteNeverAPage)
     EXPECT_EQ(a->stateDel, int(CVGGraphicsItem::VGGI_REMOVING));
     EXPECT_EQ(b->stateDel, int(CVGGraphicsItem::VGGI_REMOVING));
     EXPECT_EQ(h.page(0)->stateDel, int(CVGGraphicsItem::VGGI_LIVE));
-    EXPECT_EQ(a->scene(), h.scene.get()) << "kept for undo";
+    EXPECT_EQ(a->scene(), h.scene) << "kept for undo";
     EXPECT_FALSE(h.geom->getItems().contains(a));
     EXPECT_FALSE(a->selected);
 }

@@ -8,14 +8,16 @@
 #include <controls/cvgctrlgeomprivace.h>
 #include <controls/cvgctrlmetricanim.h>
 #include <controls/cvgctrlopaqanim.h>
+#include <controls/cvgdrag.h>
 #include <document/cvgxmlfactoryold.h>
-#include <render/cvggiundoapply.h>
+#include <pageview/cvgpageview.h>
+#include <pageview/cvgpageviewcanvas.h>
+#include <pageview/cvgpageviewpaintbox.h>
 #include <render/cvggiundoengine.h>
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QGraphicsSceneMouseEvent>
-#include <QKeyEvent>
+#include <QElapsedTimer>
 
 #define QTEST_QPA_MOUSE_HANDLING
 #include <QTest>
@@ -52,92 +54,93 @@ void finishLayer(CVGCtrl *layer)
     }
 }
 
+bool waitUntil(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QTest::qSleep(1);
+    }
+    return true;
+}
+
+bool loading(CVGGraphicsItem *item)
+{
+    if (!item)
+        return false;
+    // Read on the GUI thread while the loader may write: a hint for waiting only.
+    const int states[] = {item->stateSrc, item->stateContent};
+    for (int s : states)
+        if (s == CVGGraphicsItem::VGGI_LOAD_PENDING || s == CVGGraphicsItem::VGGI_LOAD_WAITING)
+            return true;
+    for (QGraphicsItem *child : item->childItems())
+        if (loading(dynamic_cast<CVGGraphicsItem *>(child)))
+            return true;
+    return false;
+}
+
 } // namespace
-
-void HarnessScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
-{
-    // A frame or handle that takes the button gets the press as Qt delivers it.
-    for (QGraphicsItem *g : items(event->scenePos())) {
-        if (!(g->acceptedMouseButtons() & event->button()) || !g->isEnabled() || !g->isVisible())
-            continue;
-        if (dynamic_cast<CVGCtrlItem *>(g) || dynamic_cast<CVGCtrlAnchor *>(g)) {
-            QGraphicsScene::mousePressEvent(event);
-            return;
-        }
-    }
-    if (!geom || event->button() != Qt::LeftButton)
-        return;
-    // The topmost live content item whose outline holds the point.
-    CVGGraphicsItem *hit = nullptr;
-    for (QGraphicsItem *g : items(event->scenePos(), Qt::IntersectsItemShape, Qt::DescendingOrder)) {
-        auto *c = dynamic_cast<CVGGraphicsItem *>(g);
-        if (c && c->type == CVGGraphicsItem::VGGI_REGION && c->stateDel == CVGGraphicsItem::VGGI_LIVE
-            && c->kind != CVGGraphicsItem::VGGI_KIND_MAKEUP) {
-            hit = c;
-            break;
-        }
-    }
-    QList<QGraphicsItem *> list = geom->getItems();
-    if (event->modifiers() & Qt::ControlModifier) {
-        if (hit && !list.contains(hit))
-            list.append(hit);
-        geom->setItems(list);
-        geom->updateItems(scaleEdit, 0, nullptr);
-        return;
-    }
-    list.clear();
-    if (hit)
-        list.append(hit);
-    geom->setItems(list);
-    geom->updateItems(scaleEdit, 0, hit ? event : nullptr);
-}
-
-void HarnessView::keyPressEvent(QKeyEvent *event)
-{
-    if (auto *s = dynamic_cast<HarnessScene *>(scene()))
-        if (s->geom)
-            s->geom->sceneKeyPressEvent(event);
-}
 
 ControlsHarness::ControlsHarness()
 {
-    const QString text = bookfixture::makeBook(m_dir.path(), 1, false, true, false, true);
+    // The photos go where the book's "book:\\" paths lead.
+    const QString text = bookfixture::makeBook(bookfixture::bookFolder(), 1, false, true, false, true);
     if (text.isEmpty())
         return;
-    scene = std::make_unique<HarnessScene>(nullptr, &bookfixture::storage(), nullptr);
-    {
-        CVGXMLFactoryOld reader(&bookfixture::storage());
-        if (!reader.deserialize(text, scene.get()))
-            return;
-    }
-    if (scene->containers.isEmpty())
-        return;
-    spread = dynamic_cast<CVGGraphicsItem *>(scene->containers.first());
-    spread->setMode(CVGGraphicsItem::VGGI_MODE_EDIT);
-    spread->setScale(1.0, kScale);
-    geom = new CVGCtrlGeom(scene.get(), nullptr);
-    scene->geom = geom;
-    scene->scaleEdit = kScale;
-    scene->setSceneRect(-100, -100, 1100, 900);
-
-    view = std::make_unique<HarnessView>(scene.get());
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    view->setFrameShape(QFrame::NoFrame);
-    view->resize(1100, 900);
+    dragWindow = std::make_unique<CVGDrag>();
+    view = std::make_unique<CVGPageView>(&bookfixture::storage(), dragWindow.get(), nullptr);
+    view->resize(1000, 800);
     view->show();
     if (!QTest::qWaitForWindowExposed(view.get()))
         return;
+    scene = view->createScene();
+    {
+        CVGXMLFactoryOld reader(&bookfixture::storage());
+        if (!reader.deserialize(text, scene)) {
+            delete scene;
+            scene = nullptr;
+            return;
+        }
+    }
+    view->setScene(scene);
+    if (scene->containers.isEmpty())
+        return;
+    waitUntil([] { return false; }, 50);
+    // A canvas of 890 x 700: the spread (420 x 297 mm, less the view's 50
+    // pixel margins) fits at exactly 2 pixels a millimetre.
+    const QSize want(890, 700);
+    for (int tries = 0; tries < 4 && canvas()->size() != want; ++tries) {
+        const QSize frame = view->size() - canvas()->size();
+        view->resize(want + frame);
+        waitUntil([&] { return canvas()->size() == want; }, 500);
+    }
+
+    spread = dynamic_cast<CVGGraphicsItem *>(scene->containers.first());
+    view->setMode(CVGPageView::VGPV_EDIT, spread);
+    if (!waitUntil([this] { return view->modeComplite && view->mode == CVGPageView::VGPV_EDIT; }, 3000))
+        return;
+    geom = scene->ctrlGeom;
     view->activateWindow();
     QApplication::setActiveWindow(view.get());
-    m_ok = true;
+    idle();
+    m_ok = geom && std::abs(view->scaleViewEdit - kScale) < 1e-12;
+    if (!m_ok)
+        qWarning("controls bench: scale %g, canvas %dx%d", view->scaleViewEdit, canvas()->width(), canvas()->height());
 }
 
 ControlsHarness::~ControlsHarness()
 {
+    resumeLoader();
     view.reset();
-    scene.reset();
+    dragWindow.reset();
+}
+
+QWidget *ControlsHarness::canvas() const
+{
+    return view->paintBox->canvas->viewport();
 }
 
 CVGGraphicsItem *ControlsHarness::page(int index) const
@@ -171,8 +174,8 @@ void ControlsHarness::select(const QList<CVGGraphicsItem *> &items)
     QList<QGraphicsItem *> list;
     for (CVGGraphicsItem *i : items)
         list.append(i);
-    geom->setItems(list);
-    geom->updateItems(kScale, 0, nullptr);
+    view->setItemsToControl(list);
+    view->calcControls(nullptr);
     settle();
 }
 
@@ -188,24 +191,48 @@ void ControlsHarness::settle()
     }
 }
 
+void ControlsHarness::idle()
+{
+    settle();
+    if (!m_loaderPaused)
+        waitUntil([this] { return !loading(spread); }, 5000);
+    settle();
+}
+
+void ControlsHarness::pauseLoader()
+{
+    if (!m_loaderPaused && view->thread.isRunning()) {
+        view->thread.stop();
+        m_loaderPaused = true;
+    }
+}
+
+void ControlsHarness::resumeLoader()
+{
+    if (m_loaderPaused) {
+        m_loaderPaused = false;
+        view->thread.start();
+    }
+}
+
 QPoint ControlsHarness::toView(const QPointF &p) const
 {
-    return view->mapFromScene(p);
+    return view->paintBox->canvas->mapFromScene(p);
 }
 
 void ControlsHarness::press(const QPointF &p, Qt::KeyboardModifiers mods, Qt::MouseButton button)
 {
-    QTest::mousePress(view->viewport(), button, mods, toView(p));
+    QTest::mousePress(canvas(), button, mods, toView(p));
 }
 
 void ControlsHarness::move(const QPointF &p, Qt::KeyboardModifiers mods)
 {
-    QTest::mouseEvent(QTest::MouseMove, view->viewport(), Qt::NoButton, mods, toView(p));
+    QTest::mouseEvent(QTest::MouseMove, canvas(), Qt::NoButton, mods, toView(p));
 }
 
 void ControlsHarness::release(const QPointF &p, Qt::KeyboardModifiers mods, Qt::MouseButton button)
 {
-    QTest::mouseRelease(view->viewport(), button, mods, toView(p));
+    QTest::mouseRelease(canvas(), button, mods, toView(p));
 }
 
 void ControlsHarness::drag(const QPointF &from, const QPointF &to, Qt::KeyboardModifiers mods)
@@ -220,6 +247,7 @@ void ControlsHarness::drag(const QPointF &from, const QPointF &to, Qt::KeyboardM
 
 void ControlsHarness::key(Qt::Key k, Qt::KeyboardModifiers mods)
 {
+    // The page view takes the keys (click focus) and hands the rest to the control.
     QTest::keyClick(view.get(), k, mods);
 }
 
@@ -231,42 +259,38 @@ QPointF ControlsHarness::at(CVGCtrlAnchor *anchor)
 QString ControlsHarness::bookXml() const
 {
     CVGXMLFactoryOld writer(&bookfixture::storage());
-    return writer.serialize(scene.get());
+    return writer.serialize(scene);
 }
 
 namespace {
 
-bool step(CVGGraphicsItem *spread, bool redo)
+qint64 newest(CVGGraphicsItem *spread, bool redo)
 {
-    qint64 newest = 0;
-    QList<CVGGraphicsItem *> pages;
+    qint64 t = 0;
     for (QGraphicsItem *g : spread->childItems()) {
         auto *p = dynamic_cast<CVGGraphicsItem *>(g);
-        if (!p || !p->undoEngine)
-            continue;
-        pages.append(p);
-        newest = std::max(newest, redo ? p->undoEngine->redoTime() : p->undoEngine->undoTime());
+        if (p && p->undoEngine)
+            t = std::max(t, redo ? p->undoEngine->redoTime() : p->undoEngine->undoTime());
     }
-    if (newest <= 0)
-        return false;
-    for (CVGGraphicsItem *p : qAsConst(pages))
-        if ((redo ? p->undoEngine->redoTime() : p->undoEngine->undoTime()) == newest)
-            applyUndoRecords(redo ? p->undoEngine->redo() : p->undoEngine->undo());
-    return true;
+    return t;
 }
 
 } // namespace
 
 bool ControlsHarness::undo()
 {
-    const bool done = step(spread, false);
-    settle();
-    return done;
+    if (newest(spread, false) <= 0)
+        return false;
+    view->undo();
+    idle();
+    return true;
 }
 
 bool ControlsHarness::redo()
 {
-    const bool done = step(spread, true);
-    settle();
-    return done;
+    if (newest(spread, true) <= 0)
+        return false;
+    view->redo();
+    idle();
+    return true;
 }

@@ -1,15 +1,13 @@
 // The controls' test bench: the fixture book (one spread of two pages, every
-// content kind, a photo turned by 30 degrees and one of zero width) read into
-// a book scene in Edit mode at 2 scene pixels per millimetre, the geometry
-// control over it, and a shown view whose canvas takes QTest's mouse and key
-// events. The view paints nothing (the page items draw with OpenGL).
+// content kind, a photo turned by 30 degrees and one of zero width) shown by
+// the real page view under Xvfb in Edit mode, its canvas sized so that the
+// Edit scale is 2 scene pixels per millimetre, and QTest's mouse and key
+// events on the canvas. The page view hands the selection and the events to
+// its scene's geometry control as it does in the editor.
 //
-// A press that hits no frame or handle selects the content item under it,
-// as the page view's press does: setItems, then updateItems with the press,
-// so the new frame takes over the drag (with Control, the item joins the
-// selection and nothing is grabbed). Keys go to the control's
-// sceneKeyPressEvent. Animation time is driven by settle(). Undo and redo
-// apply the newest item-property step of the spread, as the page view does.
+// Animation time is driven by settle(); idle() also waits until the page
+// loader has loaded every picture it can (bounded), so that book XML read
+// before and after an edit compares. Undo and redo are the page view's.
 #ifndef CONTROLS_HARNESS_H
 #define CONTROLS_HARNESS_H
 
@@ -17,7 +15,6 @@
 #include <pageview/cvgpageviewscene.h>
 #include <render/cvggraphicsitem.h>
 
-#include <QGraphicsView>
 #include <QPoint>
 #include <QPointF>
 #include <QString>
@@ -26,31 +23,14 @@
 #include <memory>
 #include <ostream>
 
+class CVGDrag;
+class CVGPageView;
+class QWidget;
+
 inline void PrintTo(const QString &s, std::ostream *os)
 {
     *os << '"' << s.toStdString() << '"';
 }
-
-class HarnessScene : public CVGPageViewScene
-{
-public:
-    using CVGPageViewScene::CVGPageViewScene;
-    CVGCtrlGeom *geom = nullptr;
-    double scaleEdit = 2.0;
-
-protected:
-    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
-};
-
-class HarnessView : public QGraphicsView
-{
-public:
-    using QGraphicsView::QGraphicsView;
-
-protected:
-    void paintEvent(QPaintEvent *) override {}
-    void keyPressEvent(QKeyEvent *event) override;
-};
 
 class ControlsHarness
 {
@@ -71,8 +51,14 @@ public:
     // Finishes every running animation of the frames, the snap targets and
     // the page items, and deletes what scheduled its own deletion.
     void settle();
+    // settle(), and the loader's pictures in (at most 5 s).
+    void idle();
+    // Structural changes by hand (deleting items) while the loader is away.
+    void pauseLoader();
+    void resumeLoader();
 
     // QTest events on the canvas at scene points.
+    QWidget *canvas() const;
     QPoint toView(const QPointF &scenePoint) const;
     void press(const QPointF &scenePoint, Qt::KeyboardModifiers mods = Qt::NoModifier,
                Qt::MouseButton button = Qt::LeftButton);
@@ -87,17 +73,20 @@ public:
 
     // The whole book as the writer gives it.
     QString bookXml() const;
+    // The page view's undo and redo of the edited spread; whether a step was there.
     bool undo();
     bool redo();
 
-    std::unique_ptr<HarnessScene> scene;
-    std::unique_ptr<HarnessView> view;
-    CVGCtrlGeom *geom = nullptr;
+    std::unique_ptr<CVGDrag> dragWindow;
+    std::unique_ptr<CVGPageView> view;
+    CVGPageViewScene *scene = nullptr;   // the view's
+    CVGCtrlGeom *geom = nullptr;         // the scene's
     CVGGraphicsItem *spread = nullptr;
 
 private:
     QTemporaryDir m_dir;
     bool m_ok = false;
+    bool m_loaderPaused = false;
 };
 
 #endif // CONTROLS_HARNESS_H

@@ -6,6 +6,8 @@
 #include <controls/cvgctrlanchor.h>
 #include <controls/cvgctrlgeomitem.h>
 
+#include <QKeyEvent>
+
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -238,9 +240,12 @@ TEST(Gestures, MultipleSelectionFollowsItsBox)
 
 TEST(Gestures, ArrowNudges)
 {
-    struct Row { Qt::Key key; Qt::KeyboardModifiers mods; QPointF by; } rows[] = {
-        {Qt::Key_Left, Qt::NoModifier, {-0.5, 0}}, {Qt::Key_Right, Qt::NoModifier, {0.5, 0}},
-        {Qt::Key_Up, Qt::ShiftModifier, {0, -5}},  {Qt::Key_Down, Qt::ShiftModifier, {0, 5}},
+    // Up and Down go through the page view; Left and Right also turn the
+    // page view's spread there, so they are handed to the control as the
+    // page view hands them on.
+    struct Row { Qt::Key key; Qt::KeyboardModifiers mods; QPointF by; bool throughView; } rows[] = {
+        {Qt::Key_Left, Qt::NoModifier, {-0.5, 0}, false}, {Qt::Key_Right, Qt::ShiftModifier, {5, 0}, false},
+        {Qt::Key_Up, Qt::ShiftModifier, {0, -5}, true},   {Qt::Key_Down, Qt::NoModifier, {0, 0.5}, true},
     };
     ControlsHarness h;
     ASSERT_TRUE(h.ok());
@@ -252,7 +257,12 @@ TEST(Gestures, ArrowNudges)
             QList<QRectF> before;
             for (CVGGraphicsItem *i : sel)
                 before << i->rect;
-            h.key(r.key, r.mods);
+            if (r.throughView) {
+                h.key(r.key, r.mods);
+            } else {
+                QKeyEvent e(QEvent::KeyPress, r.key, r.mods);
+                h.geom->sceneKeyPressEvent(&e);
+            }
             for (int i = 0; i < sel.size(); ++i) {
                 EXPECT_NEAR(sel[i]->rect.x(), before[i].x() + r.by.x(), kMm) << r.key;
                 EXPECT_NEAR(sel[i]->rect.y(), before[i].y() + r.by.y(), kMm) << r.key;

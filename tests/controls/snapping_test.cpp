@@ -241,7 +241,9 @@ TEST(Snapping, ResizeAtAQuarterTurnChangesTheWidth)
     CVGCtrlGeomItem *f = h.frameOf(m);
     // The left side faces the scene's top at 90 degrees; its top extreme is at 555 - 50 px.
     const double top = centreOf(m).y() - 50;
-    t->setRect(QRectF(20, (top - 20 - 3) / 2 - 10, 20, 20));   // bottom row 3 px above the dragged top
+    // The target's bottom row 3 px above where the drag takes the top (20 px up).
+    const double pageTop = CVGCtrl::mapItemToScene(h.page(0), ControlsHarness::kScale).top();
+    t->setRect(QRectF(20, (top - 20 - 3 - pageTop) / 2 - 20, 20, 20));
     h.select({m});
     const QPointF from = ControlsHarness::at(f->leftAnchor);
     h.drag(from, from + QPointF(0, -20));

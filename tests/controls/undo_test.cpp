@@ -107,7 +107,7 @@ TEST(Undo, EachGestureAndCommandIsOneStep)
              h.drag(p, p + QPointF(-12, 7));
          },
          [](ControlsHarness &, CVGGraphicsItem *i) { i->setRectContent(QRectF(-20, -10, 130, 80)); }},
-        {"arrow key", [](ControlsHarness &h, CVGGraphicsItem *) { h.key(Qt::Key_Left, Qt::ShiftModifier); }},
+        {"arrow key", [](ControlsHarness &h, CVGGraphicsItem *) { h.key(Qt::Key_Up, Qt::ShiftModifier); }},
         {"opacity", [](ControlsHarness &h, CVGGraphicsItem *) { h.geom->setOpaqItem(77); }},
         {"mirror", [](ControlsHarness &h, CVGGraphicsItem *) { h.geom->setMirrorItem(3); }},
         {"clear picture", [](ControlsHarness &h, CVGGraphicsItem *) { h.geom->clearItemContent(); }, nullptr, true},
