@@ -1,8 +1,12 @@
 #include "packagerules.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHostAddress>
+#include <QStorageInfo>
 #include <QUrl>
+
+#include <limits>
 
 namespace {
 
@@ -90,4 +94,70 @@ QByteArray parseSha256(const QString &text)
             return QByteArray();
     }
     return QByteArray::fromHex(hex.toLatin1());
+}
+
+quint64 addFootprint(quint64 a, quint64 b)
+{
+    return a > std::numeric_limits<quint64>::max() - b ? std::numeric_limits<quint64>::max() : a + b;
+}
+
+quint64 entryFootprint(quint64 size, bool folder, quint64 blockSize)
+{
+    const quint64 block = qMax<quint64>(blockSize, 1);
+    if (folder)
+        return block;
+    const quint64 blocks = size / block + (size % block != 0 ? 1 : 0);
+    return blocks > std::numeric_limits<quint64>::max() / block ? std::numeric_limits<quint64>::max()
+                                                                : blocks * block;
+}
+
+QString freeSpaceShortage(quint64 footprint, qint64 available)
+{
+    if (available < 0)
+        return QString();
+    const quint64 needed = addFootprint(footprint, quint64(kInstallSpaceMargin));
+    if (needed <= quint64(available))
+        return QString();
+    return QStringLiteral("the package needs %1 bytes and %2 more must stay free, but only %3 are free")
+        .arg(footprint)
+        .arg(kInstallSpaceMargin)
+        .arg(available);
+}
+
+qint64 availableSpace(const QString &folder)
+{
+    const QStorageInfo storage(folder);
+    qint64 available = storage.isValid() ? storage.bytesAvailable() : -1;
+    bool ok = false;
+    const qint64 cap = qEnvironmentVariable("LAUNCHER_FREE_SPACE_BYTES").toLongLong(&ok);
+    if (ok && cap >= 0 && (available < 0 || cap < available))
+        available = cap;
+    return available;
+}
+
+QString linkEscapeReason(const QString &target, const QString &relative, bool folder)
+{
+    const QString root = QFileInfo(target).canonicalFilePath();
+    if (root.isEmpty())
+        return QStringLiteral("the target folder does not exist");
+    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    QStringList parts = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (!folder && !parts.isEmpty())
+        parts.removeLast();
+    QString path = QDir::cleanPath(target);
+    if (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    for (const QString &part : qAsConst(parts)) {
+        path += QLatin1Char('/') + part;
+        const QFileInfo info(path);
+        if (!info.exists()) {
+            if (info.isSymLink())
+                return QStringLiteral("\"%1\" is a symbolic link to nothing").arg(path);
+            return QString();   // from here on the install makes its own folders
+        }
+        const QString resolved = info.canonicalFilePath();
+        if (resolved != root && !resolved.startsWith(prefix))
+            return QStringLiteral("\"%1\" leads outside the target folder").arg(path);
+    }
+    return QString();
 }

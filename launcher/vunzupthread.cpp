@@ -4,10 +4,10 @@
 #include "packagerules.h"
 #include "stagedinstall.h"
 #include "updatereport.h"
+#include "zipentry.h"
 
 #include <JlCompress.h>
 #include <quazip.h>
-#include <quazipfile.h>
 #include <quazipfileinfo.h>
 
 #include <QCoreApplication>
@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QStorageInfo>
 
 namespace {
 
@@ -24,10 +25,14 @@ struct Entry {
     bool folder;
 };
 
-// Checks every entry of the open archive; the entries in archive order, or the
-// reason the package is refused.
+// Checks every entry of the open archive, then the package as a whole against
+// the target folder; the entries in archive order, or the reason the package
+// is refused. Reads the target folder but writes nothing.
 bool checkEntries(QuaZip &zip, const QString &target, QList<Entry> *entries, QString *error)
 {
+    const QStorageInfo storage(target);
+    const quint64 blockSize = storage.isValid() && storage.blockSize() > 0 ? quint64(storage.blockSize()) : 4096;
+    quint64 footprint = 0;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         QuaZipFileInfo64 info;
         if (!zip.getCurrentFileInfo(&info)) {
@@ -38,11 +43,16 @@ bool checkEntries(QuaZip &zip, const QString &target, QList<Entry> *entries, QSt
         const QString destination = why.isEmpty() ? destinationInside(target, info.name) : QString();
         if (why.isEmpty() && destination.isEmpty())
             why = QStringLiteral("entry outside the target folder");
+        const bool folder = info.name.endsWith(QLatin1Char('/'));
+        const QString relative = why.isEmpty() ? QDir(target).relativeFilePath(destination) : QString();
+        if (why.isEmpty())
+            why = linkEscapeReason(target, relative, folder);
         if (!why.isEmpty()) {
             *error = QStringLiteral("%1: \"%2\"").arg(why, info.name);
             return false;
         }
-        entries->append({QDir(target).relativeFilePath(destination), info.name.endsWith(QLatin1Char('/'))});
+        footprint = addFootprint(footprint, entryFootprint(info.uncompressedSize, folder, blockSize));
+        entries->append({relative, folder});
     }
     if (zip.getZipError() != UNZ_OK) {
         *error = QStringLiteral("damaged archive directory");
@@ -52,40 +62,38 @@ bool checkEntries(QuaZip &zip, const QString &target, QList<Entry> *entries, QSt
         *error = QStringLiteral("no entries");
         return false;
     }
-    return true;
+    // Declared sizes are binding: unpacking stops at them (unpackCurrentEntry).
+    *error = freeSpaceShortage(footprint, availableSpace(target));
+    return error->isEmpty();
 }
 
-// Writes the current entry's bytes to `path`, checking its CRC and size, and
-// gives the file the entry's stored permissions when it has any.
-bool extractCurrent(QuaZip &zip, const QString &path)
+// Writes the current entry to `path` and gives the file the entry's stored
+// permissions when it has any.
+bool extractCurrent(QuaZip &zip, const QString &path, QString *error)
 {
     QuaZipFileInfo64 info;
-    if (!zip.getCurrentFileInfo(&info) || !QDir().mkpath(QFileInfo(path).absolutePath()))
+    if (!zip.getCurrentFileInfo(&info) || !QDir().mkpath(QFileInfo(path).absolutePath())) {
+        *error = QStringLiteral("cannot create the folder for it");
         return false;
-    QuaZipFile in(&zip);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    char chunk[64 * 1024];
-    quint64 written = 0;
-    for (;;) {
-        const qint64 n = in.read(chunk, sizeof chunk);
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        if (out.write(chunk, n) != n)
-            return false;
-        written += quint64(n);
     }
-    in.close();
-    if (in.getZipError() != UNZ_OK || written != info.uncompressedSize || !out.flush())
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *error = out.errorString();
         return false;
+    }
+    if (!unpackCurrentEntry(zip, info, out, error))
+        return false;
+    if (!out.flush()) {
+        *error = out.errorString();
+        return false;
+    }
     out.close();
     const QFile::Permissions permissions = info.getPermissions();
-    return permissions == 0 || out.setPermissions(permissions);
+    if (permissions != 0 && !out.setPermissions(permissions)) {
+        *error = QStringLiteral("cannot set its permissions");
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -173,8 +181,11 @@ bool vUnzupThread::install(QString *error)
         }
         const Entry &entry = entries.at(index);
         const QString path = staging.stagedPath(entry.relative);
-        if (entry.folder ? !QDir().mkpath(path) : !extractCurrent(zip, path)) {
+        QString why;
+        if (entry.folder ? !QDir().mkpath(path) : !extractCurrent(zip, path, &why)) {
             *error = QStringLiteral("cannot unpack \"%1\"").arg(entry.relative);
+            if (!why.isEmpty())
+                *error += QStringLiteral(": ") + why;
             return false;
         }
         if (entry.folder)

@@ -9,10 +9,12 @@
 
 // Made and stopped on the GUI thread; run() unpacks on its own thread. The
 // whole package is refused before anything is written when one entry is
-// unsafe (see unsafeEntryReason); entries are unpacked into a staging folder
-// and moved into place only when all of them unpacked, so a failure leaves
-// the target folder as it was. After its INSTALLED report the thread idles in
-// its event loop until stop().
+// unsafe (unsafeEntryReason), would be written through a link that leads out
+// of the target folder (linkEscapeReason), or when the entries together do not
+// fit the free space (freeSpaceShortage). Entries are unpacked into a staging
+// folder, each stopped at its declared size, and moved into place only when
+// all of them unpacked, so a failure leaves the target folder as it was. After
+// its INSTALLED report the thread idles in its event loop until stop().
 class vUnzupThread : public QThread
 {
     Q_OBJECT

@@ -1,7 +1,10 @@
 // The update installer in the real program: packages served by a loopback
 // server to objects embedded in a fixture page; the file trees around the
 // program are compared before and after.
+#include "launcher/packagerules.h"
+
 #include "launcher_helpers.h"
+#include "testzip.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -10,63 +13,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMap>
+#include <QStorageInfo>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
 namespace {
-
-struct ZipEntry {
-    QString name;
-    QByteArray data;
-    int mode = 0100644;     // Unix mode stored in the external attributes
-    bool corrupt = false;   // stored, with its bytes flipped after the CRC was taken
-};
-
-// Writes entries exactly as given (any name, any mode), which zip tools refuse to do.
-const char kMakeZip[] = R"(
-import base64, json, struct, sys, zipfile
-entries = json.load(open(sys.argv[2]))
-with zipfile.ZipFile(sys.argv[1], "w") as z:
-    for e in entries:
-        info = zipfile.ZipInfo(e["name"], (2024, 1, 2, 3, 4, 5))
-        info.create_system = 3
-        info.external_attr = e["mode"] << 16
-        info.compress_type = zipfile.ZIP_STORED if e["corrupt"] else zipfile.ZIP_DEFLATED
-        z.writestr(info, base64.b64decode(e["data"]))
-with open(sys.argv[1], "r+b") as f, zipfile.ZipFile(sys.argv[1]) as z:
-    for e, info in zip(entries, z.infolist()):
-        if e["corrupt"]:
-            f.seek(info.header_offset + 26)
-            name_len, extra_len = struct.unpack("<HH", f.read(4))
-            start = info.header_offset + 30 + name_len + extra_len
-            f.seek(start)
-            data = f.read(info.compress_size)
-            f.seek(start)
-            f.write(bytes(b ^ 0x5A for b in data))
-)";
-
-QByteArray makeZip(const QList<ZipEntry> &entries)
-{
-    QTemporaryDir temp;
-    QJsonArray listing;
-    for (const ZipEntry &e : entries)
-        listing.append(QJsonObject{{"name", e.name},
-                                {"data", QString::fromLatin1(e.data.toBase64())},
-                                {"mode", e.mode},
-                                {"corrupt", e.corrupt}});
-    const QString listingPath = temp.filePath("entries.json");
-    QFile listingFile(listingPath);
-    if (!listingFile.open(QIODevice::WriteOnly))
-        return QByteArray();
-    listingFile.write(QJsonDocument(listing).toJson());
-    listingFile.close();
-    QProcess python;
-    python.setProcessChannelMode(QProcess::ForwardedChannels);
-    python.start(PB_PYTHON3, {"-c", kMakeZip, temp.filePath("out.zip"), listingPath});
-    if (!python.waitForFinished(30000) || python.exitCode() != 0)
-        return QByteArray();
-    return readAll(temp.filePath("out.zip"));
-}
 
 QString sha256(const QByteArray &bytes)
 {
@@ -254,6 +209,74 @@ protected:
     QString root;   // the folder above the program's: where packages land
 };
 
+// Where the free-space figure of the package's file system comes from.
+enum class FreeSpace { Injected, SmallTmpfs };
+
+std::ostream &operator<<(std::ostream &os, FreeSpace from)
+{
+    return os << (from == FreeSpace::Injected ? "injected" : "tmpfs");
+}
+
+// A small tmpfs that every temporary folder of the test lands on (TMPDIR),
+// mounted in a mount namespace of the test's own thread (CLONE_NEWNS), so it
+// goes away with the test process whatever happens; with `mount` false, or
+// without the right to mount, nothing changes.
+class SmallTmpfs
+{
+public:
+    explicit SmallTmpfs(bool mount, const char *size)
+    {
+        if (!mount)
+            return;
+        QByteArray folder = QFile::encodeName(QDir::tempPath()) + "/pb-small-disk-XXXXXX";
+        if (!mkdtemp(folder.data())) {
+            m_why = qt_error_string(errno);
+            return;
+        }
+        m_folder = folder;
+        if (unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                       QByteArray("size=" + QByteArray(size) + ",mode=0700").constData()) != 0) {
+            m_why = qt_error_string(errno);
+            return;
+        }
+        m_hadTmpdir = qEnvironmentVariableIsSet("TMPDIR");
+        m_tmpdir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", m_folder);
+        m_mounted = true;
+    }
+    ~SmallTmpfs()
+    {
+        if (m_mounted) {
+            if (m_hadTmpdir)
+                qputenv("TMPDIR", m_tmpdir);
+            else
+                qunsetenv("TMPDIR");
+            umount2(m_folder.constData(), MNT_DETACH);
+        }
+        if (!m_folder.isEmpty())
+            rmdir(m_folder.constData());
+    }
+    bool mounted() const { return m_mounted; }
+    QString why() const { return m_why; }
+
+private:
+    QByteArray m_folder;
+    QByteArray m_tmpdir;
+    QString m_why = QStringLiteral("not asked for");
+    bool m_hadTmpdir = false;
+    bool m_mounted = false;
+};
+
+// The tmpfs comes first, so that the program's folders are made on it.
+class LauncherInstallerSpace : protected SmallTmpfs,
+                               public LauncherInstaller,
+                               public ::testing::WithParamInterface<FreeSpace>
+{
+protected:
+    LauncherInstallerSpace() : SmallTmpfs(GetParam() == FreeSpace::SmallTmpfs, "80m") {}
+};
+
 } // namespace
 
 TEST_F(LauncherInstaller, GoodPackageLandsInParentFolder)
@@ -264,9 +287,12 @@ TEST_F(LauncherInstaller, GoodPackageLandsInParentFolder)
     const QByteArray zip = makeZip({{"data/", {}, 040755},
                                     {"data/inner/deep.bin", deep},
                                     {"existing.txt", "new text"},
-                                    {"app/tool.sh", "#!/bin/sh\necho tool\n", 0100755}});
+                                    {"app/tool.sh", "#!/bin/sh\necho tool\n", 0100755},
+                                    {"inner/via-link.txt", "through a link that stays inside"}});
     ASSERT_FALSE(zip.isEmpty());
     run.writeFile("../existing.txt", "old text");
+    run.writeFile("../shared/.keep", "");
+    ASSERT_TRUE(QFile::link("shared", root + "/inner"));
     // Several "guid" parameters are joined; without "to" the package is saved
     // in the program's folder.
     const QByteArray fxk = makeZip({{"fxk.txt", "from fxk"}});
@@ -283,6 +309,7 @@ TEST_F(LauncherInstaller, GoodPackageLandsInParentFolder)
 
     EXPECT_EQ(readAll(root + "/existing.txt"), "new text");
     EXPECT_EQ(readAll(root + "/data/inner/deep.bin"), deep);
+    EXPECT_EQ(readAll(root + "/shared/via-link.txt"), "through a link that stays inside");
     EXPECT_TRUE(QFileInfo(root + "/app/tool.sh").permissions() & QFile::ExeOwner);
     EXPECT_EQ(readAll(run.path("downloads/pkg.zip")), zip);
 
@@ -306,6 +333,7 @@ TEST_F(LauncherInstaller, GoodPackageLandsInParentFolder)
     // Nothing else appeared: no staging folder, no temporary download.
     EXPECT_TRUE(onlyWritten(before, snapshotAfterRun(root),
                             {"data", "data/inner", "data/inner/deep.bin", "existing.txt", "app/tool.sh",
+                             "shared/via-link.txt",
                              "app/downloads/pkg.zip", "Updates/pkg-1.xml.rep", "fxk.txt", "app/extra.fxk",
                              "Updates/{ABCD}.xml.rep"}));
 }
@@ -316,6 +344,12 @@ TEST_F(LauncherInstaller, UnsafeEntriesRefuseWholePackage)
     // stay inside our temporary folders, so a failure shows in the trees.
     const QString outside = QFileInfo(root).absolutePath() + '/' + QFileInfo(root).fileName() + "-escaped";
     const QString escape = "../" + QFileInfo(outside).fileName();
+    // Links already standing in the target folder: one to a folder outside it,
+    // one to nothing.
+    QTemporaryDir linkedOutside;
+    ASSERT_TRUE(linkedOutside.isValid());
+    ASSERT_TRUE(QFile::link(QDir(root).relativeFilePath(linkedOutside.path()), root + "/lnk"));
+    ASSERT_TRUE(QFile::link("../" + QFileInfo(root).fileName() + "-nowhere", root + "/dead"));
     const QList<PackageCase> cases = {
         {"dotdot", {{"fine.txt", "fine"}, {escape, "evil"}}},
         {"nested-dotdot", {{"sub/../" + escape, "evil"}}},
@@ -323,6 +357,9 @@ TEST_F(LauncherInstaller, UnsafeEntriesRefuseWholePackage)
         {"absolute", {{root + "/absolute.txt", "evil"}}},
         {"backslash", {{"a\\b.txt", "evil"}}},
         {"symlink", {{"fine3.txt", "fine"}, {"link", outside.toUtf8(), 0120777}}},
+        {"through-link", {{"fine4.txt", "fine"}, {"lnk/x", "evil"}}},
+        {"folder-through-link", {{"lnk/made/", {}, 040755}}},
+        {"through-dead-link", {{"dead/x", "evil"}}},
     };
     // Not one entry of any package, not even the safe ones before the bad one.
     expectNoneInstalled(cases);
@@ -330,6 +367,8 @@ TEST_F(LauncherInstaller, UnsafeEntriesRefuseWholePackage)
         EXPECT_EQ(report(c.guid).stage, "DONE") << c.guid;
     EXPECT_FALSE(QFileInfo::exists(outside));
     EXPECT_FALSE(QFileInfo(outside).isSymLink());
+    EXPECT_TRUE(QDir(linkedOutside.path()).isEmpty());
+    EXPECT_TRUE(run.output().contains("leads outside the target folder")) << run.output().toStdString();
 }
 
 TEST_F(LauncherInstaller, FailedOrRefusedTransferLeavesNothing)
@@ -401,7 +440,10 @@ TEST_F(LauncherInstaller, FailureMidwayKeepsPreviousFiles)
         {"corrupt-entry", {{"keep1.txt", "new 1"}, {"data/second.bin", "new second", 0100644, true}}},
         // Unpacked whole, but "blocker" is a file where the package needs a folder.
         {"blocked-folder", {{"keep2.txt", "new 2"}, {"fresh/new.txt", "new"}, {"blocker/inner.txt", "inner"}}},
+        // Declares 10 bytes (with their CRC) of a much longer stream.
+        {"past-declared-size", {{"keep3.txt", "new 3"}, {"data/long.bin", QByteArray(100000, 'x'), 0100644, false, 0, 10}}},
     };
+    run.writeFile("../keep3.txt", "old 3");
     run.writeFile("../keep1.txt", "old 1");
     run.writeFile("../data/second.bin", "old second");
     run.writeFile("../keep2.txt", "old 2");
@@ -410,6 +452,7 @@ TEST_F(LauncherInstaller, FailureMidwayKeepsPreviousFiles)
     expectNoneInstalled(cases);
     for (const PackageCase &c : cases)
         EXPECT_NE(report(c.guid).stage, "INSTALLED") << c.guid;
+    EXPECT_TRUE(run.output().contains("runs past the declared size")) << run.output().toStdString();
 }
 
 TEST_F(LauncherInstaller, GuidNeverLeavesUpdatesFolder)
@@ -453,3 +496,26 @@ TEST_F(LauncherInstaller, ObjectOutsideInterfaceInstallsNothing)
     for (const QJsonObject &request : server.requests())
         EXPECT_NE(request.value("path").toString(), "/files/remote.zip");
 }
+
+TEST_P(LauncherInstallerSpace, PackageBeyondFreeSpaceRefused)
+{
+    qint64 free = 0;
+    if (GetParam() == FreeSpace::SmallTmpfs) {
+        if (!mounted())
+            GTEST_SKIP() << "cannot mount a tmpfs here: " << why().toStdString();
+        free = QStorageInfo(root).bytesAvailable();
+        ASSERT_LT(free, qint64(80) << 20) << "the program's folders are not on the small tmpfs";
+    } else {
+        free = kInstallSpaceMargin + (1 << 20);
+        run.setEnv("LAUNCHER_FREE_SPACE_BYTES", QString::number(free));
+    }
+    // Fits into the free space, but would leave less than the margin.
+    const qint64 size = free - kInstallSpaceMargin + (1 << 20);
+    ASSERT_GT(size, 0);
+    run.writeFile("../keep.txt", "old");
+    expectNoneInstalled({{"too-big", {{"keep.txt", "new"}, {"big.bin", {}, 0100644, false, size}}}});
+    EXPECT_EQ(report("too-big").stage, "DONE");
+    EXPECT_TRUE(run.output().contains("must stay free")) << run.output().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Launcher, LauncherInstallerSpace, ::testing::Values(FreeSpace::Injected, FreeSpace::SmallTmpfs));

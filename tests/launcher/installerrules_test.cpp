@@ -4,8 +4,13 @@
 
 #include "launcher_helpers.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -139,4 +144,103 @@ TEST(LauncherInstallerRules, GuidNamesReportInUpdatesFolder)
         EXPECT_FALSE(isAcceptedGuid(bad)) << bad.toStdString();
         EXPECT_EQ(updateReportPath("/opt/pb/app", bad), "") << bad.toStdString();
     }
+}
+
+TEST(LauncherInstallerRules, FreeSpaceWithMargin)
+{
+    const quint64 kMax = std::numeric_limits<quint64>::max();
+    struct Footprint {
+        quint64 size;
+        bool folder;
+        quint64 block;
+        quint64 bytes;
+    };
+    const Footprint footprints[] = {
+        {0, false, 4096, 0},
+        {1, false, 4096, 4096},
+        {4096, false, 4096, 4096},
+        {4097, false, 4096, 8192},
+        {123456, true, 4096, 4096},   // a folder's declared size counts for nothing
+        {5, false, 0, 5},             // an unknown block size counts bytes
+        {kMax - 1, false, 4096, kMax},
+    };
+    for (const Footprint &f : footprints)
+        EXPECT_EQ(entryFootprint(f.size, f.folder, f.block), f.bytes) << f.size << " in blocks of " << f.block;
+    // Huge declared sizes must not wrap around to a small sum.
+    EXPECT_EQ(addFootprint(kMax / 2 + 1, kMax / 2 + 1), kMax);
+    EXPECT_EQ(addFootprint(3, 4), 7u);
+
+    struct Case {
+        quint64 footprint;
+        qint64 available;
+        bool fits;
+    };
+    const Case cases[] = {
+        {0, kInstallSpaceMargin, true},
+        {1000, kInstallSpaceMargin + 1000, true},
+        {1001, kInstallSpaceMargin + 1000, false},
+        {0, kInstallSpaceMargin - 1, false},
+        {kMax, std::numeric_limits<qint64>::max(), false},
+        {kMax, -1, true},   // unknown: the staged install still rolls back on a full disk
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(freeSpaceShortage(c.footprint, c.available).isEmpty(), c.fits) << c.footprint << " of " << c.available;
+}
+
+TEST(LauncherInstallerRules, InjectedFreeSpaceOnlyLowersFigure)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qunsetenv("LAUNCHER_FREE_SPACE_BYTES");
+    const qint64 real = availableSpace(dir.path());
+    ASSERT_GT(real, 1000);
+    qputenv("LAUNCHER_FREE_SPACE_BYTES", "1000");
+    EXPECT_EQ(availableSpace(dir.path()), 1000);
+    qputenv("LAUNCHER_FREE_SPACE_BYTES", QByteArray::number(real * 2));
+    EXPECT_LE(availableSpace(dir.path()), real + real / 2);   // the disk's figure, give or take other writers
+    qputenv("LAUNCHER_FREE_SPACE_BYTES", "lots");
+    EXPECT_GT(availableSpace(dir.path()), 1000);
+    qunsetenv("LAUNCHER_FREE_SPACE_BYTES");
+}
+
+TEST(LauncherInstallerRules, FoldersOnTheWayResolveInsideTarget)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath("target");
+    const QString outside = dir.filePath("outside");
+    ASSERT_TRUE(QDir().mkpath(target + "/data/sub") && QDir().mkpath(outside));
+    ASSERT_TRUE(QFile::link("../outside", target + "/out"));
+    ASSERT_TRUE(QFile::link("data", target + "/in"));
+    ASSERT_TRUE(QFile::link(".", target + "/self"));
+    ASSERT_TRUE(QFile::link("out", target + "/chain"));
+    ASSERT_TRUE(QFile::link("../../outside", target + "/data/up"));
+    ASSERT_TRUE(QFile::link("missing", target + "/dead"));
+    ASSERT_TRUE(QFile::link("../target/data", outside + "/back"));
+    struct Case {
+        const char *relative;
+        bool folder;
+        bool safe;
+    };
+    const Case cases[] = {
+        {"a.txt", false, true},
+        {"data/sub/a.txt", false, true},
+        {"new/deeper/a.txt", false, true},
+        {"in/a.txt", false, true},
+        {"self/a.txt", false, true},
+        {"out", false, true},   // the link itself is replaced, nothing written through it
+        {"out/a.txt", false, false},
+        {"out", true, false},
+        {"out/made", true, false},
+        {"chain/a.txt", false, false},
+        {"data/up/a.txt", false, false},
+        {"dead/a.txt", false, false},
+        {"out/back/a.txt", false, false},   // leaves and comes back: still written through an outside folder
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(linkEscapeReason(target, c.relative, c.folder).isEmpty(), c.safe) << c.relative;
+    // The target may itself be reached through a link.
+    ASSERT_TRUE(QFile::link("target", dir.filePath("alias")));
+    EXPECT_EQ(linkEscapeReason(dir.filePath("alias"), "in/a.txt", false), "");
+    EXPECT_NE(linkEscapeReason(dir.filePath("alias"), "out/a.txt", false), "");
 }
