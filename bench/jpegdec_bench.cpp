@@ -79,7 +79,6 @@ void decode(benchmark::State &state, const std::vector<char> &jpeg, int metric, 
         if (!decodeStreamJPEG(&in, sw, sh, sl, image, ow, oh, ol, metric, wanted))
             state.SkipWithError(getLibVgErrorStr());
         benchmark::DoNotOptimize(image.data);
-        std::free(image.data);
     }
     // Source megapixels per second.
     state.counters["MPix/s"] = benchmark::Counter(double(state.iterations()) * 6.0, benchmark::Counter::kIsRate);

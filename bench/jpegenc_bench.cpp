@@ -4,6 +4,7 @@
 // preview setting and 99 the print setting. The progressive run shows the
 // cost of the whole-image coefficient buffer and the per-scan tables.
 #include "imagelib/imagelib.h"
+#include "holder_copy.h"
 #include "imagelib/jpeg/jpegencoder.h"
 
 #include <benchmark/benchmark.h>
@@ -45,8 +46,7 @@ const std::vector<uint8_t> &photo()
 void BM_EncodeStreamJPEG(benchmark::State &state)
 {
     const int quality = int(state.range(0));
-    lvgptr_2 image;
-    image.data = const_cast<uint8_t *>(photo().data());
+    const lvgptr_2 image = holderCopy(photo().data(), photo().size());
     uint64_t bytes = 0;
     for (auto _ : state) {
         CVGMemBuffOutput out;

@@ -9,6 +9,8 @@
 //   taskset -c 3 build/bench/peer_bench --benchmark_repetitions=7
 // After the run a table gives the median ours/peer ratio of every case.
 #include "imagelib/imagelib.h"
+#include "bench_photo.h"
+#include "holder_copy.h"
 
 #if __has_include("imagelib/vgformat.h")
 #include "imagelib/vgformat.h"
@@ -24,7 +26,6 @@
 #include <png.h>
 #include <turbojpeg.h>
 
-#include <dirent.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -35,45 +36,9 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-Bytes readFile(const std::string &path)
-{
-    Bytes b;
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return b;
-    std::fseek(f, 0, SEEK_END);
-    b.resize(size_t(std::ftell(f)));
-    std::fseek(f, 0, SEEK_SET);
-    if (std::fread(b.data(), 1, b.size(), f) != b.size())
-        b.clear();
-    std::fclose(f);
-    return b;
-}
-
-// The first 2560x1600 photograph of the wallpaper package (sorted by path, so
-// every run takes the same one).
-std::string findPhoto()
-{
-    std::vector<std::string> found;
-    const char *root = "/usr/share/wallpapers";
-    DIR *top = opendir(root);
-    if (!top)
-        return {};
-    while (dirent *e = readdir(top)) {
-        if (e->d_name[0] == '.')
-            continue;
-        std::string p = std::string(root) + "/" + e->d_name + "/contents/images/2560x1600.jpg";
-        if (FILE *f = std::fopen(p.c_str(), "rb")) {
-            std::fclose(f);
-            found.push_back(p);
-        }
-    }
-    closedir(top);
-    std::sort(found.begin(), found.end());
-    return found.empty() ? std::string() : found.front();
-}
+using benchphoto::Bytes;
+using benchphoto::findPhoto;
+using benchphoto::readFile;
 
 struct Inputs {
     std::string photo;
@@ -126,11 +91,7 @@ const Inputs &inputs()
 
 bool ready(benchmark::State &state)
 {
-    if (!inputs().ok) {
-        state.SkipWithError("no wallpaper photo (install with scripts/install-deps.sh --bench)");
-        return false;
-    }
-    return true;
+    return benchphoto::ready(state, inputs().ok);
 }
 
 // ---- JPEG decoding ------------------------------------------------------
@@ -152,7 +113,6 @@ void oursDecode(benchmark::State &state, const Bytes &jpeg, int metric, _VG_IM_C
             break;
         }
         benchmark::DoNotOptimize(image.data);
-        std::free(image.data);
     }
 }
 
@@ -200,8 +160,7 @@ void DecodeProgEighth_peer(benchmark::State &s) { peerDecode(s, inputs().progres
 // 1024-wide plane enlarged 2x (a small photo placed large).
 void oursResize(benchmark::State &state, const unsigned char *src, int w, int h, int nw, int nh)
 {
-    lvgptr_2 in;
-    in.data = const_cast<unsigned char *>(src);
+    const lvgptr_2 in = holderCopy(src, size_t(w) * h * 3);
     for (auto _ : state) {
         lvgptr_2 out;
         if (!resizeImage(in, w, h, VG_IM_RGB, out, nw, nh, false)) {
@@ -209,7 +168,6 @@ void oursResize(benchmark::State &state, const unsigned char *src, int w, int h,
             break;
         }
         benchmark::DoNotOptimize(out.data);
-        std::free(out.data);
     }
 }
 
@@ -301,11 +259,9 @@ void Thumbnail128_ours(benchmark::State &state)
             state.SkipWithError(getLibVgErrorStr());
             break;
         }
-        std::free(image.data);
-        image = small;
+        image = std::move(small);
 #endif
         benchmark::DoNotOptimize(image.data);
-        std::free(image.data);
     }
 }
 
@@ -342,8 +298,7 @@ void oursEncodeLoop(benchmark::State &state, const std::vector<unsigned char> &p
 {
     if (!ready(state))
         return;
-    lvgptr_2 image;
-    image.data = const_cast<unsigned char *>(pixels.data());
+    lvgptr_2 image = holderCopy(pixels.data(), pixels.size());
     for (auto _ : state) {
         CVGMemBuffOutput out;
         out.Open(1 << 20);
@@ -517,7 +472,6 @@ void PngDecode_ours(benchmark::State &state)
             break;
         }
         benchmark::DoNotOptimize(image.data);
-        std::free(image.data);
     }
 }
 

@@ -5,6 +5,7 @@
 // decode and resample) against the CDCTMIP level of 1024 that the editor
 // stores, which is what the level is for.
 #include "imagelib/imagelib.h"
+#include "holder_copy.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,10 +31,8 @@ Bytes photo(int w, int h, int c)
     return v;
 }
 
-Bytes encodePng(Bytes &pixels, int w, int h, _VG_IM_COLOR layout, _PNG_COMP_LEV level)
+Bytes encodePng(const lvgptr_2 &image, int w, int h, _VG_IM_COLOR layout, _PNG_COMP_LEV level)
 {
-    lvgptr_2 image;
-    image.data = pixels.data();
     CVGMemBuffOutput out;
     out.Open(1 << 20);
     _VG_IM_COLOR written;
@@ -47,8 +46,9 @@ Bytes encodePng(Bytes &pixels, int w, int h, _VG_IM_COLOR layout, _PNG_COMP_LEV 
 
 const Bytes &pagePng()
 {
-    static Bytes pixels = photo(2000, 1500, 4);
-    static Bytes png = encodePng(pixels, 2000, 1500, VG_IM_BGRA, PNG_COMP_LEV_1);
+    static const Bytes pixels = photo(2000, 1500, 4);
+    static const Bytes png = encodePng(holderCopy(pixels.data(), pixels.size()), 2000, 1500, VG_IM_BGRA,
+                                       PNG_COMP_LEV_1);
     return png;
 }
 
@@ -63,7 +63,6 @@ void BM_PngDecode(benchmark::State &state)
         _VG_IM_COLOR sl, ol;
         if (!decodeStreamPNG(&in, sw, sh, sl, image, ow, oh, ol, VG_IM_NONE))
             state.SkipWithError(getLibVgErrorStr());
-        std::free(image.data);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * 2000 * 1500 * 4);
 }
@@ -82,9 +81,10 @@ BENCHMARK(BM_PngDecodeQtPeer)->Unit(benchmark::kMillisecond);
 
 void BM_PngEncode(benchmark::State &state)
 {
-    static Bytes pixels = photo(2000, 1500, 4);
+    static const Bytes pixels = photo(2000, 1500, 4);
+    const lvgptr_2 image = holderCopy(pixels.data(), pixels.size());
     for (auto _ : state)
-        benchmark::DoNotOptimize(encodePng(pixels, 2000, 1500, VG_IM_BGRA, _PNG_COMP_LEV(state.range(0))).size());
+        benchmark::DoNotOptimize(encodePng(image, 2000, 1500, VG_IM_BGRA, _PNG_COMP_LEV(state.range(0))).size());
     state.SetBytesProcessed(int64_t(state.iterations()) * 2000 * 1500 * 4);
 }
 BENCHMARK(BM_PngEncode)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
@@ -93,15 +93,14 @@ BENCHMARK(BM_PngEncode)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 // editor's CDCTMIP with PNG payloads and one level of 1024 (1).
 void BM_Thumbnail(benchmark::State &state)
 {
-    static Bytes pixels = photo(4000, 3000, 3);
+    static const Bytes pixels = photo(4000, 3000, 3);
     static Bytes stored[2];
     const int which = int(state.range(0));
     if (stored[which].empty()) {
         if (which == 0) {
-            stored[0] = encodePng(pixels, 4000, 3000, VG_IM_RGB, PNG_COMP_LEV_1);
+            stored[0] = encodePng(holderCopy(pixels.data(), pixels.size()), 4000, 3000, VG_IM_RGB, PNG_COMP_LEV_1);
         } else {
-            lvgptr_2 image;
-            image.data = pixels.data();
+            const lvgptr_2 image = holderCopy(pixels.data(), pixels.size());
             CVGMemBuffOutput out;
             out.Open(1 << 20);
             _VG_IM_COLOR written;
@@ -125,7 +124,6 @@ void BM_Thumbnail(benchmark::State &state)
         _VG_IM_COLOR sl, ol;
         if (!decodeStream(&in, format, sw, sh, sl, image, ow, oh, ol, nullptr, 128, VG_IM_NONE, false))
             state.SkipWithError(getLibVgErrorStr());
-        std::free(image.data);
     }
 }
 BENCHMARK(BM_Thumbnail)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 // (1000 x 750 -> 2000 x 1500, a small photo placed large). Each runs at every
 // vector level; Qt's smooth QImage::scaled is the peer.
 #include "imagelib/vgpixel.h"
+#include "holder_copy.h"
 #include "imagelib/resize_p.h"
 #include "imagelib/simd/cpufeatures.h"
 
@@ -70,14 +71,12 @@ void BM_ResizeImageToMetric(benchmark::State &state)
     const int c = int(state.range(0));
     const bool fast = state.range(1) != 0;
     std::vector<uint8_t> pixels = photo(4000, 3000, c);
-    lvgptr_2 src;
-    src.data = pixels.data();
+    const lvgptr_2 src = holderCopy(pixels.data(), pixels.size());
     for (auto _ : state) {
         lvgptr_2 dst;
         int nw = 0, nh = 0;
         if (!resizeImage(src, 4000, 3000, c == 4 ? VG_IM_BGRA : VG_IM_RGB, dst, nw, nh, 1024, fast))
             state.SkipWithError(getLibVgErrorStr());
-        std::free(dst.data);
     }
     state.SetLabel(vgsimd::simdLevelName(vgsimd::simdLevel()));
 }

@@ -131,16 +131,14 @@ void finishCDCT(CVGBaseStreamOutput *output, uint64_t start, const _CDCT_HEADER 
 namespace {
 
 // One grey payload (alpha or mask) from a one-byte plane.
-bool encodeGreyPayload(unsigned char *plane, int width, int height, CVGBaseStreamOutput *output, int quality,
-                       _CDCT_COMPRESS compress)
+bool encodeGreyPayload(const unsigned char *plane, int width, int height, CVGBaseStreamOutput *output,
+                       int quality, _CDCT_COMPRESS compress)
 {
-    lvgptr_2 grey;
-    grey.data = plane;
-    grey.dataSize = int32_t(vgimage::planeBytes(width, height, 1));
     _VG_IM_COLOR written = VG_IM_NONE;
     if (compress == CDCT_COMPRESS_PNG)
-        return encodeStreamPNG(grey, width, height, VG_IM_GRAY, output, written, PNG_COMP_LEV_1);
-    return encodeStreamJPEG(grey, width, height, VG_IM_GRAY, output, written, quality, kPayloadDpi, VG_IM_NONE);
+        return vgimage::encodePlanePNG(plane, width, height, VG_IM_GRAY, output, written, PNG_COMP_LEV_1);
+    return vgimage::encodePlaneJPEG(plane, width, height, VG_IM_GRAY, output, written, quality, kPayloadDpi,
+                                    VG_IM_NONE);
 }
 
 } // namespace
@@ -150,7 +148,6 @@ bool encodeStreamCDCT(const lvgptr_2 &image, int width, int height, _VG_IM_COLOR
                       _CDCT_COMPRESS compress)
 {
     outLayout = VG_IM_NONE;
-    unsigned char *alpha = nullptr;
     bool cropable = true;
     try {
         if (!output || !output->IsInited())
@@ -178,11 +175,10 @@ bool encodeStreamCDCT(const lvgptr_2 &image, int width, int height, _VG_IM_COLOR
                 riseError("CDCT Encoder : (%s)", vgimage::pushedText());
             if (layout == VG_IM_BGRA || layout == VG_IM_BGRA_MASK) {
                 header.alphaOffset = uint32_t(vgimage::outputPosition(output) - start);
-                alpha = getChanFromImage(image.data, width, height, VG_IM_BGRA, VG_IM_CHAN_3);
-                if (!alpha || !encodeGreyPayload(alpha, width, height, output, quality, compress))
+                lvgptr_2 alpha;
+                alpha.data = getChanFromImage(image.data, width, height, VG_IM_BGRA, VG_IM_CHAN_3);
+                if (!alpha.data || !encodeGreyPayload(alpha.data, width, height, output, quality, compress))
                     riseError("CDCT Encoder : (%s)", vgimage::pushedText());
-                std::free(alpha);
-                alpha = nullptr;
             }
         } else if (compress == CDCT_COMPRESS_PNG) {
             if (!encodeStreamPNG(image, width, height, layout, output, written, PNG_COMP_LEV_1))
@@ -203,7 +199,6 @@ bool encodeStreamCDCT(const lvgptr_2 &image, int width, int height, _VG_IM_COLOR
                             "CDCT Encoder : Destination stream seek error");
         return true;
     } catch (...) {
-        std::free(alpha);
         outLayout = VG_IM_NONE;
         if (output) {
             output->Cropable(true);
@@ -327,13 +322,11 @@ bool decodeStreamCDCT(CVGBaseStreamInput *input, int &srcWidth, int &srcHeight, 
             decodeGreyPayload(input, start + header.alphaOffset, true, metric, outWidth, outHeight, plane);
             if (!setChanToImgage(image.data, plane.data, outWidth, outHeight, VG_IM_BGRA, VG_IM_CHAN_3))
                 riseError("CDCT Decoder : (%s)", vgimage::pushedText());
-            vgimage::freeHolder(plane);
+            plane.reset();
         }
         if (withMask && outLayout == VG_IM_BGRA) {
             decodeGreyPayload(input, start + header.maskOffset, jpeg, metric, outWidth, outHeight, plane);
-            image.ext = plane.data;
-            image.extSize = plane.dataSize;
-            vgimage::clearHolder(plane);
+            vgimage::attachMask(image, plane);
             outLayout = VG_IM_BGRA_MASK;
         }
         srcWidth = header.width;
@@ -341,7 +334,6 @@ bool decodeStreamCDCT(CVGBaseStreamInput *input, int &srcWidth, int &srcHeight, 
         srcLayout = _VG_IM_COLOR(headerLayout);
         return true;
     } catch (...) {
-        vgimage::freeHolder(plane);
         vgimage::resetDecoded(srcWidth, srcHeight, srcLayout, image, outWidth, outHeight, outLayout);
         return false;
     }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 const char cdctmip_head_id_tag[15] = {'V', 'G', 'I', ' ', 'C', 'D', 'C', 'T', 'M', 'I', 'P', 'H', 'D', 'R', '{'};
 
@@ -124,37 +125,29 @@ void writeHeaderStart(Writing &w, HeaderGuard &guard, int width, int height, _VG
 }
 
 // Writes every level, each resampled from the one before (the first from
-// `full`), as a CDCT without texts. The caller's planes are never freed.
+// `full`), as a CDCT without texts. The caller's planes are only read.
 void writeLevels(Writing &w, _CDCTMIP_HEADER &header, const lvgptr_2 &full, int width, int height,
                  _VG_IM_COLOR layout, int quality, bool fast, _CDCT_COMPRESS compress)
 {
-    lvgptr_2 previous = full;
+    const lvgptr_2 *previous = &full;
+    lvgptr_2 kept;  // the last level written, the source of the next one
     int pw = width, ph = height;
-    bool owned = false;
-    try {
-        for (uint32_t i = 0; i < header.block.levelCount; ++i) {
-            lvgptr_2 level;
-            int lw = 0, lh = 0;
-            if (!resizeImage(previous, pw, ph, layout, level, lw, lh, int(header.table[i].size), fast))
-                riseError("CDCTMIP Encoder : Resize error");
-            if (owned)
-                vgimage::freeHolder(previous);
-            previous = level;
-            pw = lw;
-            ph = lh;
-            owned = true;
-            header.table[i].offset = uint32_t(vgimage::outputPosition(w.output) - w.start);
-            _VG_IM_COLOR written = VG_IM_NONE;
-            if (!encodeStreamCDCT(level, lw, lh, layout, w.output, written, nullptr, quality, compress))
-                riseError("CDCTMIP Encoder : (%s)", vgimage::pushedText());
-        }
-    } catch (...) {
-        if (owned)
-            vgimage::freeHolder(previous);
-        throw;
+    for (uint32_t i = 0; i < header.block.levelCount; ++i) {
+        if (!vgimage::goOn())
+            riseError("CDCTMIP Encoder : (%s)", vgimage::kStoppedText);
+        lvgptr_2 level;
+        int lw = 0, lh = 0;
+        if (!resizeImage(*previous, pw, ph, layout, level, lw, lh, int(header.table[i].size), fast))
+            riseError("CDCTMIP Encoder : Resize error");
+        kept = std::move(level);
+        previous = &kept;
+        pw = lw;
+        ph = lh;
+        header.table[i].offset = uint32_t(vgimage::outputPosition(w.output) - w.start);
+        _VG_IM_COLOR written = VG_IM_NONE;
+        if (!encodeStreamCDCT(kept, lw, lh, layout, w.output, written, nullptr, quality, compress))
+            riseError("CDCTMIP Encoder : (%s)", vgimage::pushedText());
     }
-    if (owned)
-        vgimage::freeHolder(previous);
 }
 
 // Rewrites the block and the table with their offsets, crops the output to
@@ -372,16 +365,14 @@ bool convertStreamJpegToStreamCDCTMIP(CVGBaseStreamInput *input, int &width, int
             if (!decodeStream(&rawInput, &noMask, f, sw, sh, sl, decoded, dw, dh, dl, nullptr, w.top, VG_IM_NONE,
                               fast))
                 riseError("CDCTMIPRaw Eecoder : (%s)", vgimage::pushedText());
-            vgimage::freeHolder(raw);
+            raw.reset();
             writeLevels(w, guard.header, decoded, dw, dh, dl, quality, fast, CDCT_COMPRESS_JPEG);
         }
-        vgimage::freeHolder(decoded);
+        decoded.reset();
         output->Cropable(cropable);
         finishContainer(w, guard.header);
         return true;
     } catch (...) {
-        vgimage::freeHolder(raw);
-        vgimage::freeHolder(decoded);
         if (output) {
             output->Cropable(true);
             output->Free();
@@ -478,6 +469,8 @@ bool decodeStreamCDCTMIP(CVGBaseStreamInput *input, int &srcWidth, int &srcHeigh
                 }
             }
         }
+        if (!vgimage::goOn())
+            riseError("CDCTMIP Decoder : (%s)", vgimage::kStoppedText);
         if (input->Seek(int64_t(start + offset), CVGBaseStream::SeekBegin) != 0)
             riseError("CDCT Decoder : Source stream seek error");
         // The level's own (empty) text block must not replace the container's texts.

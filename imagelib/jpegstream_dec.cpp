@@ -29,6 +29,16 @@ struct Header {
     _JPEG_SAMPLING sampling = JPEG_SAMPLING_OTHER;
 };
 
+// The decoder's text of a failed step, else what its status means: a step
+// that left no text still names its reason. The reader's end of data comes
+// back as "buffer too small", which says nothing to a user.
+const char *decoderReason(const CJPEGDecoder &decoder, int status)
+{
+    if (status == JPEG_ERR_BUFFER_TOO_SMALL)
+        return vgimage::reasonOr(decoder.GetErrorStr(), "unexpected end of data");
+    return vgimage::reasonOr(decoder.GetErrorStr(), GetErrorStr(status));
+}
+
 // Attaches the stream and reads the header; each function keeps its texts.
 Header openHeader(CJPEGDecoder &decoder, CVGBaseStreamInput *input, const char *sourceError,
                   const char *headerError)
@@ -36,9 +46,9 @@ Header openHeader(CJPEGDecoder &decoder, CVGBaseStreamInput *input, const char *
     Header h;
     if (decoder.SetSource(input) != JPEG_ERR_NONE)
         riseError("%s", sourceError);
-    if (decoder.ReadHeader(&h.width, &h.height, &h.channels, &h.color, &h.sampling, &h.precision)
-        != JPEG_ERR_NONE)
-        riseError(headerError, decoder.GetErrorStr());
+    const int status = decoder.ReadHeader(&h.width, &h.height, &h.channels, &h.color, &h.sampling, &h.precision);
+    if (status != JPEG_ERR_NONE)
+        riseError(headerError, decoderReason(decoder, status));
     return h;
 }
 
@@ -113,7 +123,7 @@ bool decodeStreamJPEG(CVGBaseStreamInput *input, int &srcWidth, int &srcHeight, 
 {
     srcWidth = srcHeight = outWidth = outHeight = 0;
     srcLayout = outLayout = VG_IM_NONE;
-    vgimage::freeHolder(image);
+    image.reset();
     try {
         if (!input || !input->IsInited())
             riseError("JPEG Decoder : Source stream not inited");
@@ -201,18 +211,21 @@ bool decodeStreamJPEG(CVGBaseStreamInput *input, int &srcWidth, int &srcHeight, 
             const size_t n = size_t(ow) * size_t(oh);
             uint8_t *dst[4] = {planes.get(), planes.get() + n, planes.get() + 2 * n, nullptr};
             const int steps[4] = {ow, ow, ow, 0};
-            if (decoder.SetDestination(dst, steps, size, 3, JPEG_COLOR_RGB, JPEG_SAMPLING_444, 8, scale)
-                != JPEG_ERR_NONE)
-                riseError("JPEG Decoder : Destination setting error (%s)", decoder.GetErrorStr());
-            if (decoder.ReadData() != JPEG_ERR_NONE)
-                riseError("JPEG Decoder : Data reading error (%s)", decoder.GetErrorStr());
+            int status = decoder.SetDestination(dst, steps, size, 3, JPEG_COLOR_RGB, JPEG_SAMPLING_444, 8, scale);
+            if (status != JPEG_ERR_NONE)
+                riseError("JPEG Decoder : Destination setting error (%s)", decoderReason(decoder, status));
+            status = decoder.ReadData();
+            if (status != JPEG_ERR_NONE)
+                riseError("JPEG Decoder : Data reading error (%s)", decoderReason(decoder, status));
             interleavePlanes(planes.get(), ow, oh, dstColor, image.data);
         } else {
-            if (decoder.SetDestination(image.data, ow * dstChannels, size, dstChannels, dstColor,
-                                       JPEG_SAMPLING_444, 8, scale) != JPEG_ERR_NONE)
-                riseError("JPEG Decoder : Destination setting error (%s)", decoder.GetErrorStr());
-            if (decoder.ReadData() != JPEG_ERR_NONE)
-                riseError("JPEG Decoder : Data reading error (%s)", decoder.GetErrorStr());
+            int status = decoder.SetDestination(image.data, ow * dstChannels, size, dstChannels, dstColor,
+                                                JPEG_SAMPLING_444, 8, scale);
+            if (status != JPEG_ERR_NONE)
+                riseError("JPEG Decoder : Destination setting error (%s)", decoderReason(decoder, status));
+            status = decoder.ReadData();
+            if (status != JPEG_ERR_NONE)
+                riseError("JPEG Decoder : Data reading error (%s)", decoderReason(decoder, status));
         }
 
         srcWidth = w;
@@ -223,7 +236,7 @@ bool decodeStreamJPEG(CVGBaseStreamInput *input, int &srcWidth, int &srcHeight, 
         outLayout = layout;
         return true;
     } catch (...) {
-        vgimage::freeHolder(image);
+        image.reset();
         srcWidth = srcHeight = outWidth = outHeight = 0;
         srcLayout = outLayout = VG_IM_NONE;
         return false;

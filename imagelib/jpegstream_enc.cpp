@@ -3,6 +3,7 @@
 
 #include "jpeg/jpegencoder.h"
 #include "vgerror_p.h"
+#include "vgformat_p.h"
 
 #include <climits>
 
@@ -11,8 +12,7 @@ namespace {
 // step left none.
 const char *encoderText(const CJPEGEncoder &encoder, int status)
 {
-    const char *text = encoder.GetErrorStr();
-    return text[0] ? text : GetErrorStr(status);
+    return vgimage::reasonOr(encoder.GetErrorStr(), GetErrorStr(status));
 }
 } // namespace
 
@@ -20,10 +20,17 @@ bool encodeStreamJPEG(const lvgptr_2 &image, int width, int height, _VG_IM_COLOR
                       CVGBaseStreamOutput *output, _VG_IM_COLOR &outLayout, int quality, int dpi,
                       _VG_IM_COLOR wanted)
 {
+    return vgimage::encodePlaneJPEG(image.data, width, height, layout, output, outLayout, quality, dpi, wanted);
+}
+
+bool vgimage::encodePlaneJPEG(const unsigned char *plane, int width, int height, _VG_IM_COLOR layout,
+                              CVGBaseStreamOutput *output, _VG_IM_COLOR &outLayout, int quality, int dpi,
+                              _VG_IM_COLOR wanted)
+{
     try {
         if (!output || !output->IsInited())
             riseError("JPEG Encoder : Destination stream not inited");
-        if (!image.data)
+        if (!plane)
             riseError("JPEG Encoder : Source buffer is empty");
 
         _JPEG_COLOR srcColor;
@@ -73,7 +80,7 @@ bool encodeStreamJPEG(const lvgptr_2 &image, int width, int height, _VG_IM_COLOR
         CJPEGEncoder encoder;
         // A row step that does not fit an int is refused by SetSource (as 0).
         const int64_t step = int64_t(width) * channels;
-        int status = encoder.SetSource(image.data, step > INT_MAX ? 0 : int(step), IppiSize{width, height}, channels,
+        int status = encoder.SetSource(const_cast<unsigned char *>(plane), step > INT_MAX ? 0 : int(step), IppiSize{width, height}, channels,
                                        srcColor, JPEG_SAMPLING_444, 8);
         if (status != JPEG_ERR_NONE)
             riseError("JPEG Encoder : Source setting error (%s)", encoderText(encoder, status));

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -65,20 +66,22 @@ bool getP2Image(const lvgptr_2 &src, int width, int height, _VG_IM_COLOR color, 
                 int &canvasHeight)
 {
     static const char name[] = "getP2Image";
-    vgimage::freeHolder(dst);
     try {
+        // Built aside: `dst` may be `src` itself.
+        lvgptr_2 out;
         const int c = canvasChannels(src, width, height, color, name);
         canvasWidth = getNextP2Size(width);
         canvasHeight = getNextP2Size(height);
         // Sides past 2^30 have no power of two in an int.
         const int64_t cw = canvasWidth > 0 ? canvasWidth : 0;
         const int64_t ch = canvasHeight > 0 ? canvasHeight : 0;
-        dst.data = newCanvas(src.data, int64_t(width) * c, height, cw * c, ch, dst.dataSize, name);
+        out.data = newCanvas(src.data, int64_t(width) * c, height, cw * c, ch, out.dataSize, name);
         if (color == VG_IM_BGRA_MASK)
-            dst.ext = newCanvas(src.ext, width, height, cw, ch, dst.extSize, name);
+            out.ext = newCanvas(src.ext, width, height, cw, ch, out.extSize, name);
+        dst = std::move(out);
         return true;
     } catch (...) {
-        vgimage::freeHolder(dst);
+        dst.reset();
         return false;
     }
 }
@@ -86,16 +89,17 @@ bool getP2Image(const lvgptr_2 &src, int width, int height, _VG_IM_COLOR color, 
 bool getAlignPageImage(const lvgptr_2 &src, int width, int height, _VG_IM_COLOR color, lvgptr_2 &dst)
 {
     static const char name[] = "getAlignPageImage";
-    vgimage::freeHolder(dst);
     try {
+        lvgptr_2 out;
         const int c = canvasChannels(src, width, height, color, name);
         const int64_t rowBytes = int64_t(width) * c;
-        dst.data = newCanvas(src.data, rowBytes, height, alignedStride(rowBytes), height, dst.dataSize, name);
+        out.data = newCanvas(src.data, rowBytes, height, alignedStride(rowBytes), height, out.dataSize, name);
         if (color == VG_IM_BGRA_MASK)
-            dst.ext = newCanvas(src.ext, width, height, alignedStride(width), height, dst.extSize, name);
+            out.ext = newCanvas(src.ext, width, height, alignedStride(width), height, out.extSize, name);
+        dst = std::move(out);
         return true;
     } catch (...) {
-        vgimage::freeHolder(dst);
+        dst.reset();
         return false;
     }
 }
@@ -122,8 +126,10 @@ bool convertAlignPageImage(const lvgptr_2 &src, int width, int height, _VG_IM_CO
         }
         return true;
     } catch (...) {
-        // The planes in the holder are the caller's: cleared here, never freed.
-        vgimage::clearHolder(dst);
+        // The main plane is the caller's mapped buffer: dropped, never freed.
+        dst.data = nullptr;
+        dst.dataSize = 0;
+        dst.reset();
         return false;
     }
 }

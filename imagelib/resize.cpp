@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -41,16 +42,19 @@ unsigned char *resizePlane(const unsigned char *src, int width, int height, int 
     return dst;
 }
 
+// Resamples into a new holder and moves it into `dst` (which may be `src`).
 bool resizeWithFactors(const lvgptr_2 &src, int width, int height, _VG_IM_COLOR color, lvgptr_2 &dst,
                        int newWidth, int newHeight, double factorX, double factorY, vgresize::Method method)
 {
     const int channels = color == VG_IM_BGRA_MASK ? 4 : getChanFromColor(color);
-    dst.data = resizePlane(src.data, width, height, channels, newWidth, newHeight, factorX, factorY, method);
-    dst.dataSize = int32_t(int64_t(newWidth) * newHeight * channels);
+    lvgptr_2 out;
+    out.data = resizePlane(src.data, width, height, channels, newWidth, newHeight, factorX, factorY, method);
+    out.dataSize = int32_t(int64_t(newWidth) * newHeight * channels);
     if (color == VG_IM_BGRA_MASK) {
-        dst.ext = resizePlane(src.ext, width, height, 1, newWidth, newHeight, factorX, factorY, method);
-        dst.extSize = int32_t(int64_t(newWidth) * newHeight);
+        out.ext = resizePlane(src.ext, width, height, 1, newWidth, newHeight, factorX, factorY, method);
+        out.extSize = int32_t(int64_t(newWidth) * newHeight);
     }
+    dst = std::move(out);
     return true;
 }
 
@@ -81,7 +85,6 @@ int64_t roundedSide(int side, double scale)
 bool resizeImage(const lvgptr_2 &src, int width, int height, _VG_IM_COLOR color, lvgptr_2 &dst, int &newWidth,
                  int &newHeight, int metric, bool fast)
 {
-    vgimage::clearHolder(dst);
     try {
         validateSource(src, width, height, color);
         const double scale = double(metric) / double(width > height ? width : height);
@@ -96,7 +99,7 @@ bool resizeImage(const lvgptr_2 &src, int width, int height, _VG_IM_COLOR color,
         const vgresize::Method method = fast ? vgresize::Linear : scale < 1 ? vgresize::Super : vgresize::Cubic;
         return resizeWithFactors(src, width, height, color, dst, newWidth, newHeight, factorX, factorY, method);
     } catch (...) {
-        vgimage::freeHolder(dst);
+        dst.reset();
         return false;
     }
 }
@@ -104,7 +107,6 @@ bool resizeImage(const lvgptr_2 &src, int width, int height, _VG_IM_COLOR color,
 bool resizeImage(const lvgptr_2 &src, int width, int height, _VG_IM_COLOR color, lvgptr_2 &dst, int newWidth,
                  int newHeight, bool fast)
 {
-    vgimage::clearHolder(dst);
     try {
         validateSource(src, width, height, color);
         const double factorX = double(newWidth) / double(width);
@@ -114,7 +116,7 @@ bool resizeImage(const lvgptr_2 &src, int width, int height, _VG_IM_COLOR color,
                                                                    : vgresize::Cubic;
         return resizeWithFactors(src, width, height, color, dst, newWidth, newHeight, factorX, factorY, method);
     } catch (...) {
-        vgimage::freeHolder(dst);
+        dst.reset();
         return false;
     }
 }

@@ -85,7 +85,7 @@ void resetDecoded(int &srcWidth, int &srcHeight, _VG_IM_COLOR &srcLayout, lvgptr
 {
     srcWidth = srcHeight = outWidth = outHeight = 0;
     srcLayout = outLayout = VG_IM_NONE;
-    freeHolder(image);
+    image.reset();
 }
 
 uint64_t writeTextBlock(CVGBaseStreamOutput *output, const CCDCTData &texts)

@@ -1,4 +1,5 @@
-// Private to the image library: raising errors and allocating planes.
+// Private to the image library: raising errors, allocating planes, moving
+// planes between holders and asking the go-on scope.
 #ifndef VGERROR_P_H
 #define VGERROR_P_H
 
@@ -27,10 +28,20 @@ int64_t planeBytes(int width, int height, int channels);
 // allocation fails.
 unsigned char *allocPlane(int width, int height, int channels, const char *errorText);
 
-// Frees both planes of a holder and clears its fields.
-void freeHolder(lvgptr_2 &holder);
-// Clears the fields without freeing (the resampling contract).
-void clearHolder(lvgptr_2 &holder);
+// Moves the main plane of `mask` into `image`'s mask plane (freeing the old
+// one); `mask` is left empty.
+void attachMask(lvgptr_2 &image, lvgptr_2 &mask);
+
+// The innermost go-on scope of this thread agrees to go on (true when
+// there is none). Asked between rows and levels of long work.
+bool goOn();
+
+// The innermost reason of a failure that goOn() stopped.
+constexpr const char kStoppedText[] = "stopped";
+
+// `text` when it says something, else `fallback`: a "(%s)" slot of a
+// message never stays empty.
+const char *reasonOr(const char *text, const char *fallback);
 
 } // namespace vgimage
 

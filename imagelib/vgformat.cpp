@@ -7,6 +7,7 @@
 #include "cdctmip.h"
 
 #include <algorithm>
+#include <utility>
 
 bool isStreamJPEG(CVGBaseStreamInput *input)
 {
@@ -96,8 +97,7 @@ void decodeByFormat(CVGBaseStreamInput *input, _VG_IM_FMT format, int &srcWidth,
 void resizeInPlace(lvgptr_2 &image, int &width, int &height, _VG_IM_COLOR layout, int metric, int exactWidth,
                    int exactHeight, bool fast)
 {
-    lvgptr_2 source = image;
-    vgimage::clearHolder(image);
+    const lvgptr_2 source = std::move(image);
     bool ok;
     if (metric != 0) {
         ok = resizeImage(source, width, height, layout, image, width, height, metric, fast);
@@ -108,7 +108,6 @@ void resizeInPlace(lvgptr_2 &image, int &width, int &height, _VG_IM_COLOR layout
             height = exactHeight;
         }
     }
-    vgimage::freeHolder(source);
     if (!ok)
         riseError("Stream Decoder : Resize error");
 }
@@ -128,6 +127,8 @@ bool decodeImpl(CVGBaseStreamInput *input, CVGBaseStreamInput *maskInput, _VG_IM
                        metric, wanted);
 
         // The codecs only reduce by powers of two; the larger side must be the metric exactly.
+        if (!vgimage::goOn())
+            riseError("Stream Decoder : (%s)", vgimage::kStoppedText);
         if (metric != 0 && metric != std::max(outWidth, outHeight))
             resizeInPlace(image, outWidth, outHeight, outLayout, metric, 0, 0, fast);
 
@@ -154,14 +155,11 @@ bool decodeImpl(CVGBaseStreamInput *input, CVGBaseStreamInput *maskInput, _VG_IM
                 riseError("Stream Decoder : (%s)", vgimage::pushedText());
             if (mw != outWidth || mh != outHeight)
                 resizeInPlace(mask, mw, mh, VG_IM_GRAY, 0, outWidth, outHeight, fast);
-            image.ext = mask.data;
-            image.extSize = mask.dataSize;
-            vgimage::clearHolder(mask);
+            vgimage::attachMask(image, mask);
             outLayout = VG_IM_BGRA_MASK;
         }
         return true;
     } catch (...) {
-        vgimage::freeHolder(mask);
         vgimage::resetDecoded(srcWidth, srcHeight, srcLayout, image, outWidth, outHeight, outLayout);
         return false;
     }

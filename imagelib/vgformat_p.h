@@ -5,6 +5,7 @@
 
 #include "vgimage.h"
 #include "vgstream.h"
+#include "png/pngencoder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -47,7 +48,15 @@ bool streamStartsWith(CVGBaseStreamInput *input, const char *tag, size_t length)
 void putU32(unsigned char *at, uint32_t value);
 uint32_t getU32(const unsigned char *at);
 
-// Zeroes a decoder's six out-values and frees the holder.
+// The JPEG and PNG writers on a bare plane (rows of width x channels bytes)
+// that no holder owns: the alpha and mask payloads of the containers.
+bool encodePlaneJPEG(const unsigned char *plane, int width, int height, _VG_IM_COLOR layout,
+                     CVGBaseStreamOutput *output, _VG_IM_COLOR &outLayout, int quality, int dpi,
+                     _VG_IM_COLOR wanted);
+bool encodePlanePNG(const unsigned char *plane, int width, int height, _VG_IM_COLOR layout,
+                    CVGBaseStreamOutput *output, _VG_IM_COLOR &outLayout, _PNG_COMP_LEV level);
+
+// Zeroes a decoder's six out-values and empties the holder.
 void resetDecoded(int &srcWidth, int &srcHeight, _VG_IM_COLOR &srcLayout, lvgptr_2 &image, int &outWidth,
                   int &outHeight, _VG_IM_COLOR &outLayout);
 

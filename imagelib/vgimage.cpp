@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace {
 thread_local char libvg_error_str[vgimage::kErrorTextSize] = {};
@@ -151,17 +152,92 @@ unsigned char *vgimage::allocPlane(int width, int height, int channels, const ch
     return p;
 }
 
-void vgimage::freeHolder(lvgptr_2 &holder)
+const char *vgimage::reasonOr(const char *text, const char *fallback)
 {
-    std::free(holder.data);
-    std::free(holder.ext);
-    clearHolder(holder);
+    return text && text[0] ? text : fallback;
 }
 
-void vgimage::clearHolder(lvgptr_2 &holder)
+void vgimage::attachMask(lvgptr_2 &image, lvgptr_2 &mask)
 {
-    holder.data = nullptr;
-    holder.ext = nullptr;
-    holder.dataSize = 0;
-    holder.extSize = 0;
+    std::free(image.ext);
+    image.ext = mask.data;
+    image.extSize = mask.dataSize;
+    mask.data = nullptr;
+    mask.dataSize = 0;
+    mask.reset();
+}
+
+lvgptr_2::~lvgptr_2()
+{
+    std::free(data);
+    std::free(ext);
+}
+
+lvgptr_2::lvgptr_2(lvgptr_2 &&other) noexcept
+    : data(other.data)
+    , ext(other.ext)
+    , dataSize(other.dataSize)
+    , extSize(other.extSize)
+{
+    other.data = nullptr;
+    other.ext = nullptr;
+    other.dataSize = 0;
+    other.extSize = 0;
+}
+
+lvgptr_2 &lvgptr_2::operator=(lvgptr_2 &&other) noexcept
+{
+    if (this != &other) {
+        reset();
+        std::swap(data, other.data);
+        std::swap(ext, other.ext);
+        std::swap(dataSize, other.dataSize);
+        std::swap(extSize, other.extSize);
+    }
+    return *this;
+}
+
+void lvgptr_2::reset()
+{
+    std::free(data);
+    std::free(ext);
+    data = nullptr;
+    ext = nullptr;
+    dataSize = 0;
+    extSize = 0;
+}
+
+namespace vgimage {
+
+struct GoOnAccess {
+    // The innermost scope of this thread; plain data, so no TLS wrapper.
+    static thread_local CVGGoOnScope *current;
+
+    static bool ask()
+    {
+        const CVGGoOnScope *scope = current;
+        return !scope || !scope->m_goOn || scope->m_goOn(scope->m_context);
+    }
+};
+
+thread_local CVGGoOnScope *GoOnAccess::current = nullptr;
+
+bool goOn()
+{
+    return GoOnAccess::ask();
+}
+
+} // namespace vgimage
+
+CVGGoOnScope::CVGGoOnScope(VgGoOnFn goOn, void *context)
+    : m_goOn(goOn)
+    , m_context(context)
+    , m_previous(vgimage::GoOnAccess::current)
+{
+    vgimage::GoOnAccess::current = this;
+}
+
+CVGGoOnScope::~CVGGoOnScope()
+{
+    vgimage::GoOnAccess::current = m_previous;
 }

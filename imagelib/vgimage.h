@@ -4,15 +4,24 @@
 
 #include <cstdint>
 
-// Holder of decoded pixel planes. It never frees its planes: whoever holds it
-// frees `data` and `ext` with free() when done.
+// Owner of decoded pixel planes, both allocated with malloc(). Move-only:
+// the destructor and reset() free `data` and `ext` with free(). A function
+// that fills a holder frees what it held first; on failure it leaves the
+// holder empty.
 class lvgptr_2
 {
 public:
     lvgptr_2() = default;
-    virtual ~lvgptr_2() {}
+    virtual ~lvgptr_2();
+    lvgptr_2(lvgptr_2 &&other) noexcept;
+    lvgptr_2 &operator=(lvgptr_2 &&other) noexcept;
+    lvgptr_2(const lvgptr_2 &) = delete;
+    lvgptr_2 &operator=(const lvgptr_2 &) = delete;
 
-    unsigned char *data = nullptr;  // main plane, malloc'ed
+    // Frees both planes and clears the four fields.
+    void reset();
+
+    unsigned char *data = nullptr;  // main plane
     unsigned char *ext = nullptr;   // mask plane of VG_IM_BGRA_MASK images, else null
     int32_t dataSize = 0;           // bytes in data
     int32_t extSize = 0;            // bytes in ext
@@ -57,6 +66,36 @@ bool getMaskPresentFromColor(_VG_IM_COLOR color);
 const char *getLibVgErrorStr();
 void pushErrorStr();
 const char *popErrorStr();
+
+// Stopping long decodes. While a scope is alive on a thread, the library asks
+// its goOn during long work on that thread: at least once per MCU row of a
+// JPEG (every mode and scale, every scan of a progressive file), once per
+// row of a PNG, once per level of a CDCTMIP container. A false answer stops
+// the work: the call fails, its holder left empty, with a last-error text
+// whose innermost reason is "stopped". Scopes nest (the innermost is asked)
+// and must end in the reverse order of their start, on the thread that
+// started them. goOn runs on the decoding thread; a null goOn never stops.
+// Without a scope the checks cost one thread-local read.
+typedef bool (*VgGoOnFn)(void *context);
+
+namespace vgimage {
+struct GoOnAccess;
+}
+
+class CVGGoOnScope
+{
+public:
+    CVGGoOnScope(VgGoOnFn goOn, void *context);
+    ~CVGGoOnScope();  // restores the previous scope
+    CVGGoOnScope(const CVGGoOnScope &) = delete;
+    CVGGoOnScope &operator=(const CVGGoOnScope &) = delete;
+
+private:
+    friend struct vgimage::GoOnAccess;
+    VgGoOnFn m_goOn;
+    void *m_context;
+    CVGGoOnScope *m_previous;
+};
 
 // Threads and processor.
 int getNumThreads();

@@ -19,14 +19,20 @@ bool setChanToImgage(unsigned char *plane, const unsigned char *chanPlane, int w
                      _VG_IM_COLOR color, _VG_IM_CHAN chan);
 unsigned char *getRGBFromRGBAImage(const unsigned char *plane, int width, int height);
 
-// Texture canvases; the destination holder is emptied (freed) first.
+// Texture canvases. The destination's old planes are freed; it may be the
+// source itself. On failure it is left empty.
 bool getP2Image(const lvgptr_2 &src, int width, int height, _VG_IM_COLOR color, lvgptr_2 &dst,
                 int &canvasWidth, int &canvasHeight);
 bool getAlignPageImage(const lvgptr_2 &src, int width, int height, _VG_IM_COLOR color, lvgptr_2 &dst);
-// As getAlignPageImage, into the caller's main plane (a mapped pixel-buffer object).
+// As getAlignPageImage, into the caller's main plane (a mapped pixel-buffer
+// object), which `dst.data` only borrows: the caller sets `dst.data` back to
+// null before `dst` is reset or destroyed. The mask plane of a
+// VG_IM_BGRA_MASK image is new in `dst.ext`, owned by `dst`. On failure
+// `dst.data` is dropped (not freed) and `dst` left empty.
 bool convertAlignPageImage(const lvgptr_2 &src, int width, int height, _VG_IM_COLOR color, lvgptr_2 &dst);
 
-// Resampling; the destination holder must be empty (its fields are cleared, not freed).
+// Resampling. The destination's old planes are freed; it may be the source
+// itself. On failure it is left empty.
 // To a metric: the larger side becomes `metric`, aspect kept.
 bool resizeImage(const lvgptr_2 &src, int width, int height, _VG_IM_COLOR color, lvgptr_2 &dst,
                  int &newWidth, int &newHeight, int metric, bool fast);

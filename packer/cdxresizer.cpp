@@ -7,24 +7,10 @@
 #include <QDebug>
 #include <QFile>
 #include <QRegularExpression>
-#include <cstdlib>
 
 namespace {
 
 const int kJpegQuality = 99;
-
-// Frees the decoded planes on every way out of encode().
-struct DecodedImage {
-    lvgptr_2 image;
-    void free()
-    {
-        std::free(image.data);
-        std::free(image.ext);
-        image.data = image.ext = nullptr;
-        image.dataSize = image.extSize = 0;
-    }
-    ~DecodedImage() { free(); }
-};
 
 } // namespace
 
@@ -132,10 +118,10 @@ bool CDXResizer::encode()
     qDebug() << "CDXResizer::resize: srcWidth =" << srcWidth << "srcHeight =" << srcHeight
              << "metric =" << metric;
 
-    DecodedImage decoded;
+    lvgptr_2 decoded;  // its planes are freed on every way out
     int outWidth = 0, outHeight = 0;
     _VG_IM_COLOR outLayout = VG_IM_NONE;
-    if (!decodeStream(&input, format, srcWidth, srcHeight, srcLayout, decoded.image, outWidth, outHeight, outLayout,
+    if (!decodeStream(&input, format, srcWidth, srcHeight, srcLayout, decoded, outWidth, outHeight, outLayout,
                       nullptr, metric, VG_IM_NONE, false)) {
         qDebug() << "CDXResizer::resize: file decode error" << _img->source << getLibVgErrorStr();
         return false;
@@ -145,12 +131,8 @@ bool CDXResizer::encode()
     // Alpha, or alpha with a separate mask plane, must survive: PNG. The mask
     // plane is not part of the printed photo.
     const bool alpha = outLayout == VG_IM_BGRA || outLayout == VG_IM_BGRA_MASK;
-    if (outLayout == VG_IM_BGRA_MASK) {
-        std::free(decoded.image.ext);
-        decoded.image.ext = nullptr;
-        decoded.image.extSize = 0;
+    if (outLayout == VG_IM_BGRA_MASK)
         outLayout = VG_IM_BGRA;
-    }
     m_ext = alpha ? QStringLiteral(".png") : QStringLiteral(".jpg");
     const _VG_IM_FMT outFormat = alpha ? VG_FMT_PNG : VG_FMT_JPEG;
     const uint64_t bytesPerPixel = alpha ? 4 : 3;
@@ -165,7 +147,7 @@ bool CDXResizer::encode()
     qDebug() << "CDXResizer::resize: open stream" << _img->source;
 
     _VG_IM_COLOR written = VG_IM_NONE;
-    if (!encodeStream(decoded.image, outWidth, outHeight, outLayout, m_output.get(), outFormat, written, nullptr,
+    if (!encodeStream(decoded, outWidth, outHeight, outLayout, m_output.get(), outFormat, written, nullptr,
                       kJpegQuality, dpi)) {
         qDebug() << "CDXResizer::resize: encode stream error" << _img->source << getLibVgErrorStr();
         return false;

@@ -44,7 +44,7 @@ for bin in "$out"/fuzz/fuzz_*; do
   rm -rf "$art"
   mkdir -p "$corpus" "$art"
   for f in "$seeds"/raw/*; do
-    for sel in 00 01 02 03 07 0b 12 1b; do
+    for sel in 00 01 02 03 07 0b 12 1b 43 8a c3; do
       { printf "\\x$sel"; cat "$f"; } > "$corpus/$(basename "$f").$sel"
     done
   done

@@ -1,5 +1,6 @@
 // CJPEGDecoder: life cycle, public calls, the marker loop and restarts.
 #include "jpegdec_p.h"
+#include "../vgerror_p.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -96,6 +97,7 @@ void CJPEGDecoder::Reset()
     m_dc_plane = 0;
     m_dc_row = nullptr;
     m_row_decoded = 0;
+    m_stopped = 0;
 }
 
 void CJPEGDecoder::Clean()
@@ -243,6 +245,10 @@ int CJPEGDecoder::ReadData()
     if (!m_dst_set || m_jpeg_mode == JPEG_MODE_UNKNOWN)
         return JPEG_ERR_WRONG_PARAMETERS;
     int st = ParseJPEGBitStream(JPEG_OP_READ_DATA);
+    if (m_stopped) {
+        SetErrorStr(vgimage::kStoppedText);
+        return JPEG_ERR_INTERNAL;
+    }
     // Never report success for a destination that was not written.
     if (st == JPEG_ERR_NONE && !m_output_done)
         st = JPEG_ERR_BAD_SEGMENT_DATA;
@@ -369,7 +375,7 @@ int CJPEGDecoder::ParseJPEGBitStream(_JPEG_OPERATION op)
             }
             if (st == JPEG_ERR_NONE)
                 st = DecodeScan();
-            if (st != JPEG_ERR_NONE)
+            if (st != JPEG_ERR_NONE || m_stopped)
                 return st;
             continue;  // dispatch the marker that ended the scan
         default: st = SkipMarker(); break;
@@ -426,6 +432,15 @@ int CJPEGDecoder::RestartIfDue()
     if (st != JPEG_ERR_NONE)
         SetErrorStr("ProcessRestart() failed");
     return st;
+}
+
+bool CJPEGDecoder::StopAsked()
+{
+    if (!m_stopped && !vgimage::goOn()) {
+        m_stopped = 1;
+        SetErrorStr(vgimage::kStoppedText);
+    }
+    return m_stopped != 0;
 }
 
 int CJPEGDecoder::FinishFrame()

@@ -198,6 +198,9 @@ private:
     int DecodeScan();
     int CheckScanTables();
     int FinishFrame();
+    // Asks the thread's go-on scope (once per MCU row of every scan and of
+    // the output pass); a false answer marks the decoder stopped for good.
+    bool StopAsked();
 
     // Scan decoding (scandecoder.cpp).
     int Init();
@@ -340,6 +343,7 @@ private:
     int16_t *m_dc_row;     // the DC plane's MCU row being reconstructed
     int16_t *DcPlane();
     size_t m_row_decoded;  // coefficients of the current MCU row decoded so far
+    int m_stopped;         // the go-on scope said stop: ReadData fails
 
     CBitStreamInput m_BitStreamIn;
     CJPEGColorComponent m_ccomp[4];

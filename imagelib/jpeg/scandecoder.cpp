@@ -3,6 +3,7 @@
 #include "jpegdec_p.h"
 #include "stdtables.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -153,7 +154,14 @@ int CJPEGDecoder::Init()
     if (!m_block_buffer.m_buffer) {
         if (m_block_buffer.Allocate(int(bytes)) != JPEG_ERR_NONE)
             return JPEG_ERR_MEMORY_ALLOCATION;
-        std::memset(m_block_buffer.m_buffer, 0, size_t(bytes));
+        // A 40-megapixel progressive frame keeps over 100 MB: cleared in
+        // steps of 4 MB (about a millisecond each), asking the go-on scope.
+        const size_t step = size_t(4) << 20;
+        for (size_t at = 0; at < size_t(bytes); at += step) {
+            if (StopAsked())
+                return JPEG_ERR_INTERNAL;
+            std::memset(m_block_buffer.m_buffer + at, 0, std::min(step, size_t(bytes) - at));
+        }
     }
     int st = m_state.Create();
     if (st == JPEG_ERR_NONE)
@@ -221,6 +229,9 @@ int CJPEGDecoder::CheckScanTables()
 
 int CJPEGDecoder::DecodeScan()
 {
+    // Also for scans that are only stepped over (AC scans at 1/8).
+    if (StopAsked())
+        return JPEG_ERR_INTERNAL;
     int st = Init();
     if (st != JPEG_ERR_NONE)
         return st;
@@ -303,6 +314,8 @@ int CJPEGDecoder::DecodeInterleavedRows(bool planar)
     int16_t *coefs = reinterpret_cast<int16_t *>(m_block_buffer.m_buffer);
     int st = JPEG_ERR_NONE;
     for (int r = 0; r < m_numyMCU; r++) {
+        if (StopAsked())
+            return JPEG_ERR_INTERNAL;
         // Damaged entropy data still yields a row: the blocks it did not
         // reach are cleared, so they come out flat.
         if (DecodeHuffmanMCURowBL(coefs, 0) != JPEG_ERR_NONE)
@@ -371,10 +384,11 @@ namespace {
 // non-interleaved scan (T.81 A.2.2): rows of blocks covering the component.
 // `first` is the component's block (0, 0) in the whole-image buffer of
 // `numx` MCUs of `mcuWords` coefficients a row, its blocks `blkWords`
-// apart; the pointers are stepped along, no division per block.
-template <typename Fn>
+// apart; the pointers are stepped along, no division per block. `stop()`
+// is asked before each row of blocks.
+template <typename Fn, typename Stop>
 int forEachComponentBlock(int width, int height, int maxH, int maxV, const CJPEGColorComponent &c, int16_t *first,
-                          int numx, int mcuWords, int blkWords, Fn fn)
+                          int numx, int mcuWords, int blkWords, Fn fn, Stop stop)
 {
     int compW = int((int64_t(width) * c.m_hsampling + maxH - 1) / maxH);
     int compH = int((int64_t(height) * c.m_vsampling + maxV - 1) / maxV);
@@ -383,6 +397,8 @@ int forEachComponentBlock(int width, int height, int maxH, int maxV, const CJPEG
     const int hs = c.m_hsampling, vs = c.m_vsampling;
     const int64_t mcuStep = mcuWords;
     for (int by = 0; by < bh; by++) {
+        if (stop())
+            return JPEG_ERR_INTERNAL;
         int16_t *mcu = first + int64_t(by / vs) * numx * mcuWords + (by % vs) * hs * blkWords;
         for (int bx = 0, col = 0; bx < bw; bx++) {
             int st = fn(mcu + col * blkWords);
@@ -436,7 +452,7 @@ int CJPEGDecoder::DecodeScanBaselineNI()
         }
         m_rst_go--;
         return int(JPEG_ERR_NONE);
-    });
+    }, [this] { return StopAsked(); });
     m_marker = bits.marker;
     return st;
 }
@@ -485,10 +501,13 @@ int CJPEGDecoder::DecodeScanProgressive()
         }
         const int64_t total = int64_t(m_numxMCU) * m_numyMCU;
         for (int64_t m = 0; m < total && st == JPEG_ERR_NONE;) {
+            if (StopAsked())
+                return JPEG_ERR_INTERNAL;
             st = RestartIfDue();
             if (st != JPEG_ERR_NONE)
                 break;
-            int64_t n = total - m;
+            // To the end of the MCU row at most, so the go-on scope is asked per row.
+            int64_t n = m_numxMCU - m % m_numxMCU;
             if (m_jpeg_restart_interval && n > m_rst_go)
                 n = m_rst_go > 1 ? m_rst_go : 1;
             int16_t *first = m_dc_apart ? DcPlane() + m * m_dc_mcu_words : base + m * m_mcu_words;
@@ -510,7 +529,7 @@ int CJPEGDecoder::DecodeScanProgressive()
                 rs = dcBlock(cur, blk);
             m_rst_go--;
             return rs;
-        });
+        }, [this] { return StopAsked(); });
     } else if (m_dc_only[m_curr_comp_no]) {
         // None of these coefficients can reach a pixel: step over the scan.
         bits.marker = jpegdec::skipToMarker(m_BitStreamIn);
@@ -539,7 +558,7 @@ int CJPEGDecoder::DecodeScanProgressive()
             }
             m_rst_go--;
             return int(JPEG_ERR_NONE);
-        });
+        }, [this] { return StopAsked(); });
     }
     if (st == JPEG_ERR_NONE) {
         if (m_ss == 0 && m_al == 0)
@@ -558,6 +577,8 @@ int CJPEGDecoder::DecodeScanLosslessIN()
     m_ac_scans_completed += m_scan_ncomps;
     int16_t *diffs = reinterpret_cast<int16_t *>(m_block_buffer.m_buffer);
     for (int r = 0; r < m_numyMCU; r++) {
+        if (StopAsked())
+            return JPEG_ERR_INTERNAL;
         int st = DecodeHuffmanMCURowLS(diffs);
         if (st == JPEG_ERR_NONE)
             st = ReconstructMCURowLS(diffs, r, 0);
@@ -609,6 +630,8 @@ int CJPEGDecoder::DecodeScanLosslessNI()
                      + int64_t(k) * m_numxMCU * m_numyMCU;
     const int64_t count = int64_t(m_numxMCU) * m_numyMCU;
     for (int64_t i = 0; i < count; i++) {
+        if (i % m_numxMCU == 0 && StopAsked())
+            return JPEG_ERR_INTERNAL;
         int st = RestartIfDue();
         if (st != JPEG_ERR_NONE) {
             m_marker = bits.marker;
@@ -681,6 +704,8 @@ int CJPEGDecoder::OutputWholeImage()
     if (m_jpeg_mode == JPEG_MODE_LOSSLESS) {
         int16_t *diffs = reinterpret_cast<int16_t *>(m_block_buffer.m_buffer);
         for (int r = 0; r < m_numyMCU; r++) {
+            if (StopAsked())
+                return JPEG_ERR_INTERNAL;
             if (m_jpeg_restart_interval && (int64_t(r) * m_numxMCU) % m_jpeg_restart_interval == 0)
                 m_restarted_interval = 1;
             int st = ReconstructMCURowLS(diffs, r, 0);
@@ -696,6 +721,8 @@ int CJPEGDecoder::OutputWholeImage()
     const int64_t rowCoefs = int64_t(m_numxMCU) * m_mcu_words;
     int16_t *coefs = reinterpret_cast<int16_t *>(m_block_buffer.m_buffer);
     for (int r = 0; r < m_numyMCU; r++) {
+        if (StopAsked())
+            return JPEG_ERR_INTERNAL;
         m_dc_row = m_dc_apart ? DcPlane() + int64_t(r) * m_numxMCU * m_dc_mcu_words : nullptr;
         int st = ReconstructRow(coefs + r * rowCoefs, false, 0);
         if (st == JPEG_ERR_NONE) {

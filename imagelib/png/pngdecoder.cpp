@@ -1,8 +1,10 @@
 #include "pngdecoder.h"
 #include "pngio_p.h"
+#include "../vgerror_p.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -68,6 +70,7 @@ struct OutInfo {
     int bitDepth;
     int channels;
     png_size_t rowBytes;
+    int passes;  // 7 for an Adam7 file, else 1
 };
 
 int applyTransforms(png_structp png, png_infop info, int bitDepth, int transforms, OutInfo *out)
@@ -79,6 +82,11 @@ int applyTransforms(png_structp png, png_infop info, int bitDepth, int transform
     if (transforms & StripAlpha)
         png_set_strip_alpha(png);
     if (transforms & RgbToGrey) {
+        // Plain weights on the stored samples whatever the file says of its
+        // colour space: libpng weighs in linear light once a gamma is known
+        // (gAMA, or sRGB, which implies one), so the file's gamma is taken
+        // as 1.0, like the screen's (no gamma correction either way).
+        png_set_gamma_fixed(png, PNG_FP_1, PNG_FP_1);
         // Red 6912/32768, green 23424/32768 (0.2109375, 0.71484375), blue the
         // rest; libpng truncates fixed-point weights, hence the odd figures.
         png_set_rgb_to_gray_fixed(png, PNG_ERROR_ACTION_NONE, 21094, 71485);
@@ -90,7 +98,7 @@ int applyTransforms(png_structp png, png_infop info, int bitDepth, int transform
     if (transforms & BgrOrder)
         png_set_bgr(png);
     // Must precede png_read_update_info, or an Adam7 file reads only its first pass.
-    png_set_interlace_handling(png);
+    out->passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     int colorType = 0;
     int interlace = 0;
@@ -100,11 +108,19 @@ int applyTransforms(png_structp png, png_infop info, int bitDepth, int transform
     return 0;
 }
 
-int readRows(png_structp png, png_bytepp rows)
+// As png_read_image, asking the go-on scope before every row of every
+// pass; 2 when it said stop.
+int readRows(png_structp png, png_bytepp rows, png_uint_32 height, int passes)
 {
     if (setjmp(png_jmpbuf(png)))
         return 1;
-    png_read_image(png, rows);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            if (!vgimage::goOn())
+                return 2;
+            png_read_row(png, rows[y], nullptr);
+        }
+    }
     png_read_end(png, nullptr);
     return 0;
 }
@@ -121,10 +137,9 @@ PNGDecoder::~PNGDecoder()
 void PNGDecoder::releasePng()
 {
     // Also when only the read structure exists (its info structure failed).
-    if (m_png || m_info)
-        png_destroy_read_struct(&m_png, m_info ? &m_info : nullptr, nullptr);
-    m_png = nullptr;
-    m_info = nullptr;
+    if (m_png && m_png->png)
+        png_destroy_read_struct(&m_png->png, m_png->info ? &m_png->info : nullptr, nullptr);
+    m_png.reset();
 }
 
 void PNGDecoder::Reset()
@@ -133,6 +148,7 @@ void PNGDecoder::Reset()
     m_headerRead = false;
     m_src = Header();
     m_dst = Header();
+    m_passes = 1;
 }
 
 void PNGDecoder::RiseError(const char *text, bool leave)
@@ -165,16 +181,19 @@ bool PNGDecoder::ReadHeader()
     releasePng();
     if (!m_input)
         return fail("Source stream not inited");
-    m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, pngReadErrorFunc, pngWarningFunc);
+    m_png.reset(new (std::nothrow) PngHandles);
     if (!m_png)
         return fail("PNG Read structure create error");
-    m_info = png_create_info_struct(m_png);
-    if (!m_info)
+    m_png->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, pngReadErrorFunc, pngWarningFunc);
+    if (!m_png->png)
+        return fail("PNG Read structure create error");
+    m_png->info = png_create_info_struct(m_png->png);
+    if (!m_png->info)
         return fail("PNG Info structure create error");
-    png_set_read_fn(m_png, m_input, pngReadFunc);
+    png_set_read_fn(m_png->png, m_input, pngReadFunc);
 
     RawHeader h = {};
-    if (readInfo(m_png, m_info, &h) != 0)
+    if (readInfo(m_png->png, m_png->info, &h) != 0)
         return fail(nullptr);
     if (h.bitDepth != 8 && h.bitDepth != 16)
         return fail("Precision not supported");
@@ -197,7 +216,7 @@ bool PNGDecoder::SetParams(_VG_IM_COLOR wanted)
     if (m_src.channels < 1 || m_src.channels > 4)
         return fail("Destination color error");
     OutInfo out = {};
-    if (applyTransforms(m_png, m_info, m_src.bitDepth, kTransforms[wanted][m_src.channels - 1], &out) != 0)
+    if (applyTransforms(m_png->png, m_png->info, m_src.bitDepth, kTransforms[wanted][m_src.channels - 1], &out) != 0)
         return fail(nullptr);
     // The rows we hand libpng are exactly width x channels bytes.
     if (out.channels < 1 || out.channels > 4 || out.bitDepth != 8 ||
@@ -208,6 +227,7 @@ bool PNGDecoder::SetParams(_VG_IM_COLOR wanted)
     m_dst.bitDepth = out.bitDepth;
     m_dst.channels = out.channels;
     m_dst.color = _VG_IM_COLOR(out.channels);
+    m_passes = out.passes;
     return true;
 }
 
@@ -229,8 +249,10 @@ bool PNGDecoder::ReadData()
         return fail("Row buffer allocated error");
     for (png_uint_32 i = 0; i < m_dst.height; ++i)
         rows[i] = m_destination + size_t(i) * rowBytes;
-    int status = readRows(m_png, rows);
+    int status = readRows(m_png->png, rows, m_dst.height, m_passes);
     std::free(rows);
+    if (status == 2)
+        return fail(vgimage::kStoppedText);
     if (status != 0)
         return fail(nullptr);
     return true;

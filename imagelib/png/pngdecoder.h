@@ -7,7 +7,10 @@
 #include "../vgimage.h"
 #include "../vgstream.h"
 
-#include <png.h>
+#include <cstdint>
+#include <memory>
+
+struct PngHandles;  // libpng's read or write structure and info structure
 
 class PNGDecoder
 {
@@ -46,8 +49,8 @@ public:
 
 private:
     struct Header {
-        png_uint_32 width = 0;
-        png_uint_32 height = 0;
+        uint32_t width = 0;
+        uint32_t height = 0;
         int channels = 0;
         _VG_IM_COLOR color = VG_IM_NONE;
         int bitDepth = 0;
@@ -60,11 +63,11 @@ private:
     bool m_error = false;
     char m_errorText[1024] = {};
     CVGBaseStreamInput *m_input = nullptr;
-    png_structp m_png = nullptr;
-    png_infop m_info = nullptr;
+    std::unique_ptr<PngHandles> m_png;  // libpng's structures while in use
     Header m_src;
     unsigned char *m_destination = nullptr;
     Header m_dst;
+    int m_passes = 1;  // interlace passes of the rows to read
 };
 
 #endif // PNGDECODER_H

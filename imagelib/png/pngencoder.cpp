@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -68,10 +69,9 @@ PNGEncoder::~PNGEncoder()
 
 void PNGEncoder::releasePng()
 {
-    if (m_png || m_info)
-        png_destroy_write_struct(&m_png, m_info ? &m_info : nullptr);
-    m_png = nullptr;
-    m_info = nullptr;
+    if (m_png && m_png->png)
+        png_destroy_write_struct(&m_png->png, m_png->info ? &m_png->info : nullptr);
+    m_png.reset();
 }
 
 void PNGEncoder::Reset()
@@ -155,17 +155,20 @@ bool PNGEncoder::WriteHeader()
     releasePng();
     if (!m_output || !m_pixels)
         return fail("Destination stream not inited");
-    m_png = png_create_write_struct(PNG_LIBPNG_VER_STRING, this, pngWriteErrorFunc, pngWarningFunc);
+    m_png.reset(new (std::nothrow) PngHandles);
     if (!m_png)
         return fail("PNG Write structure create error");
-    m_info = png_create_info_struct(m_png);
-    if (!m_info)
+    m_png->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, this, pngWriteErrorFunc, pngWarningFunc);
+    if (!m_png->png)
+        return fail("PNG Write structure create error");
+    m_png->info = png_create_info_struct(m_png->png);
+    if (!m_png->info)
         return fail("PNG Info structure create error");
-    png_set_write_fn(m_png, m_output, pngWriteFunc, pngFlushFunc);
+    png_set_write_fn(m_png->png, m_output, pngWriteFunc, pngFlushFunc);
 
     // Negative sides become huge unsigned values, which png_set_IHDR refuses.
     HeaderParams p = {png_uint_32(m_width), png_uint_32(m_height), m_bitDepth, m_pngColorType, int(m_level), m_swap};
-    if (writeInfo(m_png, m_info, &p) != 0)
+    if (writeInfo(m_png->png, m_png->info, &p) != 0)
         return fail(nullptr);
     m_headerWritten = true;
     return true;
@@ -175,13 +178,13 @@ bool PNGEncoder::WriteData()
 {
     if (m_error || !m_headerWritten)
         return false;
-    const size_t rowBytes = png_get_rowbytes(m_png, m_info);
+    const size_t rowBytes = png_get_rowbytes(m_png->png, m_png->info);
     auto rows = static_cast<png_bytepp>(std::malloc(sizeof(png_bytep) * size_t(m_height > 0 ? m_height : 1)));
     if (!rows)
         return fail("Row buffer allocated error");
     for (int i = 0; i < m_height; ++i)
         rows[i] = m_pixels + size_t(i) * rowBytes;
-    int status = writeRows(m_png, m_info, rows);
+    int status = writeRows(m_png->png, m_png->info, rows);
     std::free(rows);
     if (status != 0)
         return fail(nullptr);

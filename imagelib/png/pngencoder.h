@@ -6,7 +6,8 @@
 #include "../vgimage.h"
 #include "../vgstream.h"
 
-#include <png.h>
+#include <cstdint>
+#include <memory>
 
 // Compression settings: zlib level and row filtering.
 enum _PNG_COMP_LEV : int {
@@ -15,6 +16,8 @@ enum _PNG_COMP_LEV : int {
     PNG_COMP_LEV_2 = 2,  // zlib 1, default filters
     PNG_COMP_LEV_3 = 3   // zlib 9, default filters
 };
+
+struct PngHandles;
 
 class PNGEncoder
 {
@@ -49,8 +52,7 @@ private:
     bool m_error = false;
     char m_errorText[256] = {};
     CVGBaseStreamOutput *m_output = nullptr;
-    png_structp m_png = nullptr;
-    png_infop m_info = nullptr;
+    std::unique_ptr<PngHandles> m_png;  // libpng's structures while in use
     _PNG_COMP_LEV m_level = PNG_COMP_LEV_2;
     unsigned char *m_pixels = nullptr;
     int m_width = 0;

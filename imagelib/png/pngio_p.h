@@ -6,6 +6,12 @@
 
 #include <cstddef>
 
+// The libpng structures a PNGDecoder or PNGEncoder holds while it works.
+struct PngHandles {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+};
+
 // Read and write through the library's streams (libpng's I/O pointer is the
 // stream); a failed or short transfer raises libpng's error.
 void pngReadFunc(png_structp png, png_bytep data, png_size_t length);

@@ -1,12 +1,12 @@
 // The generic entry point over a memory stream, the format picked by content
 // (JPEG, PNG, CDCT, CDCTMIP), at a metric, layout and resampling picked by
-// the first byte, with the container texts read too.
+// the first byte, with the container texts read too, and stopped part way
+// by the go-on scope when that byte asks.
 #include "fuzz_common.h"
 
 #include "imagelib/imagelib.h"
 #include "imagelib/vgformat.h"
 
-#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -30,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int sw, sh, ow, oh;
     _VG_IM_COLOR sl, ol;
     lvgptr_2 image;
+    pbfuzz::StopAfter stop{mode.stopAfter};
+    CVGGoOnScope scope(pbfuzz::StopAfter::goOn, &stop);
     if (decodeStream(&in, format, sw, sh, sl, image, ow, oh, ol, &texts, metric, want, fast)) {
         const int channels = ol == VG_IM_BGRA_MASK ? 4 : getChanFromColor(ol);
         pbfuzz::keep(pbfuzz::touch(image.data, size_t(ow) * oh * channels));
@@ -39,8 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             pbfuzz::keep(pbfuzz::touch(reinterpret_cast<unsigned char *>(texts.text1), texts.size1));
         if (texts.text2)
             pbfuzz::keep(pbfuzz::touch(reinterpret_cast<unsigned char *>(texts.text2), texts.size2));
-        std::free(image.data);
-        std::free(image.ext);
     }
     return 0;
 }

@@ -25,18 +25,32 @@ inline unsigned touch(const unsigned char *p, size_t n)
 
 // What a decoding target asks for, from its first input byte: the metrics
 // the pool (128), the page loader (1024) and odd callers use, every layout,
-// fast or quality resampling.
+// fast or quality resampling, and whether the go-on scope stops the decode
+// (after how many checks; -1 never).
 struct DecodeMode {
     int metric;
     _VG_IM_COLOR wanted;
     bool fast;
+    int stopAfter;
+};
+
+// A go-on check that says stop after `left` answers (never when negative):
+// the stop paths must free everything too.
+struct StopAfter {
+    int left;
+    static bool goOn(void *self)
+    {
+        auto *s = static_cast<StopAfter *>(self);
+        return s->left < 0 || s->left-- > 0;
+    }
 };
 
 inline DecodeMode decodeMode(uint8_t selector)
 {
     static const int metrics[8] = {0, 16, 64, 128, 256, 1024, 3, 1};
     static const _VG_IM_COLOR wanted[4] = {VG_IM_NONE, VG_IM_GRAY, VG_IM_RGB, VG_IM_BGRA};
-    return {metrics[selector & 7], wanted[(selector >> 3) & 3], ((selector >> 5) & 1) != 0};
+    static const int stops[4] = {-1, 0, 2, 16};
+    return {metrics[selector & 7], wanted[(selector >> 3) & 3], ((selector >> 5) & 1) != 0, stops[selector >> 6]};
 }
 
 inline void keep(unsigned v)

@@ -1,11 +1,11 @@
 // The JPEG stream functions over a memory stream: parameters, then a decode
 // at a metric and layout picked by the first byte (the metric chooses the
-// reduction exactly as the pool, the page loader and the packer do).
+// reduction exactly as the pool, the page loader and the packer do), stopped
+// part way by the go-on scope when that byte asks.
 #include "fuzz_common.h"
 
 #include "imagelib/imagelib.h"
 
-#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -25,9 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int sw, sh, ow, oh;
     _VG_IM_COLOR sl, ol;
     lvgptr_2 image;
-    if (decodeStreamJPEG(&in, sw, sh, sl, image, ow, oh, ol, metric, want)) {
+    pbfuzz::StopAfter stop{mode.stopAfter};
+    CVGGoOnScope scope(pbfuzz::StopAfter::goOn, &stop);
+    if (decodeStreamJPEG(&in, sw, sh, sl, image, ow, oh, ol, metric, want))
         pbfuzz::keep(pbfuzz::touch(image.data, size_t(ow) * oh * getChanFromColor(ol)));
-        std::free(image.data);
-    }
     return 0;
 }

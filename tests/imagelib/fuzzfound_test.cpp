@@ -5,6 +5,7 @@
 #include "imagelib/cdct.h"
 #include "imagelib/cdctmip.h"
 #include "imagelib/vgformat.h"
+#include "streamtest_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -49,9 +50,7 @@ TEST(ContainerFuzzFound, LayoutByteThatIsNoLayoutIsRefused)
 
     // A real CDCTMIP of a small grey image, then the same with its layout
     // byte (block byte 8, after the 15-byte tag) spoilt.
-    std::vector<uint8_t> grey(32 * 24, 90);
-    lvgptr_2 image;
-    image.data = grey.data();
+    const lvgptr_2 image = imagetest::holderOf(Bytes(32 * 24, 90));
     CVGMemBuffOutput out;
     ASSERT_EQ(out.Open(1024), 0);
     _VG_IM_COLOR written;
@@ -87,6 +86,5 @@ TEST(ContainerFuzzFound, LayoutByteThatIsNoLayoutIsRefused)
         const bool ok = decodeStream(&in, format, sw, sh, sl, decoded, ow, oh, ol, nullptr, 0, VG_IM_NONE, false);
         EXPECT_EQ(ok, c.valid) << getLibVgErrorStr();
         EXPECT_EQ(decoded.data != nullptr, c.valid);
-        std::free(decoded.data);
     }
 }

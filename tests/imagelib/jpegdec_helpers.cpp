@@ -75,8 +75,6 @@ StreamResult decodeStream(const Bytes &jpeg, int metric, _VG_IM_COLOR wanted)
         res.error = getLibVgErrorStr();
     if (image.data)
         res.pixels.assign(image.data, image.data + image.dataSize);
-    std::free(image.data);
-    std::free(image.ext);
     return res;
 }
 

@@ -1,6 +1,7 @@
 // JPEG encoder: parameter checks, unsupported combinations and write failures.
 #include "imagelib/imagelib.h"
 #include "jpegenc_helpers.h"
+#include "streamtest_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -174,8 +175,7 @@ TEST(JpegEncoderParams, ShortWritesAreReported)
     ASSERT_EQ(enc.SetParams(JPEG_MODE_BASELINE, JPEG_COLOR_YCBCR, JPEG_SAMPLING_444, 0, 0, 90), 0);
     EXPECT_EQ(enc.WriteHeader(), JPEG_ERR_FILE_IO);
 
-    lvgptr_2 image;
-    image.data = const_cast<uint8_t *>(r.samples.data());
+    const lvgptr_2 image = imagetest::holderOf(r.samples);
     _VG_IM_COLOR produced;
     EXPECT_FALSE(encodeStreamJPEG(image, 16, 16, VG_IM_RGB, &failing, produced, 90, 72, VG_IM_NONE));
     EXPECT_STREQ(getLibVgErrorStr(), "JPEG Encoder : Header write error (file io operation failed)");

@@ -2,6 +2,7 @@
 #include "imagelib/imagelib.h"
 #include "imagelib/jpeg/stdtables.h"
 #include "jpegenc_helpers.h"
+#include "streamtest_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,7 @@ const char kComment[] = "VGImage(R) JPEG encoder [1.0.0] - 01.02.2011";
 std::vector<uint8_t> streamEncode(const Raster &r, _VG_IM_COLOR layout, int quality, int dpi,
                                   _VG_IM_COLOR wanted = VG_IM_NONE, _VG_IM_COLOR *outLayout = nullptr)
 {
-    lvgptr_2 image;
-    image.data = const_cast<uint8_t *>(r.samples.data());
-    image.dataSize = int(r.samples.size());
+    const lvgptr_2 image = imagetest::holderOf(r.samples);
     CVGMemBuffOutput out;
     out.Open(256);
     _VG_IM_COLOR produced = VG_IM_NONE;
@@ -213,8 +212,8 @@ TEST(JpegEncoderStream, WantedLayoutChoosesTheFileColour)
 TEST(JpegEncoderStream, FailuresReportTextAndDropTheMemoryOutput)
 {
     const Raster r = imagetest::makePhoto(8, 8, 3);
-    lvgptr_2 image;
-    image.data = const_cast<uint8_t *>(r.samples.data());
+    const lvgptr_2 image = imagetest::holderOf(r.samples);
+    const lvgptr_2 empty;
     _VG_IM_COLOR produced;
 
     CVGMemBuffOutput closed;
@@ -241,10 +240,7 @@ TEST(JpegEncoderStream, FailuresReportTextAndDropTheMemoryOutput)
         SCOPED_TRACE(c.name);
         CVGMemBuffOutput out;
         ASSERT_EQ(out.Open(64), 0);
-        lvgptr_2 img = image;
-        if (c.nullData)
-            img.data = nullptr;
-        EXPECT_FALSE(encodeStreamJPEG(img, c.width, 8, c.layout, &out, produced, 90, 72, c.wanted));
+        EXPECT_FALSE(encodeStreamJPEG(c.nullData ? empty : image, c.width, 8, c.layout, &out, produced, 90, 72, c.wanted));
         EXPECT_STREQ(getLibVgErrorStr(), c.text);
         EXPECT_EQ(out.Data(), nullptr);  // Free dropped the buffer
         EXPECT_FALSE(out.IsInited());

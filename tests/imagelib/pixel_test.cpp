@@ -20,14 +20,6 @@ unsigned char *patternPlane(size_t bytes, int seed = 1)
     return p;
 }
 
-struct Holder : lvgptr_2 {
-    ~Holder() override
-    {
-        std::free(data);
-        std::free(ext);
-    }
-};
-
 // Checks a canvas: the source's rows at the start of its first rows, zero elsewhere.
 void expectCanvas(const unsigned char *canvas, int64_t stride, int64_t canvasRows, const unsigned char *src,
                   int64_t rowBytes, int rows)
@@ -121,9 +113,9 @@ TEST(PixelChannels, TakeOutPutBackAndDropAlpha)
 
 TEST(PixelCanvas, PowerOfTwoCanvas)
 {
-    Holder src;
+    lvgptr_2 src;
     src.data = patternPlane(300 * 200 * 3);
-    Holder dst;
+    lvgptr_2 dst;
     dst.data = static_cast<unsigned char *>(std::malloc(16));  // freed by the call
     int cw = 0, ch = 0;
     ASSERT_TRUE(getP2Image(src, 300, 200, VG_IM_RGB, dst, cw, ch));
@@ -134,10 +126,10 @@ TEST(PixelCanvas, PowerOfTwoCanvas)
     expectCanvas(dst.data, 512 * 3, 256, src.data, 900, 200);
 
     // A masked image: BGRA main canvas and a grey mask canvas.
-    Holder masked;
+    lvgptr_2 masked;
     masked.data = patternPlane(5 * 3 * 4, 3);
     masked.ext = patternPlane(5 * 3, 11);
-    Holder out;
+    lvgptr_2 out;
     ASSERT_TRUE(getP2Image(masked, 5, 3, VG_IM_BGRA_MASK, out, cw, ch));
     EXPECT_EQ(cw, 8);
     EXPECT_EQ(ch, 4);
@@ -159,12 +151,12 @@ TEST(PixelCanvas, RowsAlignedToFourBytes)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.w * 10 + int(c.color));
         const int chans = c.color == VG_IM_BGRA_MASK ? 4 : getChanFromColor(c.color);
-        Holder src;
+        lvgptr_2 src;
         src.data = patternPlane(size_t(c.w * c.h * chans));
         if (c.maskStride)
             src.ext = patternPlane(size_t(c.w * c.h), 5);
 
-        Holder dst;
+        lvgptr_2 dst;
         ASSERT_TRUE(getAlignPageImage(src, c.w, c.h, c.color, dst));
         EXPECT_EQ(dst.dataSize, c.stride * c.h);
         expectCanvas(dst.data, c.stride, c.h, src.data, c.w * chans, c.h);
@@ -176,7 +168,7 @@ TEST(PixelCanvas, RowsAlignedToFourBytes)
         // Into a caller's buffer (a mapped pixel buffer): rows written, padding
         // zeroed, nothing touched past height * stride.
         std::vector<uint8_t> mapped(size_t(c.stride * c.h) + 8, 0xCC);
-        Holder pbo;
+        lvgptr_2 pbo;
         pbo.data = mapped.data();
         ASSERT_TRUE(convertAlignPageImage(src, c.w, c.h, c.color, pbo));
         EXPECT_EQ(pbo.data, mapped.data());
@@ -193,12 +185,12 @@ TEST(PixelCanvas, RowsAlignedToFourBytes)
 TEST(PixelErrors, EveryFunctionRaisesItsText)
 {
     unsigned char byte[64] = {};
-    Holder empty;
-    Holder rgb;
+    lvgptr_2 empty;
+    lvgptr_2 rgb;
     rgb.data = patternPlane(4 * 4 * 4);
-    Holder noMask;
+    lvgptr_2 noMask;
     noMask.data = patternPlane(4 * 4 * 4);
-    Holder pbo;
+    lvgptr_2 pbo;
     pbo.data = byte;
     int cw, ch;
     // Sides past what a 32-bit plane size allows; nothing of them is ever read.
@@ -226,25 +218,25 @@ TEST(PixelErrors, EveryFunctionRaisesItsText)
          "RGBFromRGBA : Source buffer is empty"},
         {"drop alpha huge", [&] { return getRGBFromRGBAImage(byte, huge, huge) != nullptr; },
          "RGBFromRGBA : Temp buffer allocated error"},
-        {"p2 null", [&] { Holder d; return getP2Image(empty, 4, 4, VG_IM_RGB, d, cw, ch); },
+        {"p2 null", [&] { lvgptr_2 d; return getP2Image(empty, 4, 4, VG_IM_RGB, d, cw, ch); },
          "getP2Image : Source buffer is empty"},
-        {"p2 zero height", [&] { Holder d; return getP2Image(rgb, 4, 0, VG_IM_RGB, d, cw, ch); },
+        {"p2 zero height", [&] { lvgptr_2 d; return getP2Image(rgb, 4, 0, VG_IM_RGB, d, cw, ch); },
          "getP2Image : Source buffer is empty"},
-        {"p2 layout 2", [&] { Holder d; return getP2Image(rgb, 4, 4, _VG_IM_COLOR(2), d, cw, ch); },
+        {"p2 layout 2", [&] { lvgptr_2 d; return getP2Image(rgb, 4, 4, _VG_IM_COLOR(2), d, cw, ch); },
          "getP2Image : Unsupported source color"},
-        {"p2 no mask", [&] { Holder d; return getP2Image(noMask, 4, 4, VG_IM_BGRA_MASK, d, cw, ch); },
+        {"p2 no mask", [&] { lvgptr_2 d; return getP2Image(noMask, 4, 4, VG_IM_BGRA_MASK, d, cw, ch); },
          "getP2Image : Ext source buffer is empty"},
-        {"p2 huge", [&] { Holder d; return getP2Image(rgb, huge, huge, VG_IM_RGB, d, cw, ch); },
+        {"p2 huge", [&] { lvgptr_2 d; return getP2Image(rgb, huge, huge, VG_IM_RGB, d, cw, ch); },
          "getP2Image : Destination buffer allocated error"},
-        {"align null", [&] { Holder d; return getAlignPageImage(empty, 4, 4, VG_IM_RGB, d); },
+        {"align null", [&] { lvgptr_2 d; return getAlignPageImage(empty, 4, 4, VG_IM_RGB, d); },
          "getAlignPageImage : Source buffer is empty"},
-        {"align layout 0", [&] { Holder d; return getAlignPageImage(rgb, 4, 4, VG_IM_NONE, d); },
+        {"align layout 0", [&] { lvgptr_2 d; return getAlignPageImage(rgb, 4, 4, VG_IM_NONE, d); },
          "getAlignPageImage : Unsupported source color"},
-        {"align no mask", [&] { Holder d; return getAlignPageImage(noMask, 4, 4, VG_IM_BGRA_MASK, d); },
+        {"align no mask", [&] { lvgptr_2 d; return getAlignPageImage(noMask, 4, 4, VG_IM_BGRA_MASK, d); },
          "getAlignPageImage : Ext source buffer is empty"},
-        {"align huge", [&] { Holder d; return getAlignPageImage(rgb, huge, huge, VG_IM_BGRA, d); },
+        {"align huge", [&] { lvgptr_2 d; return getAlignPageImage(rgb, huge, huge, VG_IM_BGRA, d); },
          "getAlignPageImage : Destination buffer allocated error"},
-        {"convert no destination", [&] { Holder d; return convertAlignPageImage(rgb, 4, 4, VG_IM_RGB, d); },
+        {"convert no destination", [&] { lvgptr_2 d; return convertAlignPageImage(rgb, 4, 4, VG_IM_RGB, d); },
          "convertAlignPageImage : Destination buffer is empty"},
         {"convert null", [&] { return convertAlignPageImage(empty, 4, 4, VG_IM_RGB, pbo); },
          "convertAlignPageImage : Source buffer is empty"},
@@ -258,13 +250,14 @@ TEST(PixelErrors, EveryFunctionRaisesItsText)
         EXPECT_FALSE(c.call());
         EXPECT_STREQ(getLibVgErrorStr(), c.text);
     }
+    pbo.data = nullptr;  // the array's
 }
 
 TEST(PixelErrors, FailedCanvasLeavesTheHolderCleared)
 {
-    Holder noMask;
+    lvgptr_2 noMask;
     noMask.data = patternPlane(4 * 4 * 4);
-    Holder dst;
+    lvgptr_2 dst;
     dst.data = patternPlane(8);  // emptied (freed) first
     dst.dataSize = 8;
     int cw, ch;

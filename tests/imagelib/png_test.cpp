@@ -323,6 +323,71 @@ TEST(PngStream, TruncatedFilesFailWithTheReadersText)
     }
 }
 
+namespace {
+
+// Colour PNGs whose ancillary chunks describe their colour space, written by
+// Pillow: none, gAMA, cHRM, sRGB, iCCP (an sRGB profile with its tone
+// curves) and all of them, each as RGB and as RGBA. Returns the folder.
+const char *kColourSpaceFixtures = R"PY(
+import sys, struct
+from PIL import Image, PngImagePlugin, ImageCms
+out = sys.argv[1]
+pixels = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (100, 150, 200), (77, 77, 77), (250, 128, 3)]
+chunks = {
+    'gama': [(b'gAMA', struct.pack('>I', 45455))],
+    'gama10': [(b'gAMA', struct.pack('>I', 100000))],
+    'chrm': [(b'cHRM', struct.pack('>8I', 31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000))],
+    'srgb': [(b'sRGB', bytes([0]))],
+    'iccp': [],
+    'plain': [],
+}
+chunks['all'] = chunks['gama'] + chunks['chrm'] + chunks['srgb']
+icc = ImageCms.ImageCmsProfile(ImageCms.createProfile('sRGB')).tobytes()
+for mode in ('RGB', 'RGBA'):
+    im = Image.new(mode, (len(pixels), 1))
+    im.putdata([p + (200,) if mode == 'RGBA' else p for p in pixels])
+    for name, extra in chunks.items():
+        info = PngImagePlugin.PngInfo()
+        for cid, data in extra:
+            info.add(cid, data)
+        profile = icc if name in ('iccp', 'all') else None
+        im.save('%s/%s-%s.png' % (out, name, mode), pnginfo=info, icc_profile=profile)
+)PY";
+
+} // namespace
+
+// libpng weighs colours in linear light once a file states a gamma (gAMA or
+// sRGB): red came out 126 instead of 53. The plain weights apply whatever
+// the file says.
+TEST(PngStream, ColourToGreyIgnoresTheFilesColourSpace)
+{
+    imagetest::TempDir dir;
+    const std::string script = dir.file("fixtures.py");
+    std::ofstream(script) << kColourSpaceFixtures;
+    ASSERT_EQ(imagetest::run(std::string(imagetest::python3()) + " '" + script + "' '" + dir.path() + "'"), 0);
+    const int pixels[][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {100, 150, 200}, {77, 77, 77}, {250, 128, 3}};
+    Bytes expected;
+    for (const auto &p : pixels)
+        expected.push_back(greyOf(p[0], p[1], p[2]));
+    ASSERT_EQ(expected[0], 53);  // 255 x 0.2109375, cut as libpng does
+
+    for (const char *name : {"plain", "gama", "gama10", "chrm", "srgb", "iccp", "all"}) {
+        for (const char *mode : {"RGB", "RGBA"}) {
+            SCOPED_TRACE(std::string(name) + " " + mode);
+            const Bytes file = imagetest::readFile(dir.file(std::string(name) + "-" + mode + ".png"));
+            ASSERT_FALSE(file.empty());
+            const imagetest::Decoded d = imagetest::decodeBytes(file, 0, VG_IM_GRAY);
+            ASSERT_TRUE(d.ok) << d.error;
+            EXPECT_EQ(d.data, expected);
+            // The codec's grey + alpha takes the same weights.
+            const Decoded withAlpha = decodeWithCodec(file, 2);
+            ASSERT_TRUE(withAlpha.ok) << withAlpha.error;
+            for (size_t i = 0; i < expected.size(); ++i)
+                EXPECT_EQ(withAlpha.samples[i * 2], expected[i]) << i;
+        }
+    }
+}
+
 TEST(PngStream, GreyAlphaLeavesTheLibraryAsBgra)
 {
     const Bytes file = imagetest::readFile(suiteFile("basn4a08"));
@@ -350,7 +415,6 @@ TEST(PngStream, GreyAlphaLeavesTheLibraryAsBgra)
         EXPECT_EQ(ol, VG_IM_BGRA);
         EXPECT_EQ(image.dataSize, 32 * 32 * 4);
         EXPECT_EQ(maxDifference(expected, image.data, size_t(image.dataSize)), 0);
-        std::free(image.data);
     }
 
     // The codec itself keeps grey + alpha.
@@ -406,9 +470,7 @@ struct Encoded {
 Encoded encodePng(const imagetest::Raster &raster, const Bytes &pixels, int layout, int level)
 {
     Encoded e;
-    lvgptr_2 image;
-    image.data = const_cast<unsigned char *>(pixels.data());
-    image.dataSize = int32_t(pixels.size());
+    const lvgptr_2 image = imagetest::holderOf(pixels);
     CVGMemBuffOutput output;
     output.Open(64);
     _VG_IM_COLOR written = VG_IM_NONE;
@@ -571,8 +633,7 @@ TEST(PngEncoder, RefusesBadSourcesAndFailingOutputs)
     // Through the stream function: text, output released, no layout.
     {
         imagetest::FailingOutput output(40);  // past the signature and IHDR (33 bytes)
-        lvgptr_2 image;
-        image.data = pixels.data();
+        const lvgptr_2 image = imagetest::holderOf(pixels);
         _VG_IM_COLOR written = VG_IM_RGB;
         EXPECT_FALSE(encodeStreamPNG(image, 20, 10, VG_IM_BGRA, &output, written, PNG_COMP_LEV_2));
         EXPECT_EQ(written, VG_IM_NONE);

@@ -19,14 +19,6 @@ namespace {
 using vgresize::Method;
 using vgsimd::SimdLevel;
 
-struct Holder : lvgptr_2 {
-    ~Holder() override
-    {
-        std::free(data);
-        std::free(ext);
-    }
-};
-
 std::vector<uint8_t> noise(size_t bytes, uint32_t seed)
 {
     std::mt19937 rng(seed);
@@ -241,9 +233,9 @@ TEST(Resize, OutputSizeAndKernelChoice)
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " metric " + std::to_string(c.metric) +
                      (c.fast ? " fast" : ""));
         auto pixels = noise(size_t(c.w) * c.h * 3, 3);
-        Holder src;
+        lvgptr_2 src;
         src.data = mallocCopy(pixels);
-        Holder dst;
+        lvgptr_2 dst;
         int nw = c.nw, nh = c.nh;
         if (c.metric)
             ASSERT_TRUE(resizeImage(src, c.w, c.h, VG_IM_RGB, dst, nw, nh, c.metric, c.fast));
@@ -266,11 +258,11 @@ TEST(Resize, MaskPlaneIsResizedToo)
     const int w = 40, h = 30;
     auto bgra = noise(size_t(w) * h * 4, 1);
     auto mask = noise(size_t(w) * h, 2);
-    Holder src;
+    lvgptr_2 src;
     src.data = mallocCopy(bgra);
     src.ext = mallocCopy(mask);
     for (bool fast : {false, true}) {
-        Holder dst;
+        lvgptr_2 dst;
         int nw = 0, nh = 0;
         ASSERT_TRUE(resizeImage(src, w, h, VG_IM_BGRA_MASK, dst, nw, nh, 16, fast));
         ASSERT_EQ(nw, 16);
@@ -280,7 +272,7 @@ TEST(Resize, MaskPlaneIsResizedToo)
         EXPECT_EQ(dst.extSize, 16 * 12);
 
         // The mask alone, as a grey image, gives the same bytes.
-        Holder grey, greyOut;
+        lvgptr_2 grey, greyOut;
         grey.data = mallocCopy(mask);
         ASSERT_TRUE(resizeImage(grey, w, h, VG_IM_GRAY, greyOut, nw, nh, 16, fast));
         EXPECT_EQ(std::memcmp(dst.ext, greyOut.data, size_t(dst.extSize)), 0);
@@ -289,8 +281,8 @@ TEST(Resize, MaskPlaneIsResizedToo)
 
 TEST(Resize, ErrorsLeaveTheHolderCleared)
 {
-    Holder empty;
-    Holder rgb;
+    lvgptr_2 empty;
+    lvgptr_2 rgb;
     rgb.data = mallocCopy(noise(8 * 8 * 4, 1));
     struct Case { const char *name; lvgptr_2 *src; int w, h; int color; int metric, nw, nh; const char *text; };
     const Case cases[] = {

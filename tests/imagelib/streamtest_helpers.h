@@ -100,9 +100,7 @@ inline void takePlanes(lvgptr_2 &image, Decoded &d)
     if (image.ext)
         d.ext.assign(image.ext, image.ext + image.extSize);
     d.holderCleared = !image.data && !image.ext && image.dataSize == 0 && image.extSize == 0;
-    std::free(image.data);
-    std::free(image.ext);
-    image = lvgptr_2();
+    image.reset();
 }
 
 // decodeStream over `bytes` from `offset`.
@@ -123,14 +121,24 @@ inline Decoded decodeBytes(const Bytes &bytes, int metric = 0, _VG_IM_COLOR want
     return d;
 }
 
-// A holder over caller-owned planes (not freed by the holder's users in tests).
-inline lvgptr_2 holderOf(Bytes &data, Bytes *ext = nullptr)
+// A malloc'ed copy of a plane (null for an empty one).
+inline unsigned char *mallocCopy(const Bytes &bytes)
+{
+    if (bytes.empty())
+        return nullptr;
+    auto *p = static_cast<unsigned char *>(std::malloc(bytes.size()));
+    std::memcpy(p, bytes.data(), bytes.size());
+    return p;
+}
+
+// A holder owning copies of the planes.
+inline lvgptr_2 holderOf(const Bytes &data, const Bytes *ext = nullptr)
 {
     lvgptr_2 h;
-    h.data = data.data();
+    h.data = mallocCopy(data);
     h.dataSize = int32_t(data.size());
     if (ext) {
-        h.ext = ext->data();
+        h.ext = mallocCopy(*ext);
         h.extSize = int32_t(ext->size());
     }
     return h;

@@ -1,4 +1,10 @@
 #include "imagelib/imagelib.h"
+
+// The public headers stand without libpng: its types stay inside the library.
+#ifdef PNG_LIBPNG_VER_STRING
+#error "an image library public header pulls in png.h"
+#endif
+
 #include "imagelib/vgerror_p.h"
 
 #include <gtest/gtest.h>

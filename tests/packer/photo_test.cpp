@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace packertest;
@@ -29,13 +28,6 @@ bool storeJpeg(const QString &jpeg, const QString &target)
     int w = 0, h = 0;
     _VG_IM_COLOR layout = VG_IM_NONE;
     return convertStreamJpegToStreamCDCTMIP(&in, w, h, layout, &out, nullptr, 98, 1024, 1024, 1, 1, true);
-}
-
-void freeImage(lvgptr_2 &image)
-{
-    std::free(image.data);
-    std::free(image.ext);
-    image.data = image.ext = nullptr;
 }
 
 bool decodeFile(const QString &path, _VG_IM_COLOR wanted, lvgptr_2 &image, int &w, int &h, _VG_IM_COLOR &layout)
@@ -59,17 +51,17 @@ bool storePngWithMask(const QString &png, const QString &pna, const QString &tar
     bool ok = decodeFile(png, VG_IM_NONE, image, w, h, layout) && layout == VG_IM_BGRA
         && decodeFile(pna, VG_IM_GRAY, mask, mw, mh, maskLayout) && mw == w && mh == h;
     if (ok) {
+        // The mask's plane moves over to the image.
         image.ext = mask.data;
         image.extSize = mask.dataSize;
         mask.data = nullptr;
+        mask.dataSize = 0;
         QtStdFileOutput out;
         _VG_IM_COLOR written = VG_IM_NONE;
         ok = out.Open(target) == 0
             && encodeStreamCDCTMIP(image, w, h, VG_IM_BGRA_MASK, &out, written, nullptr, 98, 1024, 1024, 1, 1, false,
                                    CDCT_COMPRESS_PNG);
     }
-    freeImage(image);
-    freeImage(mask);
     return ok;
 }
 
