@@ -12,6 +12,9 @@
 #include <QPaintEvent>
 #include <QSlider>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWheelEvent>
@@ -267,6 +270,40 @@ bool ScriptWidgetDriver::plainOnly(const QScriptValue &widget) const
         return false;
     const QString html = edit->toHtml();
     return !html.contains(QLatin1String("<img")) && !html.contains(QLatin1String("font-weight:600"));
+}
+
+namespace {
+
+QFont fontAt(QTextEdit *edit, int position)
+{
+    QTextCursor cursor(edit->document());
+    cursor.setPosition(qBound(0, position, edit->document()->characterCount() - 1));
+    return cursor.charFormat().font();
+}
+
+} // namespace
+
+int ScriptWidgetDriver::textPointSize(const QScriptValue &widget, int position) const
+{
+    auto *edit = qobject_cast<QTextEdit *>(widgetOf(widget));
+    return edit ? fontAt(edit, position).pointSize() : -1;
+}
+
+int ScriptWidgetDriver::textPixelSize(const QScriptValue &widget, int position) const
+{
+    auto *edit = qobject_cast<QTextEdit *>(widgetOf(widget));
+    return edit ? fontAt(edit, position).pixelSize() : -1;
+}
+
+QString ScriptWidgetDriver::blockAlignments(const QScriptValue &widget) const
+{
+    auto *edit = qobject_cast<QTextEdit *>(widgetOf(widget));
+    if (!edit)
+        return QString();
+    QStringList list;
+    for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next())
+        list << QString::number(int(block.blockFormat().alignment()), 16);
+    return list.join(QLatin1Char(','));
 }
 
 void ScriptWidgetDriver::publishToolBox()

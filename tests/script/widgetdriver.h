@@ -80,6 +80,11 @@ public slots:
     bool hasLayout(const QScriptValue &widget) const;
     // The text edit's text as HTML has no <img> nor bold run: markup stayed text.
     bool plainOnly(const QScriptValue &widget) const;
+    // The text edit's font size at a position of its document; -1 when none.
+    int textPointSize(const QScriptValue &widget, int position) const;
+    int textPixelSize(const QScriptValue &widget, int position) const;
+    // The alignment of each paragraph in hex, joined by ",".
+    QString blockAlignments(const QScriptValue &widget) const;
 
     // The editor's main window with its tool box "toolBoxTop" (300 x 40 at
     // the top of 300 x 200), both owned here; publishes the tool box as the

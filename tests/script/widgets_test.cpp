@@ -22,7 +22,7 @@ TEST_P(WidgetScriptFile, EveryRowPasses)
         EXPECT_TRUE(r.passed) << r.row.toStdString() << ": " << r.detail.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, WidgetScriptFile, ::testing::Values("widget.js"),
+INSTANTIATE_TEST_SUITE_P(Groups, WidgetScriptFile, ::testing::Values("widget.js", "layout.js", "controls.js"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));
