@@ -103,8 +103,7 @@ CVGScriptEngine::CVGScriptEngine()
     : m_monitor(new CVGScriptMonitor(this))
 {
     setAgent(m_monitor);
-    setProcessEventsInterval(eventsInterval(kTimeLimitMs));
-    setTimeLimit(kTimeLimitMs);
+    setTimeLimit(kTimeLimitMs); // also how often a long run lets events through
 
     QScriptValue global = globalObject();
     for (const Global &g : kGlobals)
@@ -226,8 +225,9 @@ void CVGScriptEngine::reportUncaughtException(const QString &fileName)
     const QScriptValue exception = uncaughtException();
     CVGScriptPlace place;
     if (!m_monitor->placeOf(exception, &place) || place.file.isEmpty()) {
-        const QString file = exception.property(QStringLiteral("fileName")).toString();
-        place.file = exception.property(QStringLiteral("fileName")).isString() ? file : fileName;
+        // Error objects carry their file; thrown plain values do not.
+        const QScriptValue file = exception.property(QStringLiteral("fileName"));
+        place.file = file.isString() ? file.toString() : fileName;
     }
     if (place.backtrace.isEmpty())
         place.backtrace = uncaughtExceptionBacktrace();

@@ -12,6 +12,7 @@
 #include <QScriptEngine>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -49,9 +50,10 @@ QScriptImage::QScriptImage(QScriptEngine *engine, int width, int height, QImage:
     : QImage(width, height, format)
     , m_engine(engine)
 {
-    // Qt leaves new pixels as the heap had them: save() would write them.
+    // Qt leaves new pixels, and the padding at the end of each line, as the
+    // heap had them: save() and copies would pass them on.
     if (!QImage::isNull())
-        QImage::fill(0);
+        std::memset(QImage::bits(), 0, size_t(QImage::sizeInBytes()));
 }
 
 QScriptImage::~QScriptImage()

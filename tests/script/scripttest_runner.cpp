@@ -1,5 +1,10 @@
 #include "scripttest_runner.h"
 
+#include "script/qscriptconicalgradient.h"
+#include "script/qscriptimage.h"
+#include "script/qscriptlineargradient.h"
+#include "script/qscriptradialgradient.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
@@ -232,6 +237,57 @@ int ScriptTestDriver::lineOf(const QString &marker) const
 QString ScriptTestDriver::dataPath(const QString &name) const
 {
     return QStringLiteral(PB_SOURCE_DIR "/tests/data/script/") + name;
+}
+
+QString ScriptTestDriver::sourcePath(const QString &path) const
+{
+    return QStringLiteral(PB_SOURCE_DIR "/") + path;
+}
+
+QString ScriptTestDriver::pixel(const QScriptValue &image, int x, int y) const
+{
+    const QScriptImage *img = image.isQObject() ? qobject_cast<QScriptImage *>(image.toQObject()) : nullptr;
+    if (!img || !img->QImage::valid(x, y))
+        return QString();
+    return QColor::fromRgba(img->pixel(x, y)).name(QColor::HexArgb);
+}
+
+bool ScriptTestDriver::allBytesZero(const QScriptValue &image) const
+{
+    const QScriptImage *img = image.isQObject() ? qobject_cast<QScriptImage *>(image.toQObject()) : nullptr;
+    if (!img || img->QImage::isNull())
+        return false;
+    const uchar *bits = img->constBits();
+    for (qsizetype i = 0; i < img->sizeInBytes(); ++i) {
+        if (bits[i])
+            return false;
+    }
+    return true;
+}
+
+QString ScriptTestDriver::stops(const QScriptValue &gradient) const
+{
+    QObject *object = gradient.isQObject() ? gradient.toQObject() : nullptr;
+    const QGradient *g = nullptr;
+    if (auto *linear = qobject_cast<QScriptLinearGradient *>(object))
+        g = linear;
+    else if (auto *radial = qobject_cast<QScriptRadialGradient *>(object))
+        g = radial;
+    else if (auto *conical = qobject_cast<QScriptConicalGradient *>(object))
+        g = conical;
+    if (!g)
+        return QString();
+    QStringList parts;
+    for (const QGradientStop &stop : g->stops())
+        parts << QStringLiteral("%1:%2").arg(stop.first).arg(stop.second.isValid() ? stop.second.name(QColor::HexArgb)
+                                                                                     : QStringLiteral("invalid"));
+    return parts.join(QLatin1Char(' '));
+}
+
+void ScriptTestDriver::deleteObject(const QScriptValue &value)
+{
+    if (value.isQObject())
+        delete value.toQObject();
 }
 
 QString ScriptTestDriver::tempPath(const QString &name) const

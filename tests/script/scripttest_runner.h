@@ -95,6 +95,16 @@ public slots:
     // The line of the current test file that holds marker (1-based), 0 when none.
     int lineOf(const QString &marker) const;
     QString dataPath(const QString &name) const;
+    // A file of the source tree, by its path from the top.
+    QString sourcePath(const QString &path) const;
+    // Native views of script objects: a pixel as "#aarrggbb" (empty when the
+    // value is no image or the pixel lies outside), whether every byte of an
+    // image is 0, a gradient's stops as "position:#aarrggbb" joined by " ".
+    QString pixel(const QScriptValue &image, int x, int y) const;
+    bool allBytesZero(const QScriptValue &image) const;
+    QString stops(const QScriptValue &gradient) const;
+    // Deletes the native object of a script value, as the collector does.
+    void deleteObject(const QScriptValue &value);
     QString tempPath(const QString &name) const;
     QString currentFile() const;
     // What the popup recorders were given: objects {kind, json, hasParent}.
