@@ -206,9 +206,51 @@ int ScriptWidgetDriver::track(const QScriptValue &widget)
     return m_tracked.size() - 1;
 }
 
+int ScriptWidgetDriver::trackWrapper(const QScriptValue &widget)
+{
+    QScriptWidget *wrapper = QScriptWidget::fromValue(widget);
+    if (!wrapper)
+        return -1;
+    m_tracked << QPointer<QObject>(wrapper);
+    return m_tracked.size() - 1;
+}
+
 bool ScriptWidgetDriver::alive(int id) const
 {
     return id >= 0 && id < m_tracked.size() && m_tracked.at(id);
+}
+
+void ScriptWidgetDriver::pressTracked(int id, int x, int y)
+{
+    if (auto *w = qobject_cast<QWidget *>(alive(id) ? m_tracked.at(id).data() : nullptr))
+        QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+}
+
+void ScriptWidgetDriver::repaintTracked(int id)
+{
+    if (auto *w = qobject_cast<QWidget *>(alive(id) ? m_tracked.at(id).data() : nullptr))
+        w->repaint();
+}
+
+void ScriptWidgetDriver::slideTracked(int id, int value)
+{
+    if (auto *slider = qobject_cast<QSlider *>(alive(id) ? m_tracked.at(id).data() : nullptr))
+        slider->setSliderPosition(value);
+}
+
+void ScriptWidgetDriver::closeTracked(int id)
+{
+    if (auto *w = qobject_cast<QWidget *>(alive(id) ? m_tracked.at(id).data() : nullptr))
+        w->close();
+}
+
+void ScriptWidgetDriver::resizeTracked(int id)
+{
+    // Hidden widgets get their resize events only when shown: sent here.
+    if (auto *w = qobject_cast<QWidget *>(alive(id) ? m_tracked.at(id).data() : nullptr)) {
+        QResizeEvent event(w->size() + QSize(1, 1), w->size());
+        QApplication::sendEvent(w, &event);
+    }
 }
 
 int ScriptWidgetDriver::widgetCount() const

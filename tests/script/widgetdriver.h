@@ -66,7 +66,16 @@ public slots:
     void processEvents();
     // Watches a widget: an id for alive(); -1 for no widget.
     int track(const QScriptValue &widget);
+    // Watches the wrapper itself.
+    int trackWrapper(const QScriptValue &widget);
     bool alive(int id) const;
+    // Events for a tracked widget, given by id: no script value of it stays
+    // on the call, so its handlers may collect its last wrapper.
+    void pressTracked(int id, int x, int y);
+    void repaintTracked(int id);
+    void slideTracked(int id, int value);
+    void closeTracked(int id);
+    void resizeTracked(int id);
     // Every widget of the application.
     int widgetCount() const;
     QString className(const QScriptValue &value) const;
