@@ -134,6 +134,8 @@ TEST(ScriptWidgetEvents, AWrapperDeletedInsideItsOwnEventsLeavesNothingBehind)
     closing->widget()->close();
     EXPECT_FALSE(closing);
     processEvents();
+    // Made here, not by the script: the engine does not own it.
+    delete kept.data();
 }
 
 // The engine goes while script windows with nested layouts and controls are
