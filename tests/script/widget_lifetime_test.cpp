@@ -77,8 +77,13 @@ TEST(ScriptWidgetTable, ANewWidgetAtAReusedAddressFindsNoOldWrapper)
         EXPECT_EQ(engine.wrapperOf(next), nullptr);
         delete wrapper;
     }
-    // The allocator hands freed blocks back, so the address case is met.
+#ifndef __SANITIZE_ADDRESS__
+    // The allocator hands freed blocks back, so the address case is met
+    // (AddressSanitizer holds freed blocks back on purpose).
     EXPECT_GT(reused, 0);
+#else
+    (void)reused;
+#endif
 }
 
 // A collection inside a handler deletes the wrapper while its filter or paint
@@ -191,7 +196,7 @@ TEST(ScriptWidgetMemory, TenThousandTurnsOfMadeAndDroppedWidgets)
 {
     processEvents();
     const int before = QApplication::allWidgets().size();
-    double grown = 0;
+    [[maybe_unused]] double grown = 0;
     {
         scripttest::ScriptTestRunner runner;
         scripttest::ScriptWidgetDriver ui(&runner.engine());
@@ -225,8 +230,11 @@ TEST(ScriptWidgetMemory, TenThousandTurnsOfMadeAndDroppedWidgets)
         EXPECT_FALSE(runner.engine().hasUncaughtException());
     }
     processEvents();
+#ifndef __SANITIZE_ADDRESS__
     // 20 MB over 9,000 turns would be more than 2 KB kept per turn.
+    // (AddressSanitizer keeps freed memory in quarantine: not measured there.)
     EXPECT_LT(grown, 20.0) << "resident memory grew by " << grown << " MB";
+#endif
     EXPECT_EQ(QApplication::allWidgets().size(), before);
 }
 
