@@ -11,7 +11,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core fonts-liberation2
   libjpeg-turbo-progs pngcheck jpeginfo python3 python3-pil python3-numpy
-  imagemagick unzip zip xdotool openssl
+  imagemagick unzip zip xdotool openssl libxml2-utils
   clang libclang-rt-14-dev
   libturbojpeg0-dev libopencv-dev
   plasma-workspace-wallpapers
