@@ -40,11 +40,20 @@ public slots:
     void open(const QUrl &url) { urls << url; }
 };
 
+QStringList g_console;
+void recordConsole(const QString &, const QString &text)
+{
+    g_console << text;
+}
+
 // A panel over a storage whose "interface_root:\\" is a temporary folder.
 struct Panel
 {
     Panel()
     {
+        // A console message would wait for a click: recorded, and no test expects one.
+        g_console.clear();
+        CVGWebPage::setConsoleBoxHandler(recordConsole);
         storage.addPathInEncoder(QStringLiteral("interface_root:\\\\"), dir.path(), false);
         control = std::make_unique<CVGWebControl>(&storage, &pageView, &pool, &root);
         root.setObjectName(QStringLiteral("app"));
@@ -58,6 +67,12 @@ struct Panel
     QObject pageView;
     QObject pool;
     std::unique_ptr<CVGWebControl> control;
+    ~Panel()
+    {
+        control.reset();
+        CVGWebPage::setConsoleBoxHandler(nullptr);
+        EXPECT_EQ(g_console, QStringList());
+    }
 };
 
 const char kEchoPage[] =
@@ -113,13 +128,16 @@ TEST(ShellBridge, ValuesReachThePageExactly)
         EXPECT_EQ(evalText(panel.control.get(), QStringLiteral("typeof got[1] + ' ' + typeof got[2]")),
                   QStringLiteral("number boolean"));
         EXPECT_EQ(evalText(panel.control.get(), QStringLiteral("String(x)")), QStringLiteral("0"));
+        EXPECT_EQ(g_console, QStringList()) << text.toStdString();
     }
     // Five values, the last one a double.
     panel.control->callJavaScript(QStringLiteral("echo"), 1, QStringLiteral("b"), false, QStringLiteral("d"), 0.5);
     EXPECT_EQ(evalText(panel.control.get(), QStringLiteral("JSON.stringify(got)")),
               QStringLiteral("[1,\"b\",false,\"d\",0.5]"));
-    // A missing function makes the call fail quietly.
+    // A missing function makes the call fail; the page's console reports it.
     EXPECT_FALSE(panel.control->callJavaScript(QStringLiteral("noSuchFunction"), 1).isValid());
+    EXPECT_EQ(g_console.size(), 1);
+    g_console.clear();
 }
 
 TEST(ShellBridge, ObjectPropertiesAsText)
@@ -189,18 +207,26 @@ TEST(ShellBridge, HttpPageSeesNoObjectsAndNavigationGoesToDesktop)
     ASSERT_GT(port, 0) << first.toStdString();
     const QUrl remote(QStringLiteral("http://127.0.0.1:%1/page.html").arg(port));
 
-    // Shown directly (the view's own load, as a page reached some other way).
-    ASSERT_TRUE(loadAndWait(panel.control->webView(), QUrl(QStringLiteral("about:blank"))));
-    bool done = false;
-    const auto c = QObject::connect(panel.control->webView(), &QWebView::loadFinished, [&] { done = true; });
-    panel.control->webPage()->mainFrame()->setHtml(QString::fromUtf8(readAll(served.filePath("page.html"))), remote);
-    waitUntil([&] { return done; });
-    QObject::disconnect(c);
-    EXPECT_EQ(evalText(panel.control.get(), "typeof seen"), QStringLiteral("string"));
-    EXPECT_EQ(evalText(panel.control.get(), "seen"), QString());
+    // In a frame of the interface page: the window objects are the main frame's alone.
+    ASSERT_TRUE(writeFile(panel.dir.filePath("index.html"),
+                          "<html><body><iframe src=\"" + remote.toEncoded() + "\"></iframe></body></html>"));
+    ASSERT_TRUE(loadAndWait(panel.control->webView(), QUrl::fromLocalFile(panel.dir.filePath("index.html"))));
+    EXPECT_EQ(evalText(panel.control.get(), "typeof storage"), QStringLiteral("object"));
+    QWebFrame *child = nullptr;
+    waitUntil([&] {
+        const auto children = panel.control->webPage()->mainFrame()->childFrames();
+        child = children.isEmpty() ? nullptr : children.first();
+        return child && child->evaluateJavaScript("typeof seen").toString() == "string";
+    });
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->evaluateJavaScript("seen").toString(), QString());
+    const QString reach = child->evaluateJavaScript(
+        "(function () { try { return typeof parent.storage; } catch (e) { return 'blocked'; } })()").toString();
+    EXPECT_TRUE(reach == "undefined" || reach == "blocked") << reach.toStdString();
 
     // From the interface page, a navigation there goes to the desktop.
     ASSERT_TRUE(writeFile(panel.dir.filePath("index.html"), "<html><body>interface</body></html>"));
+    g_console.clear();
     UrlRecorder recorder;
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
     ASSERT_TRUE(loadAndWait(panel.control->webView(), QUrl::fromLocalFile(panel.dir.filePath("index.html"))));

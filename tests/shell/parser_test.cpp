@@ -9,7 +9,8 @@
 
 namespace {
 
-// One line per event, as the Python walk below writes it.
+// One line per event, as the Python walk below writes it (comments left out:
+// pulldom's default parser drops them).
 QStringList parserWalk(const QString &xml)
 {
     CVGWebControlParser parser(nullptr);
@@ -25,8 +26,6 @@ QStringList parserWalk(const QString &xml)
             lines << "END " + parser.name();
         } else if (parser.isCharacters() && !parser.isWhitespace()) {
             lines << "TEXT " + parser.text().trimmed();
-        } else if (parser.isComment()) {
-            lines << "COMMENT " + parser.text();
         } else if (parser.isProcessingInstruction()) {
             lines << "PI";
         }
@@ -49,8 +48,6 @@ try:
             out.append(f"END {node.localName or node.tagName}")
         elif event == pulldom.CHARACTERS and node.data.strip():
             out.append("TEXT " + node.data.strip())
-        elif event == pulldom.COMMENT:
-            out.append("COMMENT " + node.data)
         elif event == pulldom.PROCESSING_INSTRUCTION:
             out.append("PI")
     out.append("OK")

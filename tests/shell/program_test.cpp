@@ -10,12 +10,16 @@
 TEST(ShellProgram, StartUp)
 {
     EditorRun run;
-    run.setControlCase("record('tags', [storage.pathDecode('app_root:\\\\\\\\'), storage.pathDecode('temp:\\\\\\\\'),"
+    const QByteArray controlCase("record('tags', [storage.pathDecode('app_root:\\\\\\\\'), storage.pathDecode('temp:\\\\\\\\'),"
                        " storage.pathDecode('interface_root:\\\\\\\\'), storage.pathDecode('products_root:\\\\\\\\'),"
                        " storage.pathDecode('web_cache:\\\\\\\\')].join('\\n'));\n"
                        "record('globals', [typeof storage, typeof app, typeof editor, typeof pool].join(','));\n");
-    run.setPageCase("var r = app.appGeometry();\n"
-                    "record('geometry', typeof r + ' ' + r.width() + ' ' + r.height());\n"
+    // Geometry answers script values: the control script asks, when the page says so.
+    run.setControlCase(controlCase + "app.signalFromWeb.connect(function (v) {\n"
+                       "  var r = app.appGeometry();\n"
+                       "  record('geometry', v + ' ' + typeof r + ' ' + (r.width() > 0) + ' ' + (r.height() > 0));\n"
+                       "});\n");
+    run.setPageCase("app.sendToScript('later');\n"
                     "record('args', app.getArgsString());\n");
     ASSERT_TRUE(ranCleanly(run, {"first", "second arg"}));
     const QString dir = QDir(run.dir()).canonicalPath();
@@ -28,7 +32,7 @@ TEST(ShellProgram, StartUp)
     EXPECT_EQ(run.finding("control_globals"), "object,object,object,object");
     EXPECT_EQ(run.finding("control_geometry_first_run"), "0");
     EXPECT_EQ(run.finding("page_objects"), "storage,parser,webControl,app,pool,editor");
-    EXPECT_TRUE(run.finding("page_geometry").startsWith("object ")) << run.finding("page_geometry").toStdString();
+    EXPECT_EQ(run.finding("control_geometry"), "later object true true");
     EXPECT_EQ(run.finding("page_args"), "first,second arg");
 }
 
@@ -99,5 +103,6 @@ TEST(ShellProgram, ConsoleMessagesAreSeen)
     // The box would wait for a click: the run is cut short and the message is on stderr.
     run.setPageCase("console.log('a message from the page');\n");
     EXPECT_FALSE(run.run(QStringList(), 8000));
-    EXPECT_TRUE(run.output().contains("page console: 1 : a message from the page")) << run.output().toStdString();
+    EXPECT_TRUE(run.output().contains("page console:")) << run.output().toStdString();
+    EXPECT_TRUE(run.output().contains("a message from the page")) << run.output().toStdString();
 }

@@ -105,7 +105,7 @@ TEST(ShellProject, LaterFailuresAndSaving)
     EXPECT_FALSE(w.editor.saveProjectToFile(w.temp.filePath("first/book.folio"))) << "no book open";
 
     // Not a book: the tags are registered, no book is shown.
-    ASSERT_TRUE(writeFile(w.temp.filePath("broken/book.folio"), "<STAGE style=\"classic\"><PAGE></STAGE>"));
+    ASSERT_TRUE(writeFile(w.temp.filePath("broken/book.folio"), "<?xml version=\"1.0\"?><STAGE style=\"classic\"><PAGE></STAGE>"));
     EXPECT_FALSE(w.editor.setProjectSource(w.temp.filePath("broken/book.folio")));
     EXPECT_EQ(QDir::cleanPath(w.bookFolder()), w.temp.filePath("broken"));
     EXPECT_FALSE(w.editor.saveProjectToFile(w.temp.filePath("broken/book.folio")));
