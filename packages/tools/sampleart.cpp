@@ -4,6 +4,7 @@
 // carries no binary art. Sizes here are the ones the package's index files
 // state (srcWidth, srcHeight); change both together.
 #include <QColor>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -203,10 +204,14 @@ int main(int argc, char **argv)
     ok &= save(clipart(400, star(), QColor(250, 200, 40)), style + "cliparts/star.png", "PNG");
     ok &= save(clipart(400, heart(), QColor(220, 50, 80)), style + "cliparts/heart.png", "PNG");
     ok &= save(clipart(400, leaf(), QColor(70, 160, 70)), style + "cliparts/leaf.png", "PNG");
+    // The demo's photos lie in its folder as the editor keeps photos of a
+    // book: JPEG files named by 32 hexadecimal digits, without extension.
     for (int i = 0; i < 8; ++i) {
         const bool portrait = i == 3 || i == 6;
+        const QByteArray name = QCryptographicHash::hash("square20 demo photo " + QByteArray::number(i + 1),
+                                                         QCryptographicHash::Md5).toHex().toUpper();
         ok &= save(photo(i, portrait ? 1200 : 1800, portrait ? 1800 : 1200),
-                   style + QStringLiteral("demo/photos/p%1.jpg").arg(i + 1), "JPEG", 88);
+                   style + QStringLiteral("demo/") + QString::fromLatin1(name), "JPEG", 88);
     }
     return ok ? 0 : 1;
 }
