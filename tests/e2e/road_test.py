@@ -182,7 +182,8 @@ class NewBookTest(Road):
         self.click(run, 'name')
         xdotool('key', 'ctrl+a', 'BackSpace')
         if name:
-            xdotool('type', '--delay', 20, name)
+            # Letters outside the keymap are typed through a remapped key: slowly.
+            xdotool('type', '--delay', 120, name)
         xdotool('key', 'Return')
 
     def test_names_are_refused_and_a_good_one_makes_a_book(self):
