@@ -168,6 +168,20 @@ class StartTest(Road):
         self.assertFalse(os.path.exists(run.path('projects/Demo')), 'no demo when a book is named')
 
 
+    def test_context_menu_of_a_text_region(self):
+        # The sample's answer to a menu query for a text region in Edit mode,
+        # shown from the driver: this build may have no page view to ask.
+        run = self.start(self.editor())
+        x, y = self.origin(run)
+        context = ('{ x: %d, y: %d, context: "editor", mode: "edit", selectedType: "item", contentType: "text", '
+                   'selectedCount: 1, text: "Caption", guid: "", hasImage: false, hasMask: false, '
+                   'undoDepth: 1, redoDepth: 0, allowDelete: false, allowEditContent: true }' % (x + 300, y + 200))
+        run.js('var c = %s; sampleShowMenu(sampleEditorMenu(c), c), "shown"' % context)
+        time.sleep(0.5)
+        shot(run, 'context_menu')
+        self.assertNoErrorBox(run)
+
+
 class NewBookTest(Road):
     REFUSED = [
         # what, typed name, part of the box title
@@ -364,20 +378,47 @@ class SaveFailureTest(Road):
 
 
 class EditingRoadTest(Road):
-    """Photos, a drag onto a page, text, undo and redo, the close question and a
+    """Photos through the page's add path, text typed into a region, undo and
+    redo, the saved file against getProjectXML(), the close question and a
     restart: needs the page view and the pool."""
+
+    CLOSE_SAVE = (99, 214)   # "Save", the first of the close box's three buttons
+
+    def project_xml(self, run, name):
+        path = run.path('e2e/' + name + '.xml')
+        with open(path, 'w', encoding='utf-8') as f:
+            f.write(run.js('editor.getProjectXML()'))
+        return path
+
+    def same_tree(self, a, b):
+        r = subprocess.run([sys.executable, COMPARE, a, b], capture_output=True, text=True)
+        return r.returncode == 0 and not r.stdout.strip(), r.stdout
+
+    def text_region(self, run):
+        """GUID of the demo's caption on its fourth page."""
+        import xml.etree.ElementTree as ET
+        root = ET.fromstring(run.js('editor.getProjectXML()'))
+        page = list(root)[3]
+        return [r.get('guid') for r in page.iter('REGION') if r.get('type') == 'text'][0]
+
+    def focus_pages(self, run):
+        x, y = self.origin(run)
+        xdotool('mousemove', x + 8, y + 8, 'click', 1)
 
     def test_photos_text_undo_save_close_and_reopen(self):
         run = self.start(self.editor())
-        self.require(run, 'editor.getProjectXML', 'editor.undo', 'pool.addItemsFromList')
+        self.require(run, 'editor.getProjectXML', 'editor.undo', 'editor.setItemText', 'pool.addItemsFromList')
         from PIL import Image
         photos = run.path('e2e/photos')
         os.makedirs(photos)
-        big = Image.new('RGB', (3000, 2000), (200, 40, 40))
-        big.save(os.path.join(photos, 'big.jpg'), quality=90)
+        Image.new('RGB', (3000, 2000), (200, 40, 40)).save(os.path.join(photos, 'big.jpg'), quality=90)
         Image.new('RGBA', (800, 600), (20, 120, 220, 128)).save(os.path.join(photos, 'alpha.png'))
-        data = open(os.path.join(photos, 'big.jpg'), 'rb').read()
-        open(os.path.join(photos, 'cut.jpg'), 'wb').write(data[:len(data) // 3])
+        with open(os.path.join(photos, 'big.jpg'), 'rb') as f:
+            data = f.read()
+        with open(os.path.join(photos, 'cut.jpg'), 'wb') as f:
+            f.write(data[:len(data) // 3])
+        before = self.project_xml(run, 'before_photos')
+
         # The page's add path: its button, then the file dialog.
         self.toggle_drawer(run)
         self.click(run, 'add')
@@ -388,8 +429,63 @@ class EditingRoadTest(Road):
         xdotool('type', '"big.jpg" "alpha.png" "cut.jpg"')
         xdotool('key', 'Return')
         wait_until(lambda: dialog not in windows('.'), 20, 'the dialog to close')
+        pool_file = run.path('projects/Demo/pool/index.xml')
+        wait_until(lambda: all(n in open(pool_file, encoding='utf-8').read() for n in ('big.jpg', 'alpha.png', 'cut.jpg')),
+                   20, 'the pool file to list the photos')
+        self.assertTrue(self.same_tree(before, self.project_xml(run, 'after_photos'))[0],
+                        'adding photos (a corrupt one too) leaves the book unchanged')
         self.assertNoErrorBox(run)
-        self.fail('the drag onto a region and the text steps wait for the page view and pool geometry')
+
+        # Text, Cyrillic too, through the page's text field.
+        guid = self.text_region(run)
+        before_text = self.project_xml(run, 'before_text')
+        run.js('sampleToPage({ cmd: "editText", text: "", guid: "%s" }), "asked"' % guid)
+        time.sleep(0.5)
+        xdotool('key', 'ctrl+a', 'BackSpace')
+        xdotool('type', '--delay', 120, 'Озеро, first day')
+        xdotool('key', 'Return')
+        wait_until(lambda: 'Озеро, first day' in run.js('editor.getProjectXML()'), 20, 'the text on the page')
+        after_text = self.project_xml(run, 'after_text')
+        shot(run, 'book_with_photo_and_text')
+
+        # Ctrl+Z gives the book as before, Ctrl+Y as after.
+        self.focus_pages(run)
+        xdotool('key', 'ctrl+z')
+        wait_until(lambda: self.same_tree(before_text, self.project_xml(run, 'undone'))[0], 10, 'undo')
+        xdotool('key', 'ctrl+y')
+        wait_until(lambda: self.same_tree(after_text, self.project_xml(run, 'redone'))[0], 10, 'redo')
+        self.assertNoErrorBox(run)
+
+        # Saved: the file decodes to well-formed XML whose tree is getProjectXML().
+        self.toggle_drawer(run)
+        self.click(run, 'save')
+        wait_until(lambda: any(m.get('cmd') == 'saved' for m in run.messages()), 10, 'the save')
+        saved = run.path('e2e/saved.xml')
+        with open(run.path('projects/Demo/book.folio'), 'rb') as f, open(saved, 'w', encoding='utf-8') as out:
+            out.write(bookfile.decode(f.read()))
+        subprocess.run(['xmllint', '--noout', saved], check=True)
+        same, diff = self.same_tree(saved, self.project_xml(run, 'at_save'))
+        self.assertTrue(same, diff)
+        with open(saved, encoding='utf-8') as f:
+            sources = re.findall(r'src="book:\\\\([^"]*)"', f.read())
+        self.assertTrue(sources and all(re.fullmatch('[0-9A-F]{32}', s) for s in sources), sources)
+
+        # A change, then closing: the box asks; "Save" saves and the program ends with 0.
+        run.js('editor.selectItemsByGUID("%s"), editor.setItemText("Последняя правка"), "changed"' % guid)
+        changed = self.project_xml(run, 'changed')
+        self.quit(run)
+        box = self.box(run, 'save the changes')
+        shot(run, 'close_box')
+        x, y, _, _ = run.geometry(box)
+        xdotool('mousemove', x + self.CLOSE_SAVE[0], y + self.CLOSE_SAVE[1], 'click', 1)
+        self.assertEqual(run.wait_exit(), 0)
+
+        # Restarted on the book: the same tree.
+        os.remove(run.findings_file)
+        self.start(run, [run.path('projects/Demo/book.folio')])
+        same, diff = self.same_tree(changed, self.project_xml(run, 'reopened'))
+        self.assertTrue(same, diff)
+        self.assertNoErrorBox(run)
 
 
 def main():
