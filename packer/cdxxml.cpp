@@ -1,6 +1,7 @@
 #include "cdxxml.h"
 
 #include "cdximage.h"
+#include "cdxphotoqueue.h"
 #include "cdxstorage.h"
 #include "common/projecttransform.h"
 
@@ -9,12 +10,89 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QXmlStreamReader>
+#include <vector>
 
 namespace {
 
 const QLatin1String kRegionTag("REGION");
 const QLatin1String kImageTag("IMAGE");
 const QLatin1String kMaskTag("MASK");
+
+// Builds the document as Qt's DOM parser would, but keeps the white-space-only
+// text inside TEXT and PARAM elements: the editor writes a CR between two
+// CDATA sections as "&#13;", which the DOM parser would drop from the order.
+bool readDocument(const QString &text, QDomDocument *doc, QString *message, int *line, int *column)
+{
+    QXmlStreamReader r(text);
+    *doc = QDomDocument(QString());  // an empty document, no document type
+    QDomNode current = *doc;
+    while (!r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartDocument:
+            // The declaration comes back out as the DOM parser kept it.
+            if (!r.documentVersion().isEmpty()) {
+                QString data = QStringLiteral("version=\"%1\"").arg(r.documentVersion().toString());
+                if (!r.documentEncoding().isEmpty())
+                    data += QStringLiteral(" encoding=\"%1\"").arg(r.documentEncoding().toString());
+                if (r.isStandaloneDocument())
+                    data += QStringLiteral(" standalone=\"yes\"");
+                doc->appendChild(doc->createProcessingInstruction(QStringLiteral("xml"), data));
+            }
+            break;
+        case QXmlStreamReader::StartElement: {
+            QDomElement e = doc->createElement(r.qualifiedName().toString());
+            for (const QXmlStreamAttribute &a : r.attributes())
+                e.setAttribute(a.qualifiedName().toString(), a.value().toString());
+            current = current.appendChild(e);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            current = current.parentNode();
+            break;
+        case QXmlStreamReader::Characters: {
+            const QString name = current.nodeName();
+            const bool content = name == QLatin1String("TEXT") || name == QLatin1String("PARAM");
+            if (r.isCDATA())
+                current.appendChild(doc->createCDATASection(r.text().toString()));
+            else if (content || !r.isWhitespace())
+                current.appendChild(doc->createTextNode(r.text().toString()));
+            break;
+        }
+        case QXmlStreamReader::Comment:
+            current.appendChild(doc->createComment(r.text().toString()));
+            break;
+        case QXmlStreamReader::ProcessingInstruction:
+            current.appendChild(doc->createProcessingInstruction(r.processingInstructionTarget().toString(),
+                                                                 r.processingInstructionData().toString()));
+            break;
+        default:
+            break;
+        }
+    }
+    if (!r.hasError() && !doc->documentElement().isNull())
+        return true;
+    *message = r.hasError() ? r.errorString() : QStringLiteral("no document element");
+    *line = int(r.lineNumber());
+    *column = int(r.columnNumber());
+    return false;
+}
+
+// The encode job of the photo at `path` for the frame `element` on a page of `dpi`.
+std::unique_ptr<CDXPhotoQueue::Job> makeJob(const QString &path, const QDomElement &element, int dpi,
+                                            CDXStorage *storage, const QVector<CDXResizer::Use> &otherUses,
+                                            const QSet<QString> *takenNames)
+{
+    std::unique_ptr<CDXPhotoQueue::Job> job(new CDXPhotoQueue::Job);
+    job->img.source = path;
+    job->img.dpi = dpi;
+    job->img.setWidth(element.attribute(QStringLiteral("width")).toFloat());
+    job->img.setHeight(element.attribute(QStringLiteral("height")).toFloat());
+    job->resizer.reset(new CDXResizer(&job->img, storage));
+    job->resizer->setOtherUses(otherUses);
+    job->resizer->setTakenNames(takenNames);
+    return job;
+}
 
 } // namespace
 
@@ -39,6 +117,28 @@ QString CDXXML::decode(const QString &fileName, bool *ok)
     return projectfile::decodeProject(bytes);
 }
 
+bool CDXXML::checkStructure(const QString &text, QString *why)
+{
+    QXmlStreamReader reader(text);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        QString fault;
+        if (token == QXmlStreamReader::DTD)
+            fault = QStringLiteral("a document type declaration is not allowed");
+        else if (token == QXmlStreamReader::StartElement && ++depth > kMaxDepth)
+            fault = QStringLiteral("elements nested deeper than %1 levels").arg(kMaxDepth);
+        else if (token == QXmlStreamReader::EndElement)
+            --depth;
+        if (!fault.isEmpty()) {
+            if (why)
+                *why = QStringLiteral("%1 (line %2, column %3)").arg(fault).arg(reader.lineNumber()).arg(reader.columnNumber());
+            return false;
+        }
+    }
+    return true;
+}
+
 CDXXML::Result CDXXML::parse()
 {
     bool readable = false;
@@ -47,10 +147,15 @@ CDXXML::Result CDXXML::parse()
         m_errorText = QStringLiteral("cannot read the project file \"%1\"").arg(m_projectPath);
         return ParseFatal;
     }
+    QString why;
+    if (!checkStructure(text, &why)) {
+        m_errorText = QStringLiteral("cannot parse the project file \"%1\": %2").arg(m_projectPath, why);
+        return ParseFatal;
+    }
     QDomDocument doc;
     QString message;
     int line = 0, column = 0;
-    if (!doc.setContent(text, &message, &line, &column)) {
+    if (!readDocument(text, &doc, &message, &line, &column)) {
         m_errorText = QStringLiteral("cannot parse the project file \"%1\": %2 (line %3, column %4)")
                           .arg(m_projectPath, message)
                           .arg(line)
@@ -64,20 +169,19 @@ CDXXML::Result CDXXML::parse()
     for (const QString &name : m_storage->additionalFiles)
         m_takenNames.insert(name);
 
+    // First pass: the elements to process and every frame's need, so that a
+    // photo shown twice is written once, at the larger of its sizes.
     const QDomNodeList pages = doc.documentElement().childNodes();
     const int count = pages.count();
-    // First pass: every frame's need, so that a photo shown twice is written
-    // once, at the larger of its sizes.
     m_collecting = true;
-    for (int i = 0; i < count; ++i)
-        parsePage(pages.at(i));
+    for (m_page = 0; m_page < count; ++m_page)
+        parsePage(pages.at(m_page));
     m_collecting = false;
 
-    for (int i = 0; i < count; ++i) {
-        if (!parsePage(pages.at(i)))
-            return m_cancelled ? ParseCancelled : ParsePhotoFailed;
-        ++m_pagesDone;
-    }
+    const Result result = processTargets();
+    if (result != ParseOk)
+        return result;
+    m_pagesDone = count;
 
     const QString target = m_storage->folder(kTmpFolderName) + QLatin1String(kProjectFileName);
     QFile out(target);
@@ -90,10 +194,40 @@ CDXXML::Result CDXXML::parse()
     return ParseOk;
 }
 
+CDXXML::Result CDXXML::processTargets()
+{
+    // One encode job per photo, at its first use; later uses take its file.
+    std::vector<std::unique_ptr<CDXPhotoQueue::Job>> jobs;
+    QSet<QString> seen;
+    const QString projectFolder = m_storage->folder(kBookTag);
+    for (const Target &target : qAsConst(m_targets)) {
+        const QString relative = target.element.attribute(QStringLiteral("src")).mid(int(qstrlen(kBookTag)));
+        const QString path = projectFolder + relative;
+        if (!CDXStorage::isPlainFileName(relative) || seen.contains(path))
+            continue;
+        seen.insert(path);
+        jobs.push_back(makeJob(path, target.element, target.dpi, m_storage, m_uses.value(path), &m_takenNames));
+    }
+
+    // Destroyed before returning: a failure waits here for the photos still being encoded.
+    std::unique_ptr<CDXPhotoQueue> queue;
+    if (!jobs.empty())
+        queue.reset(new CDXPhotoQueue(qMin(CDXPhotoQueue::availableCores(), int(jobs.size()))));
+    size_t pushed = 0;
+    for (const Target &target : qAsConst(m_targets)) {
+        while (pushed < jobs.size() && queue->pending() < queue->window())
+            queue->push(std::move(jobs[pushed++]));
+        m_pagesDone = target.page;
+        if (!processImage(target, queue.get()))
+            return m_cancelled ? ParseCancelled : ParsePhotoFailed;
+    }
+    return ParseOk;
+}
+
 bool CDXXML::parsePage(const QDomNode &node)
 {
     m_dpi = node.toElement().attribute(QStringLiteral("dpi")).toInt();
-    if (!m_collecting)
+    if (m_collecting)
         qDebug() << "CDXXML::parsePage: dpi =" << m_dpi;
     return visitChildren(node, false);
 }
@@ -133,12 +267,14 @@ bool CDXXML::parseImage(const QDomNode &node, bool mask)
     if (!src.startsWith(QLatin1String(kBookTag)))
         return true;
     if (m_collecting)
-        return recordUse(element);
-    return processImage(element, mask);
+        return recordUse(element, mask);
+    // Outside parse(): this photo alone, on this thread.
+    return processImage(Target{element, mask, m_pagesDone, m_dpi}, nullptr);
 }
 
-bool CDXXML::recordUse(QDomElement element)
+bool CDXXML::recordUse(QDomElement element, bool mask)
 {
+    m_targets.append(Target{element, mask, m_page, m_dpi});
     const QString relative = element.attribute(QStringLiteral("src")).mid(int(qstrlen(kBookTag)));
     if (!CDXStorage::isPlainFileName(relative))
         return true;  // refused when it is processed
@@ -150,12 +286,13 @@ bool CDXXML::recordUse(QDomElement element)
     return true;
 }
 
-bool CDXXML::processImage(QDomElement element, bool mask)
+bool CDXXML::processImage(const Target &target, CDXPhotoQueue *queue)
 {
     if (QThread::currentThread()->isInterruptionRequested()) {
         m_cancelled = true;
         return false;
     }
+    QDomElement element = target.element;
     const QString src = element.attribute(QStringLiteral("src"));
     m_failedName = src;
     const QString relative = src.mid(int(qstrlen(kBookTag)));
@@ -164,26 +301,25 @@ bool CDXXML::processImage(QDomElement element, bool mask)
         return failPhoto(QStringLiteral("not a file name of the project folder"));
     const QString path = m_storage->folder(kBookTag) + relative;
 
-    if (mask && !copyCompanion(relative))
+    if (target.mask && !copyCompanion(relative))
         return failPhoto(QStringLiteral("mask companion not copied"));
     qDebug() << "CDXXML::parseImage src =" << path;
-
-    CDXImage img;
-    img.source = path;
-    img.dpi = m_dpi;
-    img.setWidth(element.attribute(QStringLiteral("width")).toFloat());
-    img.setHeight(element.attribute(QStringLiteral("height")).toFloat());
-    qDebug() << "CDXXML::parseImage width =" << img.width;
-    qDebug() << "CDXXML::parseImage height =" << img.height;
+    qDebug() << "CDXXML::parseImage width =" << element.attribute(QStringLiteral("width")).toFloat();
+    qDebug() << "CDXXML::parseImage height =" << element.attribute(QStringLiteral("height")).toFloat();
 
     QString name = m_written.value(path);
     if (name.isEmpty()) {
-        CDXResizer resizer(&img, m_storage);
-        resizer.setOtherUses(m_uses.value(path));
-        resizer.setTakenNames(&m_takenNames);
-        if (!resizer.resize())
+        std::unique_ptr<CDXPhotoQueue::Job> job;
+        if (queue) {
+            // The queue holds the first use of every photo in document order: this one.
+            job = queue->take();
+        } else {
+            job = makeJob(path, element, target.dpi, m_storage, m_uses.value(path), &m_takenNames);
+            job->encoded = job->resizer->encode();
+        }
+        if (!job || job->img.source != path || !job->encoded || !job->resizer->write())
             return failPhoto(QString());
-        name = resizer.newFileName();
+        name = job->resizer->newFileName();
         m_takenNames.insert(name);
         m_written.insert(path, name);
     }
