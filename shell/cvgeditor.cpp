@@ -4,6 +4,7 @@
 #include "cvgwebcontrol.h"
 #include "shelllog.h"
 #include "script/cvgscriptengine.h"
+#include "render/cvgmakeup.h"
 #include "storage/cvgstorage.h"
 
 #include <QApplication>
@@ -99,7 +100,7 @@ CVGEditor::~CVGEditor()
 
 double CVGEditor::waitAngle() const
 {
-    return m_waitAngle;
+    return m_makeup->waitAngle;
 }
 
 void CVGEditor::refreshClick()
