@@ -1,0 +1,52 @@
+// Value forms of book XML shared by the writers, the readers and the
+// attribute table. Private to the document library.
+#ifndef BOOKXMLVALUES_P_H
+#define BOOKXMLVALUES_P_H
+
+#include <QString>
+#include <QStringRef>
+
+namespace bookxml {
+
+// Limits that keep hostile text out of the book's geometry and layout.
+constexpr double kMaxLength = 100000.0;  // millimetres, either sign
+constexpr int kMaxFontSize = 1000;       // points
+constexpr int kMaxView = 64;             // pages of one spread
+constexpr int kMaxDepth = 64;            // element nesting
+constexpr int kMaxGuid = 64;             // characters of a GUID token
+
+// Millimetres per point, to nine decimals, as the files have always used it.
+constexpr double kMmPerPoint = 0.352777778;
+
+// A length or number: read as a 32-bit float; text that is not a number, NaN,
+// infinities and magnitudes beyond kMaxLength read as 0.
+double readNumber(const QString &value);
+// A decimal integer; 0 when the text is not one.
+int readInt(const QString &value);
+// A hexadecimal integer that fits a signed 32-bit value; 0 otherwise.
+int readHex(const QString &value);
+// A stored angle (the negative of the rotation), read as a float, negated and
+// brought into [0, 360); non-finite values read as 0.
+double readAngle(const QString &value);
+// Brings an angle into [0, 360) with the book format's tolerance.
+double normalizeAngle(double a);
+// A factor as 0..255: x * 255 rounded half up, held within int.
+int byteValue(double x);
+// Half-up rounding to int, held within int (NaN gives 0).
+int roundHalfUp(double x);
+// Font sizes read from files: at most kMaxFontSize points.
+int capFontSize(int points);
+
+// Content kind of a "type" word: 1 image, 2 text, 3 makeup, 4 clipart,
+// 5 gadget; 0 for any other text.
+int kindOfType(const QString &word);
+// The word written for a content kind; empty for kinds outside 1..5.
+QString typeOfKind(int kind);
+
+// A GUID the project reader keeps: letters, digits, "{", "}", "-", "_", at
+// most kMaxGuid characters, not empty.
+bool isPlainGuid(const QString &value);
+
+} // namespace bookxml
+
+#endif // BOOKXMLVALUES_P_H

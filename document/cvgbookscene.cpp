@@ -1,0 +1,3 @@
+#include "cvgbookscene.h"
+
+CVGBookScene::~CVGBookScene() = default;

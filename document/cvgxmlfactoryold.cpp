@@ -1,0 +1,8 @@
+#include "cvgxmlfactoryold.h"
+
+CVGXMLFactoryOld::CVGXMLFactoryOld(CVGStorage *storage)
+    : m_storage(storage)
+{
+}
+
+CVGXMLFactoryOld::~CVGXMLFactoryOld() = default;

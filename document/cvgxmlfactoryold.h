@@ -1,0 +1,81 @@
+// The book XML factory: the whole-book and page-list writers, the project and
+// fragment readers, the layout splitter, the item attribute table, the product
+// meta reader and the pool record writer. A caller makes one on its stack,
+// bound to the storage that resolves virtual paths, for one operation.
+//
+// Threads: the GUI thread (the project, fragment and meta readers and the
+// writers touch live items). Nothing here shows a message: readers return
+// false or what they read before an error, and log a line.
+#ifndef CVGXMLFACTORYOLD_H
+#define CVGXMLFACTORYOLD_H
+
+#include "cvggiproxyitem.h"
+
+#include <QList>
+#include <QString>
+
+class CVGBookScene;
+class CVGGraphicsItem;
+class CVGStorage;
+class QGraphicsItem;
+class QObject;
+
+class CVGXMLFactoryOld
+{
+public:
+    explicit CVGXMLFactoryOld(CVGStorage *storage);
+    ~CVGXMLFactoryOld();
+    CVGXMLFactoryOld(const CVGXMLFactoryOld &) = delete;
+    CVGXMLFactoryOld &operator=(const CVGXMLFactoryOld &) = delete;
+
+    // The whole-book document of the scene's live pages (not null).
+    QString serialize(CVGBookScene *scene);
+    // The page-list document of the listed pages, in list order (no null entries).
+    QString serialize(const QList<QGraphicsItem *> *pages);
+
+    // Project reader: fills `scene` (new, made by the page view) from a whole
+    // book. False on an XML error, a first element other than STAGE, or an
+    // empty style or type; the scene then gets nothing and every use counted
+    // while reading is released again.
+    bool deserialize(const QString &text, CVGBookScene *scene);
+    // Fragment reader: one page record per complete PAGE, with its content
+    // records; what was complete before an XML error.
+    QList<CVGGIProxyItem> deserialize(const QString &text);
+    // One self-contained text per complete PAGE of a layouts XML.
+    QList<QString> splitToPage(const QString &text);
+
+    // The item attribute table: one attribute of an element of kind 0 PAGE,
+    // 1 REGION, 2 IMAGE or GADGET, 3 MASK, onto a live item or a record.
+    void setValueByAttr(const QString &name, const QString &value, CVGGraphicsItem *item, int kind);
+    void setValueByAttr(const QString &name, const QString &value, CVGGIProxyItem &item, int kind);
+
+    // Product meta: limits, pages per spread, page types, permissions and
+    // makeup pages, applied to the scene as read. False for a null scene or
+    // text that is not well-formed.
+    bool deserializeMeta(const QString &text, CVGBookScene *scene);
+    bool calcLimits(CVGBookScene *scene, const QString &key, const QString &value);
+    bool calcPagesPerContainer(CVGBookScene *scene, const QString &index, const QString &count);
+    bool calcPagesTypeIndex(CVGBookScene *scene, const QString &index, const QString &type);
+    bool calcAllowOperation(CVGBookScene *scene, const QString &type, const QString &operation);
+
+    // The pool file's IMAGE element of one pool photo (a CVGItem).
+    QString serializePool(const QObject *item);
+
+    // STAGE attributes kept by the project reader.
+    QString style;
+    QString type;
+    QString version;
+
+private:
+    friend class ProjectReader;
+
+    void setItemSource(CVGGraphicsItem *item, const QString &value, bool content);
+
+    CVGStorage *m_storage;
+    CVGGraphicsItem *m_container = nullptr;
+    CVGGraphicsItem *m_page = nullptr;
+    CVGGraphicsItem *m_item = nullptr;
+    int m_regionKind = 0;
+};
+
+#endif // CVGXMLFACTORYOLD_H

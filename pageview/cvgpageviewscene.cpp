@@ -1,0 +1,433 @@
+#include "cvgpageviewscene.h"
+
+#include "pageviewlog.h"
+
+#include <document/cvgxmlfactoryold.h>
+#include <render/cvggraphicsitem.h>
+#include <storage/cvcalculator.h>
+#include <storage/cvgstorage.h>
+
+#include <QMutexLocker>
+
+#include <cmath>
+
+namespace {
+
+CVGGraphicsItem *asItem(QGraphicsItem *g)
+{
+    return dynamic_cast<CVGGraphicsItem *>(g);
+}
+
+QList<CVGGraphicsItem *> itemChildren(QGraphicsItem *parent)
+{
+    QList<CVGGraphicsItem *> out;
+    for (QGraphicsItem *g : parent->childItems()) {
+        if (CVGGraphicsItem *c = asItem(g))
+            out.append(c);
+    }
+    return out;
+}
+
+} // namespace
+
+CVGPageViewScene::CVGPageViewScene(CVGPageView *view, CVGStorage *storage, CVGMakeup *makeup)
+    : view(view)
+{
+    setItemIndexMethod(QGraphicsScene::NoIndex);
+    // page view: with a view, `storage` and `makeup` are the view's, and the
+    // editing controls (page arrangement and geometry) are made here.
+    this->storage = storage;
+    this->makeup = makeup;
+}
+
+CVGPageViewScene::~CVGPageViewScene()
+{
+    destroying = true;
+    // page view: the page-structure undo engine goes first, with its records.
+    const QList<QGraphicsItem *> hibernated = itemsHibernated;
+    itemsHibernated.clear();
+    qDeleteAll(hibernated);
+    // The Qt scene deletes the items still in it.
+}
+
+bool CVGPageViewScene::hasPageView() const
+{
+    return view != nullptr;
+}
+
+double CVGPageViewScene::rotateME() const
+{
+    // page view: its Edit-mode spread rotation (`rotateME`).
+    return 0.0;
+}
+
+void CVGPageViewScene::setRotateME(double value, bool relayout)
+{
+    // page view: CVGPageView::setRotateME(value, relayout).
+    Q_UNUSED(value)
+    Q_UNUSED(relayout)
+}
+
+void CVGPageViewScene::bindItem(CVGGraphicsItem *item)
+{
+    // page view: with a view the item gets the view's storage and painter, the
+    // loader thread as load callback (CVGPageViewThread::callLoadStatic) and,
+    // once, the connection of signalChangeItem to the view's slotChangeItem.
+    item->storage = storage;
+    item->makeup = makeup;
+}
+
+void CVGPageViewScene::setItemFromParent(CVGGraphicsItem *item)
+{
+    if (item)
+        bindItem(item);
+}
+
+CVGGraphicsItem *CVGPageViewScene::createItem(QGraphicsItem *parent)
+{
+    auto *item = new CVGGraphicsItem(gl, parent);
+    const CVGGraphicsItem *p = parent ? asItem(parent) : nullptr;
+    if (p) {
+        item->depth = p->depth + 1;
+        item->setType(p->depth == 0 ? CVGGraphicsItem::VGGI_PAGE : CVGGraphicsItem::VGGI_REGION);
+    } else {
+        item->depth = 0;
+        item->setType(CVGGraphicsItem::VGGI_CONTAINER);
+    }
+    // page view: the display mode, view scale and scale of the view's mode.
+    bindItem(item);
+    return item;
+}
+
+void CVGPageViewScene::addItem(CVGGraphicsItem *item, int depth)
+{
+    if (!item)
+        return;
+    if (depth == 0) {
+        if (item->parentItem())
+            return;
+        item->depth = 0;
+        item->setType(CVGGraphicsItem::VGGI_CONTAINER);
+        bindItem(item);
+        containers.append(item);
+        QGraphicsScene::addItem(item);
+        ++countContainers;
+        calcContainerProperties(item);
+    }
+    for (CVGGraphicsItem *child : itemChildren(item)) {
+        child->depth = depth + 1;
+        bindItem(child);
+        if (depth == 0) {
+            child->setType(CVGGraphicsItem::VGGI_PAGE);
+            child->setOrderGlobal(countPages);
+            {
+                QMutexLocker lock(&mutex);
+                pagesAll.append(child);
+            }
+            ++countPages;
+            calcContainerProperties(child);
+        } else {
+            child->setType(CVGGraphicsItem::VGGI_REGION);
+        }
+        addItem(child, depth + 1);
+    }
+}
+
+void CVGPageViewScene::calcContainerProperties(CVGGraphicsItem *item)
+{
+    if (!item)
+        return;
+    CVGGraphicsItem *spread = item->getParent(CVGGraphicsItem::VGGI_CONTAINER);
+    if (!spread)
+        return;
+    QList<CVGGraphicsItem *> live;
+    double width = 0;
+    double height = 0;
+    for (CVGGraphicsItem *c : itemChildren(spread)) {
+        if (c->stateDel != CVGGraphicsItem::VGGI_LIVE)
+            continue;
+        live.append(c);
+        width += c->rect.width();
+        height = std::max(height, c->rect.height());
+    }
+    spread->setSize(QSizeF(std::trunc(width), std::trunc(height)));
+    spread->countLive = live.size();
+    double x = 0;
+    for (int i = 0; i < live.size(); ++i) {
+        CVGGraphicsItem *c = live.at(i);
+        c->orderLocal = i;
+        // Moved off and back, so the metrics are recomputed even in place.
+        c->setPos(c->rect.topLeft() + QPointF(0.01, 0.01));
+        c->setPos(QPointF(x, 0));
+        x += c->rect.width();
+    }
+    maxContainerWidth = 0;
+    maxContainerHeight = 0;
+    int order = 0;
+    for (QGraphicsItem *g : qAsConst(containers)) {
+        CVGGraphicsItem *s = asItem(g);
+        if (!s || s->stateDel != CVGGraphicsItem::VGGI_LIVE)
+            continue;
+        s->orderLocal = order++;
+        maxContainerWidth = std::max(maxContainerWidth, s->rect.width());
+        maxContainerHeight = std::max(maxContainerHeight, s->rect.height());
+    }
+}
+
+bool CVGPageViewScene::setPagePermission(const QString &text)
+{
+    pagePermission = text;
+    return calcPagePermission();
+}
+
+bool CVGPageViewScene::calcPagePermission()
+{
+    countPages = pagesAll.size();
+    if (storage && storage->calculator())
+        storage->calculator()->setNumPages(countPages);
+    for (int i = 0; i < pagesAll.size(); ++i) {
+        CVGGraphicsItem *page = asItem(pagesAll.at(i));
+        if (!page)
+            continue;
+        page->pageType.clear();
+        page->allowDelete = page->allowMove = page->allowChangeLayout = page->allowEditLayout = false;
+        page->allowEditContent = page->allowAddAfter = page->allowAddBefore = false;
+        page->setOrderGlobal(i);
+    }
+    CVGXMLFactoryOld factory(storage);
+    const bool ok = factory.deserializeMeta(pagePermission, this);
+    if (!makeupPages.isEmpty() && !pagesAll.isEmpty()) {
+        for (QGraphicsItem *g : qAsConst(pagesAll)) {
+            if (CVGGraphicsItem *page = asItem(g))
+                applyMakeup(page);
+        }
+    }
+    for (QGraphicsItem *g : qAsConst(pagesAll)) {
+        if (CVGGraphicsItem *page = asItem(g))
+            page->lock = page->allowEditContent ? 0 : 1;
+    }
+    return ok;
+}
+
+void CVGPageViewScene::dropItem(CVGGraphicsItem *item)
+{
+    item->setScale(0.0);
+    item->setStateDel(CVGGraphicsItem::VGGI_REMOVED);
+    itemsToRemove.append(item);
+}
+
+void CVGPageViewScene::applyMakeup(CVGGraphicsItem *page)
+{
+    auto makeupChildren = [page]() {
+        QList<CVGGraphicsItem *> out;
+        for (CVGGraphicsItem *c : itemChildren(page)) {
+            if (c->kind == CVGGraphicsItem::VGGI_KIND_MAKEUP && c->stateDel != CVGGraphicsItem::VGGI_REMOVED)
+                out.append(c);
+        }
+        return out;
+    };
+    bool matched = false;
+    for (const CVGGIProxyItem &t : qAsConst(makeupPages)) {
+        if (t.typeText.compare(page->pageType, Qt::CaseInsensitive) != 0)
+            continue;
+        matched = true;
+        t.equalizePageAttr(page);
+        const QList<CVGGraphicsItem *> own = makeupChildren();
+        const int paired = std::min(own.size(), t.children.size());
+        for (int i = 0; i < paired; ++i)
+            t.children.at(i).equalize(own.at(i));
+        for (int i = paired; i < own.size(); ++i)
+            dropItem(own.at(i));
+        for (int i = paired; i < t.children.size(); ++i)
+            t.children.at(i).equalize(createItem(page));
+    }
+    if (!matched) {
+        for (CVGGraphicsItem *c : makeupChildren())
+            dropItem(c);
+    }
+}
+
+void CVGPageViewScene::deleteItem(CVGGraphicsItem *item)
+{
+    if (!item)
+        return;
+    item->delHashUseSrc();
+    item->delHashUseContent();
+    delete item;
+}
+
+void CVGPageViewScene::hibernateItem(CVGGraphicsItem *item, int depth)
+{
+    if (!item)
+        return;
+    item->hibernate();
+    if (!destroying && depth == 0 && !itemsHibernated.contains(item))
+        itemsHibernated.append(item);
+    if (!item->hashUseReleased && item->type != CVGGraphicsItem::VGGI_CONTAINER) {
+        item->hashUseReleased = true;
+        item->delHashUseSrc();
+        item->delHashUseContent();
+    }
+    for (CVGGraphicsItem *c : itemChildren(item))
+        hibernateItem(c, depth + 1);
+}
+
+void CVGPageViewScene::unhibernateItem(CVGGraphicsItem *item, QGraphicsItem *parent, int depth)
+{
+    if (!item)
+        return;
+    item->unhibernate(parent);
+    if (!destroying && depth == 0)
+        itemsHibernated.removeAll(item);
+    if (item->hashUseReleased && item->type != CVGGraphicsItem::VGGI_CONTAINER) {
+        item->hashUseReleased = false;
+        item->addHashUseSrc();
+        item->addHashUseContent();
+    }
+    for (CVGGraphicsItem *c : itemChildren(item))
+        unhibernateItem(c, item, depth + 1);
+}
+
+void CVGPageViewScene::finallyDeleteItem(CVGGraphicsItem *item)
+{
+    if (item && !destroying)
+        itemsHibernated.removeAll(item);
+}
+
+void CVGPageViewScene::reorganizePages(QList<QGraphicsItem *> pages)
+{
+    // Live pages per spread before the change: the refill keeps them.
+    QHash<QGraphicsItem *, int> liveBefore;
+    for (QGraphicsItem *g : qAsConst(containers)) {
+        if (CVGGraphicsItem *s = asItem(g))
+            liveBefore.insert(s, s->countLive);
+    }
+
+    QList<CVGGraphicsItem *> removedPages;
+    for (QGraphicsItem *g : qAsConst(pagesAll)) {
+        CVGGraphicsItem *p = asItem(g);
+        if (p && !pages.contains(g)) {
+            p->setStateDel(CVGGraphicsItem::VGGI_REMOVING);
+            removedPages.append(p);
+        }
+    }
+
+    QList<CVGGraphicsItem *> removedSpreads;
+    for (QGraphicsItem *g : qAsConst(containers)) {
+        CVGGraphicsItem *s = asItem(g);
+        if (!s)
+            continue;
+        bool allRemoving = true;
+        for (CVGGraphicsItem *c : itemChildren(s))
+            allRemoving = allRemoving && c->stateDel == CVGGraphicsItem::VGGI_REMOVING;
+        if (!allRemoving)
+            continue;
+        s->setStateDel(CVGGraphicsItem::VGGI_REMOVING);
+        removedSpreads.append(s);
+        // Its pages leave with it.
+        for (CVGGraphicsItem *c : itemChildren(s))
+            removedPages.removeAll(c);
+    }
+    for (CVGGraphicsItem *s : qAsConst(removedSpreads)) {
+        // The view's layout pass animates the fly-out.
+        s->layoutScale = 0.0;
+        s->notifyMetricEnd = true;
+    }
+
+    for (CVGGraphicsItem *p : qAsConst(removedPages)) {
+        CVGGraphicsItem *spread = p->getParent();
+        const QPointF topLeft = spread ? spread->rect.topLeft() + p->rect.topLeft() : p->rect.topLeft();
+        p->setParentItem(nullptr);
+        p->setPos(topLeft);
+        p->layoutScale = 0.0;
+        p->notifyMetricEnd = true;
+        if (p->setAnimMetricValues(topLeft, topLeft, p->scale, 0.0, p->scaleView, p->scaleView, false))
+            p->startAnimMetric();
+    }
+
+    for (QGraphicsItem *g : qAsConst(pages))
+        g->setParentItem(nullptr);
+
+    int next = 0;
+    for (QGraphicsItem *g : qAsConst(containers)) {
+        CVGGraphicsItem *s = asItem(g);
+        if (!s || s->stateDel != CVGGraphicsItem::VGGI_LIVE)
+            continue;
+        const int k = liveBefore.value(s);
+        for (int i = 0; i < k && next < pages.size(); ++i)
+            pages.at(next++)->setParentItem(s);
+    }
+
+    const QList<QGraphicsItem *> spreads = containers;
+    for (QGraphicsItem *g : spreads) {
+        CVGGraphicsItem *s = asItem(g);
+        if (!s || s->stateDel != CVGGraphicsItem::VGGI_LIVE)
+            continue;
+        if (s->childItems().isEmpty()) {
+            containers.removeAll(s);
+            dropItem(s);
+        }
+        calcContainerProperties(s);
+    }
+
+    {
+        QMutexLocker lock(&mutex);
+        pagesAll = pages;
+        containersIter = 0;
+        pagesIter = 0;
+    }
+    countContainers = containers.size() - removedSpreads.size();
+    countPages = pagesAll.size();
+    if (storage && storage->calculator())
+        storage->calculator()->setNumPages(countPages);
+    calcPagePermission();
+    // page view: relayout after a change of the spread list (reason 7).
+}
+
+CVGGraphicsItem *CVGPageViewScene::getContainerFromIterLoop()
+{
+    if (containersIter >= containers.size())
+        containersIter = 0;
+    if (containers.isEmpty())
+        return nullptr;
+    return asItem(containers.at(containersIter++));
+}
+
+CVGGraphicsItem *CVGPageViewScene::getPageFromIterLoop()
+{
+    QMutexLocker lock(&mutex);
+    if (pagesIter >= pagesAll.size())
+        pagesIter = 0;
+    if (pagesAll.isEmpty())
+        return nullptr;
+    return asItem(pagesAll.at(pagesIter++));
+}
+
+CVGGraphicsItem *CVGPageViewScene::getPageSelectedFromIterLoop()
+{
+    if (pagesSelectedIter >= pagesSelected.size())
+        pagesSelectedIter = 0;
+    if (pagesSelected.isEmpty())
+        return nullptr;
+    return asItem(pagesSelected.at(pagesSelectedIter++));
+}
+
+void CVGPageViewScene::clearPagesSelected()
+{
+    pagesSelected.clear();
+    pagesSelectedIter = 0;
+}
+
+void CVGPageViewScene::setIterFromItem(CVGGraphicsItem *item)
+{
+    if (!item)
+        return;
+    if (item->type == CVGGraphicsItem::VGGI_PAGE) {
+        QMutexLocker lock(&mutex);
+        const int i = pagesAll.indexOf(item);
+        pagesIter = i < 0 ? pagesAll.size() : i;
+    } else if (item->type == CVGGraphicsItem::VGGI_CONTAINER) {
+        const int i = containers.indexOf(item);
+        containersIter = i < 0 ? containers.size() : i;
+    }
+}

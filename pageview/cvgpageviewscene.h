@@ -1,0 +1,113 @@
+// The open book: one graphics scene of spreads, pages and content items, with
+// the spread and page lists in book order, the items waiting for removal or
+// kept for undo, the product limits and page permissions.
+//
+// This is the scene's data side; it works without a page view (a null view
+// and a null CVGGL), which is how the book XML readers fill it before the page
+// view shows it. What needs the view (display modes and scales of new items,
+// the loader callback, the change-notice connection, relayout, the editing
+// controls, the event overrides and the selection rectangle) is the page
+// view's, marked "page view" below and in the source.
+//
+// Threads: GUI thread, except getPageFromIterLoop, which the page loader
+// thread calls. `mutex` guards `pagesAll` and `pagesIter` only: the GUI thread
+// changes those two under it; every other list changes only while the loader
+// is stopped or waits in the view's synchronisation.
+#ifndef CVGPAGEVIEWSCENE_H
+#define CVGPAGEVIEWSCENE_H
+
+#include <document/cvgbookscene.h>
+
+#include <QGraphicsScene>
+#include <QList>
+#include <QMutex>
+#include <QString>
+
+class CVGGL;
+class CVGGraphicsItem;
+class CVGMakeup;
+class CVGPageView;
+
+class CVGPageViewScene : public QGraphicsScene, public CVGBookScene
+{
+    Q_OBJECT
+
+public:
+    // `view` may be null: the scene then hands its own storage and painter to
+    // its items.
+    explicit CVGPageViewScene(CVGPageView *view, CVGStorage *storage = nullptr, CVGMakeup *makeup = nullptr);
+    ~CVGPageViewScene() override;
+
+    // A new item under `parent` (spread without one, page under a spread,
+    // content item under a page), bound to the view.
+    CVGGraphicsItem *createItem(QGraphicsItem *parent) override;
+    // Enters a parentless spread with everything under it into the lists
+    // (depth 0); calls itself for deeper levels.
+    void addItem(CVGGraphicsItem *item, int depth) override;
+    using QGraphicsScene::addItem;
+    // Binds an existing item to the view (storage, painter, loader, notices).
+    void setItemFromParent(CVGGraphicsItem *item);
+    // Sizes the spread holding `item` from its live pages, lays them side by
+    // side, and recomputes the largest spread size.
+    void calcContainerProperties(CVGGraphicsItem *item);
+
+    // Keeps the product meta text and applies it (calcPagePermission).
+    bool setPagePermission(const QString &text);
+    // Renumbers the pages, re-applies the product meta and its makeup
+    // templates and sets the page locks; the meta reader's result.
+    bool calcPagePermission();
+
+    // Releases the item's book-use counts and deletes it.
+    void deleteItem(CVGGraphicsItem *item);
+    // Out of use for undo (textures, text and counts released) and back.
+    void hibernateItem(CVGGraphicsItem *item, int depth);
+    void unhibernateItem(CVGGraphicsItem *item, QGraphicsItem *parent, int depth);
+    // A hibernated item was destroyed: forget it.
+    void finallyDeleteItem(CVGGraphicsItem *item);
+    // Applies a new page order: pages left out fly out, spreads refill in order.
+    void reorganizePages(QList<QGraphicsItem *> pages);
+
+    // Round-robin walks; only getPageFromIterLoop takes `mutex` (loader thread).
+    CVGGraphicsItem *getContainerFromIterLoop();
+    CVGGraphicsItem *getPageFromIterLoop();
+    CVGGraphicsItem *getPageSelectedFromIterLoop();
+    void clearPagesSelected();
+    void setIterFromItem(CVGGraphicsItem *item);
+
+    bool hasPageView() const override;
+    double rotateME() const override;
+    void setRotateME(double value, bool relayout) override;
+
+    QMutex mutex;
+    CVGPageView *view;
+    CVGGL *gl = nullptr;                        // handed in by the view when it binds the scene
+    CVGMakeup *makeup = nullptr;
+    // `containers`, `pagesAll`, `storage`, the limits and `makeupPages` are
+    // the book's (CVGBookScene).
+    QList<QGraphicsItem *> pagesSelected;       // pages of the spread shown in Edit mode
+    QList<QGraphicsItem *> itemsToRemove;       // deletion state 2, waiting for the GUI thread
+    QList<QGraphicsItem *> itemsHibernated;     // out of the scene, kept for undo; owned
+    QList<QGraphicsItem *> dropCandidates;
+    CVGGraphicsItem *editedContainer = nullptr;
+    CVGGraphicsItem *focusContainer = nullptr;
+    CVGGraphicsItem *clickedContainer = nullptr;
+    CVGGraphicsItem *clickedPage = nullptr;
+    CVGGraphicsItem *clickedItem = nullptr;
+    // Round-robin positions as list indices (size() is the end).
+    int containersIter = 0;
+    int pagesIter = 0;                          // under `mutex`
+    int pagesSelectedIter = 0;
+    int countContainers = 0;                    // spreads not being removed
+    int countPages = 0;
+    double maxContainerWidth = 0;               // of the live spreads, millimetres
+    double maxContainerHeight = 0;
+    QString pagePermission;                     // the product meta text
+    bool destroying = false;
+
+private:
+    void bindItem(CVGGraphicsItem *item);
+    void dropItem(CVGGraphicsItem *item);
+    void applyMakeup(CVGGraphicsItem *page);
+};
+
+#endif // CVGPAGEVIEWSCENE_H

@@ -1,0 +1,3 @@
+#include "pageviewlog.h"
+
+Q_LOGGING_CATEGORY(lcPageView, "editor.pageview")
