@@ -1,0 +1,500 @@
+// CVGGraphicsItem: the loader pass (loader thread) and its hand-over to the
+// GUI thread.
+//
+// The loader copies paths and states under m_lock, decodes without it, and
+// writes the new state back only when no setSource came in between (the
+// picture's generation). What a decode means for painting goes into a record
+// that slotApplyLoaded applies on the GUI thread.
+#include "cvggraphicsitem.h"
+
+#include "cvggipreview.h"
+#include "cvgtexture.h"
+#include "glentries_p.h"
+
+#include "storage/cvgstorage.h"
+
+#include <QMutexLocker>
+#include <QThread>
+
+namespace {
+
+bool onThreadOf(const QObject *object)
+{
+    return QThread::currentThread() == object->thread();
+}
+
+} // namespace
+
+void CVGGraphicsItem::setLoadCallback(void *context, LoadCallback function)
+{
+    if (!context && !function)
+        return;
+    std::lock_guard<std::mutex> lock(m_lock);
+    loadCallbackContext = context;
+    loadCallback = function;
+}
+
+bool CVGGraphicsItem::loadCallbackCall()
+{
+    LoadCallback function;
+    void *context;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        function = loadCallback;
+        context = loadCallbackContext;
+    }
+    return function ? function(context, this) : true;
+}
+
+void CVGGraphicsItem::check()
+{
+    int need;
+    bool hasPreview;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        need = modeNeed;
+        hasPreview = m_hasPreview;
+    }
+    if (need == VGGI_MODE_EDIT) {
+        loadTextures(0);
+    } else if (need == VGGI_MODE_OVERVIEW) {
+        if (hasPreview) {
+            clearTextures();
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_zeroFadePreview = true;
+        }
+        if (!loadPreview())
+            loadTextures(0);
+        postApply();
+    }
+}
+
+bool CVGGraphicsItem::anyWaiting() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return stateSrc == VGGI_LOAD_WAITING || stateContent == VGGI_LOAD_WAITING || stateText == 3;
+}
+
+bool CVGGraphicsItem::loadTextures(int callDepth)
+{
+    bool changed = false;
+    bool waiting = false;
+    if (!loadPictureStep(false, &changed, &waiting))
+        return false;
+    if (!loadPictureStep(true, &changed, &waiting))
+        return false;
+    loadTextStep(&changed, &waiting);
+
+    for (QGraphicsItem *child : childItems()) {
+        auto *c = dynamic_cast<CVGGraphicsItem *>(child);
+        if (!c)
+            continue;
+        if (!c->loadTextures(callDepth + 1))
+            return false;
+        if (c->anyWaiting())
+            waiting = true;
+    }
+    if (waiting) {
+        postApply();
+        return true;
+    }
+    bool report;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        report = !texturesReported || changed || (callDepth == 0 && !m_hasPreview);
+        texturesReported = true;
+    }
+    if (report)
+        reportLoaded();
+    else
+        postApply();
+    return true;
+}
+
+bool CVGGraphicsItem::loadPictureStep(bool content, bool *changed, bool *waiting)
+{
+    Picture &picture = content ? m_content : m_src;
+    int state;
+    bool reload;
+    quint64 generation;
+    QString web;
+    CVGTexture *texture;
+    CVGStorage *s;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        state = content ? stateContent : stateSrc;
+        reload = content ? contentChanged : srcChanged;
+        generation = picture.generation;
+        web = content ? srcContentWebName : srcWebName;
+        texture = content ? textureContent : textureSrc;
+        s = storage;
+    }
+    const bool holds = texture && texture->loaded;
+    const bool handled = reload
+        || ((state == VGGI_LOAD_PENDING || state == VGGI_LOAD_WAITING || state == VGGI_LOAD_DONE) && !holds);
+    if (!handled)
+        return true;
+
+    auto clearReload = [&]() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (picture.generation == generation)
+            (content ? contentChanged : srcChanged) = false;
+    };
+
+    if (state == VGGI_LOAD_WAITING) {
+        if (!s || web.isEmpty() || !s->fileExists(web)) {
+            *waiting = true;
+            return true;
+        }
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (picture.generation == generation)
+            (content ? stateContent : stateSrc) = VGGI_LOAD_PENDING;
+        state = VGGI_LOAD_PENDING;
+    }
+    if (state == VGGI_LOAD_NONE) {
+        releasePicture(content);
+        clearReload();
+        *changed = true;
+        return true;
+    }
+    if (!loadCallbackCall())
+        return false;
+    loadPicture(content);
+    int now;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        now = content ? stateContent : stateSrc;
+    }
+    if (now == VGGI_LOAD_WAITING) {
+        *waiting = true;
+        return true;
+    }
+    clearReload();
+    *changed = true;
+    return true;
+}
+
+bool CVGGraphicsItem::loadTexture()
+{
+    return loadPicture(false);
+}
+
+bool CVGGraphicsItem::loadTextureContent()
+{
+    return loadPicture(true);
+}
+
+bool CVGGraphicsItem::loadPicture(bool content)
+{
+    Picture &picture = content ? m_content : m_src;
+    int state;
+    quint64 generation;
+    QString decode, web;
+    bool style, fromStorage;
+    CVGStorage *s;
+    CVGTexture *texture;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        state = content ? stateContent : stateSrc;
+        generation = picture.generation;
+        decode = content ? srcContentDecode : srcDecode;
+        web = content ? srcContentWebName : srcWebName;
+        style = content ? styleContent : styleSource;
+        fromStorage = picture.storage;
+        s = storage;
+        texture = content ? textureContent : textureSrc;
+    }
+    if (state == VGGI_LOAD_NONE)
+        return false;
+    if (!texture) {
+        if (onThreadOf(this))
+            slotMakeTextures();
+        else
+            QMetaObject::invokeMethod(this, "slotMakeTextures", Qt::BlockingQueuedConnection);
+        std::lock_guard<std::mutex> lock(m_lock);
+        texture = content ? textureContent : textureSrc;
+    }
+    if (!texture)
+        return true;
+
+    int newState = VGGI_LOAD_FAILED;
+    TexInfo info;
+    auto decodeFrom = [&](const QString &file) {
+        // Page items decode at most 1024 pixels a side, in up to 4 halvings.
+        newState = texture->loadFromFile(file, 1024, 4) ? VGGI_LOAD_DONE : VGGI_LOAD_FAILED;
+        QMutexLocker texLock(&texture->mutex);
+        info.decoded = true;
+        info.loaded = texture->loaded;
+        info.scaleX = texture->scaleX;
+        info.scaleY = texture->scaleY;
+        info.srcWidth = texture->srcWidth;
+        info.srcHeight = texture->srcHeight;
+        info.hasAlpha = texture->hasAlpha;
+        info.alphaRect = texture->alphaRect;
+    };
+    if (!style && !fromStorage) {
+        decodeFrom(decode);
+    } else if (s && s->fileExists(decode)) {
+        decodeFrom(decode);
+    } else if (s && !web.isEmpty() && s->fileExists(web)) {
+        decodeFrom(web);
+    } else if (s) {
+        if (fromStorage)
+            s->getRemoteFile(decode, web);
+        else
+            s->getWebStyleElement(decode, web);
+        newState = VGGI_LOAD_WAITING;
+    }
+
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (picture.generation != generation)
+            return true;  // a new path came in: its own pass loads it
+        (content ? stateContent : stateSrc) = newState;
+        if (info.decoded) {
+            picture.result = info;
+            picture.resultGeneration = generation;
+            picture.resultReady = true;
+        }
+    }
+    if (info.decoded)
+        postApply();
+    return true;
+}
+
+void CVGGraphicsItem::loadTextStep(bool *changed, bool *waiting)
+{
+    if (!text.isDirty())
+        return;
+    int state;
+    QString fontFile, cacheFile;
+    CVGStorage *s;
+    bool fromStorage;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        state = stateText;
+        fontFile = text.fontFile;
+        cacheFile = text.fontCacheFile;
+        s = storage;
+        fromStorage = storageSource;
+    }
+    if (state == 0) {
+        text.release();
+        return;
+    }
+    if (!s)
+        return;
+    if (state == 3) {
+        if (!cacheFile.isEmpty() && s->fileExists(cacheFile)) {
+            text.fromCache = true;
+            text.create();
+            std::lock_guard<std::mutex> lock(m_lock);
+            stateText = 1;
+            *changed = true;
+        } else {
+            *waiting = true;
+        }
+        return;
+    }
+    if (!fontFile.isEmpty() && s->fileExists(fontFile)) {
+        text.fromCache = false;
+        text.create();
+        *changed = true;
+    } else if (!cacheFile.isEmpty() && s->fileExists(cacheFile)) {
+        // An empty cache file is a download that failed for good.
+        if (s->fileSize(cacheFile) > 0) {
+            text.fromCache = true;
+            text.create();
+            *changed = true;
+        }
+    } else if (!fontFile.isEmpty()) {
+        if (fromStorage)
+            s->getRemoteFile(fontFile, cacheFile);
+        else
+            s->getWebStyleElement(fontFile, cacheFile);
+        text.fromCache = true;
+        std::lock_guard<std::mutex> lock(m_lock);
+        stateText = 3;
+        *waiting = true;
+    }
+}
+
+void CVGGraphicsItem::releasePicture(bool content)
+{
+    Picture &picture = content ? m_content : m_src;
+    CVGTexture *texture;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        texture = content ? textureContent : textureSrc;
+    }
+    if (texture && (texture->loaded || texture->colorPending || texture->colorUploaded))
+        texture->release();
+    const bool gui = onThreadOf(this);
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        texturesReported = false;
+        int &state = content ? stateContent : stateSrc;
+        if (state == VGGI_LOAD_DONE)
+            state = VGGI_LOAD_PENDING;
+        if (!gui) {
+            picture.result = TexInfo();
+            picture.resultGeneration = picture.generation;
+            picture.resultReady = true;
+        }
+    }
+    if (gui)
+        picture.applied = TexInfo();
+    else
+        postApply();
+}
+
+void CVGGraphicsItem::clearTextures(int callDepth)
+{
+    releasePicture(false);
+    releasePicture(true);
+    text.release();
+    for (QGraphicsItem *child : childItems())
+        if (auto *c = dynamic_cast<CVGGraphicsItem *>(child))
+            c->clearTextures(callDepth + 1);
+}
+
+void CVGGraphicsItem::reportLoaded()
+{
+    if (onThreadOf(this))
+        slotLoadTextures();
+    else
+        emit signalLoadTextures();
+}
+
+void CVGGraphicsItem::postApply()
+{
+    if (onThreadOf(this)) {
+        slotApplyLoaded();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_applyPosted)
+            return;
+        m_applyPosted = true;
+    }
+    // Queued to the item: dropped with it when it goes first.
+    QMetaObject::invokeMethod(this, "slotApplyLoaded", Qt::QueuedConnection);
+}
+
+void CVGGraphicsItem::postChangeItem(int code)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_pendingCodes.append(code);
+    }
+    postApply();
+}
+
+void CVGGraphicsItem::applyPicture(bool content)
+{
+    Picture &picture = content ? m_content : m_src;
+    TexInfo info;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!picture.resultReady)
+            return;
+        picture.resultReady = false;
+        if (picture.resultGeneration != picture.generation)
+            return;
+        info = picture.result;
+    }
+    picture.applied = info;
+    if (!info.decoded)
+        return;
+    if (!content) {
+        if (info.loaded) {
+            updateTextureVertexes(textureVertexes);
+            srcWidth = info.srcWidth;
+            srcHeight = info.srcHeight;
+            setRectClipRaw(info.hasAlpha ? info.alphaRect : QRectF(0, 0, 1, 1));
+        }
+    } else {
+        srcContentWidth = info.srcWidth;
+        srcContentHeight = info.srcHeight;
+        m_contentValid = false;
+        updateMetrics();
+    }
+    update();
+}
+
+void CVGGraphicsItem::slotApplyLoaded()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_applyPosted = false;
+    }
+    applyPicture(false);
+    applyPicture(true);
+
+    bool zeroFade, previewRead;
+    QImage image;
+    QString path;
+    QList<int> codes;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        zeroFade = m_zeroFadePreview;
+        m_zeroFadePreview = false;
+        previewRead = m_readPreviewReady;
+        m_readPreviewReady = false;
+        image = m_readPreview;
+        m_readPreview = QImage();
+        path = m_readPreviewPath;
+        codes.swap(m_pendingCodes);
+    }
+    if (zeroFade)
+        fadePreview = 0.0;
+    if (previewRead) {
+        auto *made = new CVGGIPreview(this, sizePreview, path);
+        made->image = image;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            delete preview;
+            preview = made;
+            m_hasPreview = !image.isNull();
+        }
+        update();
+    }
+    for (int code : codes)
+        emit signalChangeItem(this, code);
+}
+
+void CVGGraphicsItem::slotLoadTextures()
+{
+    slotApplyLoaded();
+    if (type == VGGI_PAGE) {
+        if (!preview || preview->image.isNull()) {
+            int need;
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                need = modeNeed;
+            }
+            paintToPreview(sizePreview, need == VGGI_MODE_OVERVIEW, 1.0, 0);
+            if (preview && !preview->image.isNull())
+                emit signalChangeItem(this, VGGI_CC_PREVIEW_READY);
+        }
+        emit signalChangeItem(this, VGGI_CC_TEXTURES_LOADED);
+    }
+    update();
+}
+
+void CVGGraphicsItem::slotDelTextures(quint32 colourName, quint32 alphaName)
+{
+    if (!gl)
+        return;
+    VGGLContextRestorer restore;
+    if (!gl->makeCurrent())
+        return;
+    for (GLuint name : {GLuint(colourName), GLuint(alphaName)})
+        if (name)
+            glDeleteTextures(1, &name);
+    update();
+}
