@@ -10,7 +10,7 @@ PKGS=(
   libquazip1-qt5-dev libfreetype-dev libpng-dev zlib1g-dev libgl1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core fonts-liberation2
-  libjpeg-turbo-progs pngcheck jpeginfo python3 python3-pil python3-numpy python3-fonttools
+  libjpeg-turbo-progs pngcheck jpeginfo libxml2-utils python3 python3-pil python3-numpy python3-fonttools
   imagemagick unzip zip xdotool openssl
   clang libclang-rt-14-dev
   libturbojpeg0-dev libopencv-dev

@@ -227,7 +227,7 @@ bool sameBookButSrc(const QString &xml, const QByteArray &packed, QStringList *s
     if (!writeAll(a, xml.toUtf8()) || !writeAll(b, projectfile::decodeProject(packed).toUtf8()))
         return false;
     QByteArray out;
-    const int rc = runTool(QStringLiteral(PB_PYTHON3), {QStringLiteral(PB_SOURCE_DIR "/tests/packer/compare_book.py"), a, b}, &out);
+    const int rc = runTool(QStringLiteral(PB_PYTHON3), {QStringLiteral(PB_SOURCE_DIR "/tests/tools/compare_book.py"), a, b}, &out);
     for (const QString &line : QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts)) {
         const QStringList parts = line.split('\t');
         if (parts.size() == 3 && parts.at(0) == QLatin1String("src")) {

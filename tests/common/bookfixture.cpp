@@ -1,0 +1,133 @@
+#include "bookfixture.h"
+
+#include <imagelib/cdct.h>
+#include <imagelib/cdctmip.h>
+#include <imagelib/vgstream.h>
+#include <storage/cvgstorage.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace bookfixture {
+
+namespace {
+
+bool run(const QStringList &args, QByteArray *out)
+{
+    QProcess p;
+    p.start(QStringLiteral(PB_PYTHON3), QStringList{generatorPath()} + args);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        qWarning("book fixture: %s", p.readAllStandardError().constData());
+        return false;
+    }
+    *out = p.readAllStandardOutput().trimmed();
+    return true;
+}
+
+// Wraps a JPEG as the page view does when a photo is dropped: the JPEG's own
+// bytes at full size and one level of 1024 pixels.
+bool storePhoto(const QString &jpeg, const QString &target)
+{
+    QtStdFileInput in;
+    if (in.Open(jpeg) != 0)
+        return false;
+    QtStdFileOutput out;
+    if (out.Open(target) != 0)
+        return false;
+    const QByteArray key = QCryptographicHash::hash(jpeg.toUtf8(), QCryptographicHash::Md5).toHex().toUpper();
+    const QByteArray meta = "src=\"" + jpeg.toUtf8() + "\" hashUse=\"" + key + "\"";
+    CCDCTData texts;
+    texts.str_1(meta.constData());
+    int w = 0, h = 0;
+    _VG_IM_COLOR layout = VG_IM_NONE;
+    return convertStreamJpegToStreamCDCTMIP(&in, w, h, layout, &out, &texts, 98, 1024, 1024, 1, 1, true);
+}
+
+struct Env
+{
+    Env()
+    {
+        style = makeStyle(root.path());
+        products = root.path() + QStringLiteral("/products");
+        book = root.path() + QStringLiteral("/project");
+        QDir().mkpath(book);
+        storage.addPathInEncoder(QStringLiteral("products_root:\\\\"), products);
+        storage.addPathInEncoder(QStringLiteral("style:\\\\"), style);
+        storage.addPathInEncoder(QStringLiteral("book:\\\\"), book);
+    }
+
+    QTemporaryDir root;
+    CVGStorage storage;
+    QString style;
+    QString products;
+    QString book;
+};
+
+Env &env()
+{
+    static Env e;
+    return e;
+}
+
+} // namespace
+
+CVGStorage &storage()
+{
+    return env().storage;
+}
+
+QString productsFolder()
+{
+    return env().products;
+}
+
+QString styleFolder()
+{
+    return env().style;
+}
+
+QString bookFolder()
+{
+    return env().book;
+}
+
+QString generatorPath()
+{
+    return QStringLiteral(PB_SOURCE_DIR "/tests/tools/book_fixture.py");
+}
+
+QString makeStyle(const QString &root)
+{
+    QByteArray out;
+    if (!run({QStringLiteral("style"), root}, &out))
+        return QString();
+    return QString::fromUtf8(out);
+}
+
+QString makeBook(const QString &folder, int spreads, bool hostile, bool photos)
+{
+    QStringList args{QStringLiteral("book"), folder, QStringLiteral("--spreads"), QString::number(spreads)};
+    if (hostile)
+        args << QStringLiteral("--hostile");
+    if (!photos)
+        args << QStringLiteral("--no-photos");
+    QByteArray out;
+    if (!run(args, &out))
+        return QString();
+    if (photos) {
+        const QDir sources(folder + QStringLiteral("/sources"));
+        for (const QString &name : sources.entryList({QStringLiteral("*.jpg")}, QDir::Files)) {
+            if (!storePhoto(sources.filePath(name), folder + QLatin1Char('/') + name.chopped(4)))
+                return QString();
+        }
+    }
+    QFile f(folder + QStringLiteral("/book.xml"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(f.readAll());
+}
+
+} // namespace bookfixture
