@@ -18,38 +18,6 @@ using namespace bookxml;
 
 namespace {
 
-int alignOf(const QString &value)
-{
-    if (value.compare(QLatin1String("center"), Qt::CaseInsensitive) == 0)
-        return 132;
-    if (value.compare(QLatin1String("right"), Qt::CaseInsensitive) == 0)
-        return 2;
-    return 1;  // "left", absent or anything else
-}
-
-// The text colour with one component replaced (PARAM "screen_text_R" and kin).
-quint32 withComponent(quint32 rgb, const QString &name, int value)
-{
-    const quint32 v = quint32(value) & 0xFF;
-    switch (name.at(name.size() - 1).unicode()) {
-    case 'R': return (rgb & 0x00FFFF) | (v << 16);
-    case 'G': return (rgb & 0xFF00FF) | (v << 8);
-    default: return (rgb & 0xFFFF00) | v;
-    }
-}
-
-bool isColourParam(const QString &name)
-{
-    return name == QLatin1String("screen_text_R") || name == QLatin1String("screen_text_G")
-        || name == QLatin1String("screen_text_B");
-}
-
-const QString &defaultGadgetFont()
-{
-    static const QString font = QStringLiteral("style:\\../../shared/fonts/arial.ttf");
-    return font;
-}
-
 // A real read from a file: 0 for text that is not a finite number.
 double readReal(const QString &value)
 {
@@ -195,16 +163,7 @@ protected:
             font.replace(QLatin1Char('\\'), QLatin1Char('/'));
             t->storageSource = true;
         }
-        int size;
-        const QString sizePt = attr("size_pt");
-        if (sizePt.isEmpty()) {
-            int v = int(readInt(attr("size")) * kMmPerPoint);
-            if (f.m_page->dpi == 300)
-                v = v < 16 ? int(v * 0.8) : int(v * 0.75);
-            size = v;
-        } else {
-            size = readInt(sizePt);
-        }
+        const int size = textSizePoints(attr("size_pt"), attr("size"), f.m_page->dpi);
         t->setFontText(font, nullptr);
         t->setFontSize(capFontSize(size));
         t->setSourceText(content);
