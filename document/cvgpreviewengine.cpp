@@ -153,6 +153,8 @@ bool CVGPreviewEngine::callLoadStatic(void *engine, CVGPRProxyItem *item)
 
 bool CVGPreviewEngine::callLoad(CVGPRProxyItem *)
 {
+    if (hooks && hooks->loadAsked)
+        hooks->loadAsked();
     if (!breakFlag)
         QThread::msleep(unsigned(qMax(0, sleepLoad.load())));
     return !breakFlag;

@@ -13,6 +13,8 @@ struct CVGPreviewEngineHooks
     // addSource or startThread: a worker that decided to end is still running;
     // the caller waits for it to end before starting it again.
     std::function<void()> waitingForEnd;
+    // Worker: the load callback is asked, before its pause.
+    std::function<void()> loadAsked;
 };
 
 #endif // CVGPREVIEWENGINE_P_H

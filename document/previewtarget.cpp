@@ -3,6 +3,7 @@
 #include <storage/cvgstorage.h>
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace previewtarget {
 
@@ -11,7 +12,9 @@ QString decodePreviewPath(CVGStorage *storage, const QString &previewFile)
     if (!storage || previewFile.contains(QLatin1String("..")))
         return QString();
     const QString decoded = storage->pathDecode(previewFile);
-    if (!QDir::isAbsolutePath(decoded))
+    // A picture needs a file name: a folder (an existing one, or a path that
+    // ends in "/") is never a target.
+    if (!QDir::isAbsolutePath(decoded) || decoded.endsWith(QLatin1Char('/')) || QFileInfo(decoded).isDir())
         return QString();
     const QString path = QDir::cleanPath(decoded);
     static const char *const kTags[] = {"web_cache:\\\\", "temp:\\\\", "book:\\\\", "pages:\\\\"};

@@ -8,9 +8,10 @@ class CVGStorage;
 
 namespace previewtarget {
 
-// The decoded, cleaned absolute path of `previewFile` when it lies inside the
-// decoded folder of "web_cache:\\", "temp:\\", "book:\\" or "pages:\\" and
-// holds no ".."; empty otherwise. Any thread: it only decodes paths.
+// The decoded, cleaned absolute path of `previewFile` when it names a file
+// (not a folder) inside the decoded folder of "web_cache:\\", "temp:\\",
+// "book:\\" or "pages:\\" and holds no ".."; empty otherwise. Any thread:
+// it only decodes paths.
 QString decodePreviewPath(CVGStorage *storage, const QString &previewFile);
 
 } // namespace previewtarget
