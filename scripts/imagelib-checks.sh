@@ -13,7 +13,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 echo "== image library tests at the lower vector levels"
 for level in none sse2; do
   PB_SIMD=$level build/tests/imagelib_tests --gtest_brief=1 \
-    --gtest_filter='JpegDecoderKernels*:JpegDecoderSimd*:JpegDecoderDcOnly*:JpegDecoderSkip*:JpegDecoderCorpus*:JpegEncoderSimd*:JpegEncoderRoundTrip*:Resize*'
+    --gtest_filter='JpegDecoderKernels*:JpegDecoderSimd*:JpegDecoderDcOnly*:JpegDecoderSkip*:JpegDecoderCorpus*:JpegDecoderReduced*:JpegDecoderDamage*:JpegEncoderSimd*:JpegEncoderRoundTrip*:Resize*'
 done
 
 echo "== image library tests under ASan + UBSan"

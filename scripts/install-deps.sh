@@ -14,11 +14,13 @@ PKGS=(
   imagemagick unzip zip xdotool openssl
   clang libclang-rt-14-dev
   libturbojpeg0-dev libopencv-dev
+  plasma-workspace-wallpapers
 )
-# Photographs and peer programs the benchmarks run against (the peer libraries
-# above are needed to build them).
+# Peer programs the benchmarks run against (the peer libraries above are
+# needed to build them; the photographs are above, the decoder tests use
+# them too).
 if [ "${1:-}" = "--bench" ]; then
-  PKGS+=(plasma-workspace-wallpapers libvips-tools)
+  PKGS+=(libvips-tools)
 fi
 
 missing=()

@@ -12,6 +12,17 @@ namespace {
 
 using jpegtables::kZigzagToNatural;
 
+// Zero bits in place of the missing ones, counted (see HuffBits::pad).
+void padOut(HuffBits &st)
+{
+    if (st.nbits < st.pad) {
+        st.overrun = 1;
+        st.pad = st.nbits;
+    }
+    st.pad += 64 - st.nbits;
+    st.nbits = 64;
+}
+
 // Tops up the accumulator to more than 56 bits. Stops consuming at a marker
 // (which it records and steps over) and at the end of data; from then on the
 // missing bits read as zeros.
@@ -19,7 +30,7 @@ void fill(CBitStreamInput &in, HuffBits &st)
 {
     while (st.nbits <= 56) {
         if (st.marker) {
-            st.nbits = 64;
+            padOut(st);
             return;
         }
         int pos = in.m_pos;
@@ -48,7 +59,8 @@ void fill(CBitStreamInput &in, HuffBits &st)
         }
         if (avail <= 0) {
             if (in.FillBuffer(0) != JPEG_ERR_NONE || in.m_pos >= in.m_len) {
-                st.nbits = 64;  // end of data
+                st.eod = 1;
+                padOut(st);
                 return;
             }
             continue;
@@ -62,7 +74,8 @@ void fill(CBitStreamInput &in, HuffBits &st)
         }
         if (avail < 2) {
             if (in.FillBuffer(2) != JPEG_ERR_NONE || in.m_len - in.m_pos < 2) {
-                st.nbits = 64;
+                st.eod = 1;  // a lone 0xFF at the very end
+                padOut(st);
                 return;
             }
             continue;

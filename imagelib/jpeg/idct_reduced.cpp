@@ -1,6 +1,7 @@
 // Inverse DCT reduced to 4x4, 2x2 and 1x1 inside the transform: each output
-// sample is the 8x8 block's cosine series evaluated at the centre of the
-// 2x2 (4x4) pixel group it stands for.
+// sample is the mean of the 2x2 (4x4) pixel group it stands for, taken of
+// the block's cosine series. Sampling the series once per group instead
+// lets the frequencies above the reduced size alias at full strength.
 #include "jpegdec_p.h"
 #include "idct_islow.h"
 
@@ -12,17 +13,14 @@ namespace {
 
 constexpr int kBits = 13;
 
-// Basis of an S-point output: m[x][u] = C(u)/2 cos((2x'+1) u pi / 16) with
-// x' the centre of output sample x on the 8-sample grid.
+// Basis of an S-point output: m[x][u] = C(u)/2 cos((2x'+1) u pi / 16) D(u)
+// with x' the centre of output sample x's group of g = 8/S samples and
+// D(u) = sin(g u pi / 16) / (g sin(u pi / 16)) the mean of the cosine over
+// the group around its centre (1 for u = 0). The basis is separable, so the
+// 2-D result is the mean over the g x g group.
 template <int S>
 struct ReducedBasis {
     int32_t m[S][8];
-    // Sampled at group centres the basis pairs up: m[x][8-u] = fold[u] *
-    // m[x][u] for u = 1..3 (-1 at 4 points, +1 at 2), so F[u] and F[8-u]
-    // can be added first. Found from the values themselves, so the folded
-    // sums equal the plain ones exactly.
-    int32_t fold[4] = {0, 0, 0, 0};
-    bool folds = true;
     ReducedBasis()
     {
         const double pi = 3.14159265358979323846;
@@ -31,38 +29,26 @@ struct ReducedBasis {
             double centre = group * x + (group - 1) / 2;
             for (int u = 0; u < 8; u++) {
                 double cu = u == 0 ? std::sqrt(0.5) : 1.0;
-                double v = cu / 2 * std::cos((2 * centre + 1) * u * pi / 16);
+                double mean = u == 0 ? 1.0 : std::sin(group * u * pi / 16) / (group * std::sin(u * pi / 16));
+                double v = cu / 2 * std::cos((2 * centre + 1) * u * pi / 16) * mean;
                 m[x][u] = int32_t(std::lround(v * (1 << kBits)));
             }
         }
-        for (int u = 1; u < 4; u++) {
-            fold[u] = m[0][8 - u] == m[0][u] ? 1 : -1;
-            for (int x = 0; x < S; x++)
-                folds = folds && m[x][8 - u] == fold[u] * m[x][u];
-        }
         for (int x = 0; x < S; x++)
-            evenZero = evenZero && m[x][2] == 0 && m[x][6] == 0;
+            evenZero = evenZero && m[x][2] == 0 && m[x][4] == 0 && m[x][6] == 0;
     }
-    // At 2 points frequencies 2 and 6 have no weight at all (the 2x2 form
-    // never needs those rows and columns).
+    // At 2 points frequencies 2, 4 and 6 have no weight at all (their cosine
+    // averages to 0 over each group; the 2x2 form never needs those rows
+    // and columns).
     bool evenZero = true;
 
     // sum_u m[x][u] * f(u) for x and its mirror S-1-x, f(u) = v[u * stride].
     inline void pair(const int32_t *v, int stride, int x, int32_t &plus, int32_t &minus) const
     {
-        int32_t e, o;
-        if (folds) {
-            const int32_t f1 = v[stride] + fold[1] * v[7 * stride];
-            const int32_t f2 = v[2 * stride] + fold[2] * v[6 * stride];
-            const int32_t f3 = v[3 * stride] + fold[3] * v[5 * stride];
-            e = m[x][0] * v[0] + m[x][2] * f2 + m[x][4] * v[4 * stride];
-            o = m[x][1] * f1 + m[x][3] * f3;
-        } else {
-            e = o = 0;
-            for (int u = 0; u < 8; u += 2) {
-                e += m[x][u] * v[u * stride];
-                o += m[x][u + 1] * v[(u + 1) * stride];
-            }
+        int32_t e = 0, o = 0;
+        for (int u = 0; u < 8; u += 2) {
+            e += m[x][u] * v[u * stride];
+            o += m[x][u + 1] * v[(u + 1) * stride];
         }
         plus = e + o;
         minus = e - o;
@@ -83,18 +69,17 @@ inline int32_t limitTmp(int32_t v)
     return v < -kTmpLimit ? -kTmpLimit : v > kTmpLimit ? kTmpLimit : v;
 }
 
-// The general sums below for 2 points with the zero-weight frequencies 2
-// and 6 left out (their rows are never dequantised, their columns never
-// transformed): the same results, a third of the work.
-void idct2x2Folded(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step, const int32_t (*m)[8],
-                   const int32_t *fold)
+// The general sums below for 2 points with the zero-weight frequencies 2,
+// 4 and 6 left out (their rows are never dequantised, their columns never
+// transformed): the same results, a fraction of the work.
+void idct2x2Sparse(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step, const int32_t (*m)[8])
 {
-    // Natural-order positions of rows and columns 0, 1, 3, 4, 5, 7.
-    constexpr uint64_t kUsed = 0xbb00bbbbbb00bbbbull;
-    static const int kUsedRows[6] = {0, 1, 3, 4, 5, 7};
+    // Natural-order positions of rows and columns 0, 1, 3, 5, 7.
+    constexpr uint64_t kUsed = 0xab00ab00ab00ababull;
+    static const int kUsedRows[5] = {0, 1, 3, 5, 7};
     auto sums = [&](const int32_t *v, int32_t &plus, int32_t &minus) {
-        const int32_t e = m[0][0] * v[0] + m[0][4] * v[4];
-        const int32_t o = m[0][1] * (v[1] + fold[1] * v[7]) + m[0][3] * (v[3] + fold[3] * v[5]);
+        const int32_t e = m[0][0] * v[0];
+        const int32_t o = m[0][1] * v[1] + m[0][3] * v[3] + m[0][5] * v[5] + m[0][7] * v[7];
         plus = e + o;
         minus = e - o;
     };
@@ -129,9 +114,9 @@ template <int S>
 void idctReduced(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step)
 {
     static const ReducedBasis<S> basis;  // built once, read-only afterwards
-    if (S == 2 && basis.folds && basis.evenZero) {
-        // Flat blocks included: the folded sums give the same value.
-        idct2x2Folded(coef, qnt, out, step, basis.m, basis.fold);
+    if (S == 2 && basis.evenZero) {
+        // Flat blocks included: the sparse sums give the same value.
+        idct2x2Sparse(coef, qnt, out, step, basis.m);
         return;
     }
     // A block with no AC coefficient (common in chroma) is one flat value:

@@ -87,11 +87,13 @@ void idct8x8(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step);
 void idct8x8DcOnly(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step);
 void idct8x8To4x4(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step);
 void idct8x8To2x2(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step);
+// Each output sample is the mean of its pixel group of the block's cosine
+// series (so nothing above the reduced size aliases at full strength).
 // The 4x4 form's basis, m[x][u] in 13-bit fixed point (for the vector
-// kernels, which must compute the same sums). At group centres it pairs up:
-// m[x][8-u] = -m[x][u], m[x][4] = 0, m[3-x][u] = (-1)^u m[x][u].
+// kernels, which must compute the same sums); m[3-x][u] = (-1)^u m[x][u],
+// m[x][4] = 0.
 const int32_t (&reducedBasis4x4())[4][8];
-// The same for the 2x2 form (frequencies 2 and 6 have no weight there).
+// The same for the 2x2 form (frequencies 2, 4 and 6 have no weight there).
 const int32_t (&reducedBasis2x2())[2][8];
 void idct8x8To1x1(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step);
 // 12-bit samples as 16-bit values, `step` in bytes.

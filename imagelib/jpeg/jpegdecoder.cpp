@@ -252,6 +252,9 @@ int CJPEGDecoder::ReadData()
     // Never report success for a destination that was not written.
     if (st == JPEG_ERR_NONE && !m_output_done)
         st = JPEG_ERR_BAD_SEGMENT_DATA;
+    // A scan or segment cut short, or no EOI after the last scan.
+    if (st == JPEG_ERR_BUFFER_TOO_SMALL)
+        SetErrorStr("unexpected end of data");
     return st;
 }
 
@@ -403,21 +406,34 @@ int CJPEGDecoder::ProcessRestart()
 {
     HuffBits *bits = m_state.m_state;
     int pending = bits ? bits->marker : 0;
+    // More MCUs are due, so the data must go on (an interval that ran short
+    // of its RST marker is damage the restart recovers from).
+    if (bits && bits->eod)
+        return ScanDataEnded(true);
     if (m_state.Init() != JPEG_ERR_NONE) {
         SetErrorStr("ippiDecodeHuffmanStateInit_JPEG_8u() failed");
         return JPEG_ERR_INTERNAL;
     }
     for (int k = 0; k < m_jpeg_ncomp; k++)
         m_ccomp[k].m_lastDC = 0;
-    // Whatever RSTn comes is taken (its number is not checked). A marker of
-    // another kind (EOI after damaged data) is kept for the marker loop, so
-    // the rest of the scan decodes as empty and the image still completes.
+    // Whatever RSTn comes is taken (its number is not checked). EOI (after
+    // damaged data) is kept for the marker loop, so the rest of the scan
+    // decodes as empty and the image still completes; any other marker
+    // ends the scan's data too early.
+    if (pending == 0) {
+        if (ParseRST() != JPEG_ERR_NONE) {
+            SetErrorStr("ParseRST() failed");
+            return ScanDataEnded(true);
+        }
+        pending = m_state.m_state->marker;
+    }
     if (pending >= JM_RST0 && pending <= JM_RST7) {
-        // taken
+        m_state.m_state->marker = 0;
+    } else if (pending == JM_EOI) {
+        m_state.m_state->marker = pending;
     } else if (pending != 0) {
         m_state.m_state->marker = pending;
-    } else if (ParseRST() != JPEG_ERR_NONE) {
-        SetErrorStr("ParseRST() failed");
+        return ScanDataEnded(false);
     }
     m_restarted_interval = 1;
     m_rst_go = m_jpeg_restart_interval;
@@ -429,9 +445,27 @@ int CJPEGDecoder::RestartIfDue()
     if (!m_jpeg_restart_interval || m_rst_go > 0)
         return JPEG_ERR_NONE;
     int st = ProcessRestart();
-    if (st != JPEG_ERR_NONE)
+    if (st == JPEG_ERR_INTERNAL)
         SetErrorStr("ProcessRestart() failed");
     return st;
+}
+
+int CJPEGDecoder::CheckScanData()
+{
+    const HuffBits &bits = *m_state.m_state;
+    if (!bits.ranOut() || bits.marker == JM_EOI || (bits.marker >= JM_RST0 && bits.marker <= JM_RST7))
+        return JPEG_ERR_NONE;
+    return ScanDataEnded(bits.eod != 0);
+}
+
+int CJPEGDecoder::ScanDataEnded(bool endOfData)
+{
+    if (endOfData) {
+        SetErrorStr("unexpected end of data");
+        return JPEG_ERR_BUFFER_TOO_SMALL;
+    }
+    SetErrorStr("scan data ends before its last MCU");
+    return JPEG_ERR_BAD_SEGMENT_DATA;
 }
 
 bool CJPEGDecoder::StopAsked()

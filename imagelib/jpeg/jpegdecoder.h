@@ -95,6 +95,13 @@ struct HuffBits {
     int marker = 0;      // marker met in the entropy data, 0 = none
     int eobrun = 0;      // progressive end-of-band run still to apply
     int lnz = 0;         // coefficients up to the last non-zero one of the last block
+    // Past a marker or the end of the data zero bits are fed in: `pad` of
+    // them are still in acc, behind the real ones. Decoding that reaches
+    // them has run out of data (`overrun`, or nbits below pad).
+    int pad = 0;
+    int overrun = 0;
+    int eod = 0;         // the data ended with no marker
+    bool ranOut() const { return overrun || nbits < pad; }
 };
 
 class CJPEGDecoderHuffmanState
@@ -191,6 +198,11 @@ private:
     int ParseRST();
     int ProcessRestart();
     int RestartIfDue();  // the restart step when the interval has run out
+    // Entropy data must last to the scan's last MCU: data that runs out at
+    // EOI is damage in a complete file and decodes on (the rest flat);
+    // running out at the end of the data or at another marker fails.
+    int CheckScanData();
+    int ScanDataEnded(bool endOfData);
     void StoreDestination(uint8_t *const planes[4], const int steps[4], JpegSize size, int channels,
                           _JPEG_COLOR color, _JPEG_SAMPLING sampling, int precision, int planar);
     void DecideColor();

@@ -7,6 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+// A scan whose entropy data ran out (see CheckScanData).
+bool isRunOut(int st)
+{
+    return st == JPEG_ERR_BUFFER_TOO_SMALL || st == JPEG_ERR_BAD_SEGMENT_DATA;
+}
+} // namespace
+
 int CJPEGDecoder::Init()
 {
     if (m_init_done)
@@ -221,6 +229,22 @@ int CJPEGDecoder::CheckScanTables()
         }
         if (needDc && !m_dctbl[c.m_dc_selector].IsValid())
             return JPEG_ERR_BAD_HUFFMAN_TABLE_SEGMENT;
+        // DC differences of a DCT frame take at most precision + 3 bits (11
+        // for 8-bit samples), of a lossless frame 16: a table naming more
+        // cannot belong to this frame.
+        if (needDc) {
+            const CJPEGDecoderHuffmanTable &t = m_dctbl[c.m_dc_selector];
+            const int limit = m_jpeg_mode == JPEG_MODE_LOSSLESS ? 16 : m_jpeg_precision + 3;
+            int count = 0;
+            for (int l = 0; l < 16; l++)
+                count += t.m_bits[l];
+            for (int v = 0; v < count; v++) {
+                if (t.m_vals[v] > limit) {
+                    SetErrorStr("Can't build DC huffman table");
+                    return JPEG_ERR_BAD_HUFFMAN_TABLE_SEGMENT;
+                }
+            }
+        }
         if (needAc && !m_actbl[c.m_ac_selector].IsValid())
             return JPEG_ERR_BAD_HUFFMAN_TABLE_SEGMENT;
     }
@@ -247,7 +271,11 @@ int CJPEGDecoder::DecodeScan()
 
     switch (m_jpeg_mode) {
     case JPEG_MODE_PROGRESSIVE: {
-        DecodeScanProgressive();  // a failed scan leaves what it decoded
+        // A scan that fails to decode leaves what it decoded; one whose data
+        // ran out fails the image.
+        st = DecodeScanProgressive();
+        if (isRunOut(st))
+            return st;
         int done = 0;
         for (int k = 0; k < m_jpeg_ncomp; k++)
             done += m_ccomp[k].m_ac_scan_completed ? 1 : 0;
@@ -297,12 +325,12 @@ int CJPEGDecoder::DecodeScanBaselineIN()
     return DecodeInterleavedRows(false);
 }
 
-// A planar destination always reports success: its rows are copied out or
-// converted as far as they go.
+// A planar destination reports success unless the data ran out: its rows
+// are copied out or converted as far as they go.
 int CJPEGDecoder::DecodeScanBaselineIN_P()
 {
-    DecodeInterleavedRows(true);
-    return JPEG_ERR_NONE;
+    const int st = DecodeInterleavedRows(true);
+    return isRunOut(st) ? st : JPEG_ERR_NONE;
 }
 
 int CJPEGDecoder::DecodeInterleavedRows(bool planar)
@@ -318,7 +346,14 @@ int CJPEGDecoder::DecodeInterleavedRows(bool planar)
             return JPEG_ERR_INTERNAL;
         // Damaged entropy data still yields a row: the blocks it did not
         // reach are cleared, so they come out flat.
-        if (DecodeHuffmanMCURowBL(coefs, 0) != JPEG_ERR_NONE)
+        st = DecodeHuffmanMCURowBL(coefs, 0);
+        if (st == JPEG_ERR_NONE || st == JPEG_ERR_INTERNAL)
+            st = CheckScanData();
+        if (isRunOut(st)) {
+            m_marker = m_state.m_state->marker;
+            return st;
+        }
+        if (m_row_decoded < rowCoefs)
             std::memset(coefs + m_row_decoded, 0, (rowCoefs - m_row_decoded) * sizeof(int16_t));
         st = ReconstructRow(coefs, true, 0);
         if (st != JPEG_ERR_NONE)
@@ -368,7 +403,7 @@ int CJPEGDecoder::DecodeHuffmanMCURowBL(int16_t *pMCUBuf, int thread_id)
             n = m_rst_go > 1 ? m_rst_go : 1;
         int blocks = 0;
         st = jpegdec::decodeMcus(m_BitStreamIn, bits, layout, pMCUBuf + int64_t(i) * m_nblock * 64, i, n, blocks);
-        m_row_decoded += 64 * blocks;  // a failing block keeps what it decoded
+        m_row_decoded += 64 * size_t(blocks);  // a failing block keeps what it decoded
         if (st != 0) {
             SetErrorStr("ippiDecodeHuffman8x8_JPEG_1u16s_C1() failed");
             return JPEG_ERR_INTERNAL;
@@ -446,7 +481,13 @@ int CJPEGDecoder::DecodeScanBaselineNI()
         int rs = RestartIfDue();
         if (rs != JPEG_ERR_NONE)
             return rs;
-        if (decode(m_BitStreamIn, bits, dc, ac, blk, c.m_lastDC, maxCat) != 0) {
+        const int ds = decode(m_BitStreamIn, bits, dc, ac, blk, c.m_lastDC, maxCat);
+        if (bits.pad) {
+            const int rs = CheckScanData();
+            if (rs != JPEG_ERR_NONE)
+                return rs;
+        }
+        if (ds != 0) {
             SetErrorStr("ippiDecodeHuffman8x8_JPEG_1u16s_C1() failed");
             return int(JPEG_ERR_INTERNAL);
         }
@@ -504,9 +545,12 @@ int CJPEGDecoder::DecodeScanProgressive()
             if (StopAsked())
                 return JPEG_ERR_INTERNAL;
             st = RestartIfDue();
+            if (st == JPEG_ERR_NONE && bits.pad)
+                st = CheckScanData();
             if (st != JPEG_ERR_NONE)
                 break;
-            // To the end of the MCU row at most, so the go-on scope is asked per row.
+            // To the end of the MCU row at most, so the go-on scope is asked per
+            // row (and data that runs out is found soon).
             int64_t n = m_numxMCU - m % m_numxMCU;
             if (m_jpeg_restart_interval && n > m_rst_go)
                 n = m_rst_go > 1 ? m_rst_go : 1;
@@ -527,12 +571,19 @@ int CJPEGDecoder::DecodeScanProgressive()
             int rs = RestartIfDue();
             if (rs == JPEG_ERR_NONE)
                 rs = dcBlock(cur, blk);
+            if (bits.pad && (rs == JPEG_ERR_NONE || rs == JPEG_ERR_INTERNAL)) {
+                const int ds = CheckScanData();
+                rs = ds != JPEG_ERR_NONE ? ds : rs;
+            }
             m_rst_go--;
             return rs;
         }, [this] { return StopAsked(); });
     } else if (m_dc_only[m_curr_comp_no]) {
-        // None of these coefficients can reach a pixel: step over the scan.
+        // None of these coefficients can reach a pixel: step over the scan
+        // (to its end, which must come before the data's).
         bits.marker = jpegdec::skipToMarker(m_BitStreamIn);
+        if (!bits.marker)
+            st = ScanDataEnded(true);
     } else {
         const HuffLookup &ac = *m_actbl[cur.m_ac_selector].m_codeTable;
         st = forEachComponentBlock(m_jpeg_width, m_jpeg_height, m_max_hsampling, m_max_vsampling, cur,
@@ -547,18 +598,25 @@ int CJPEGDecoder::DecodeScanProgressive()
             const uintptr_t ahead = uintptr_t(blk) + uintptr_t(4 * 2 * m_mcu_words / cur.m_hsampling);
             __builtin_prefetch(reinterpret_cast<const void *>(ahead));
             __builtin_prefetch(reinterpret_cast<const void *>(ahead + 64));
-            if (m_ah == 0) {
-                if (jpegdec::decodeACFirst(m_BitStreamIn, bits, ac, blk, m_ss, m_se, m_al) != 0) {
-                    SetErrorStr("ippiDecodeHuffman8x8_ACFirst_JPEG_1u16s_C1() failed");
-                    return int(JPEG_ERR_INTERNAL);
-                }
-            } else if (jpegdec::decodeACRefine(m_BitStreamIn, bits, ac, blk, m_ss, m_se, m_al) != 0) {
-                SetErrorStr("ippiDecodeHuffman8x8_ACRefine_JPEG_1u16s_C1() failed");
+            const int ds = m_ah == 0 ? jpegdec::decodeACFirst(m_BitStreamIn, bits, ac, blk, m_ss, m_se, m_al)
+                                     : jpegdec::decodeACRefine(m_BitStreamIn, bits, ac, blk, m_ss, m_se, m_al);
+            if (bits.pad) {
+                const int rs2 = CheckScanData();
+                if (rs2 != JPEG_ERR_NONE)
+                    return rs2;
+            }
+            if (ds != 0) {
+                SetErrorStr(m_ah == 0 ? "ippiDecodeHuffman8x8_ACFirst_JPEG_1u16s_C1() failed"
+                                      : "ippiDecodeHuffman8x8_ACRefine_JPEG_1u16s_C1() failed");
                 return int(JPEG_ERR_INTERNAL);
             }
             m_rst_go--;
             return int(JPEG_ERR_NONE);
         }, [this] { return StopAsked(); });
+    }
+    if (st == JPEG_ERR_NONE || st == JPEG_ERR_INTERNAL) {
+        const int ds = CheckScanData();
+        st = ds != JPEG_ERR_NONE ? ds : st;
     }
     if (st == JPEG_ERR_NONE) {
         if (m_ss == 0 && m_al == 0)
@@ -580,6 +638,10 @@ int CJPEGDecoder::DecodeScanLosslessIN()
         if (StopAsked())
             return JPEG_ERR_INTERNAL;
         int st = DecodeHuffmanMCURowLS(diffs);
+        if (st == JPEG_ERR_NONE || st == JPEG_ERR_INTERNAL) {
+            const int ds = CheckScanData();
+            st = ds != JPEG_ERR_NONE ? ds : st;
+        }
         if (st == JPEG_ERR_NONE)
             st = ReconstructMCURowLS(diffs, r, 0);
         if (st == JPEG_ERR_NONE)
@@ -638,7 +700,15 @@ int CJPEGDecoder::DecodeScanLosslessNI()
             return st;
         }
         int d = 0;
-        if (jpegdec::decodeDiff(m_BitStreamIn, bits, dc, d) != 0) {
+        const int ds = jpegdec::decodeDiff(m_BitStreamIn, bits, dc, d);
+        if (bits.pad) {
+            st = CheckScanData();
+            if (st != JPEG_ERR_NONE) {
+                m_marker = bits.marker;
+                return st;
+            }
+        }
+        if (ds != 0) {
             SetErrorStr("ippiDecodeHuffmanOne_JPEG_1u16s_C1() failed");
             m_marker = bits.marker;
             return JPEG_ERR_INTERNAL;

@@ -184,7 +184,7 @@ inline void idct4x4Vec(const int16_t *coef, const uint16_t *qnt, uint8_t *out, i
 
 // ---- 8x8 to 2x2 (the 1/4 reduction, and 2x2-subsampled chroma at 1/8) ----
 // The first pass as in the 4x4 form, all eight columns at once (frequencies
-// 2 and 6 have weight 0, so their rows add nothing and their columns'
+// 2, 4 and 6 have weight 0, so their rows add nothing and their columns'
 // results are never weighed); the second pass, two rows of two, in scalar
 // code (|sum| < 18576 * 65535).
 struct Basis2 {

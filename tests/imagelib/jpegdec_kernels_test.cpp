@@ -11,9 +11,9 @@
 
 namespace {
 
-// Float reference: the 8x8 block's cosine series at positions (x, y) of the
+// Float reference: the 8x8 block's cosine series at position (x, y) of the
 // 8-sample grid.
-double referenceSample(const int16_t *coef, const uint16_t *q, double x, double y)
+double seriesAt(const int16_t *coef, const uint16_t *q, double x, double y)
 {
     const double pi = 3.14159265358979323846;
     double sum = 0;
@@ -24,6 +24,18 @@ double referenceSample(const int16_t *coef, const uint16_t *q, double x, double 
                    * std::cos((2 * y + 1) * v * pi / 16);
         }
     return sum;
+}
+
+// Output sample (x, y) of a `side` x `side` reduction: the mean of the
+// series over the pixel group it stands for.
+double referenceSample(const int16_t *coef, const uint16_t *q, int side, int x, int y)
+{
+    const int group = 8 / side;
+    double sum = 0;
+    for (int j = 0; j < group; j++)
+        for (int i = 0; i < group; i++)
+            sum += seriesAt(coef, q, group * x + i, group * y + j);
+    return sum / (group * group);
 }
 
 } // namespace
@@ -52,10 +64,9 @@ TEST(JpegDecoderKernels, InverseTransformsMatchFloatReference)
             }
             uint8_t out[8 * 8 * 2];
             c.fn(coef, q, out, 8 * (c.bits > 8 ? 2 : 1));
-            const double group = 8.0 / c.side;
             for (int y = 0; y < c.side; y++)
                 for (int x = 0; x < c.side; x++) {
-                    double ref = referenceSample(coef, q, group * x + (group - 1) / 2, group * y + (group - 1) / 2) + center;
+                    double ref = referenceSample(coef, q, c.side, x, y) + center;
                     long expect = std::lround(std::min<double>(std::max<double>(ref, 0), maxval));
                     int got = c.bits > 8 ? reinterpret_cast<uint16_t *>(out)[y * 8 + x] : out[y * 8 + x];
                     worst = std::max(worst, int(std::abs(got - expect)));

@@ -288,3 +288,165 @@ TEST(JpegDecoderDamage, RandomMutationsNeverCrash)
     }
     EXPECT_GT(decoded, 100);
 }
+
+namespace {
+
+// The file with the last symbol of its first DC Huffman table replaced.
+Bytes withLastDcSymbol(Bytes j, int symbol)
+{
+    for (size_t at = 2; at + 4 < j.size();) {
+        const int code = j[at + 1];
+        const size_t end = at + 2 + ((size_t(j[at + 2]) << 8) | j[at + 3]);
+        if (code == 0xda)
+            break;
+        for (size_t t = at + 4; code == 0xc4 && t + 17 <= end;) {
+            size_t count = 0;
+            for (int i = 1; i <= 16; i++)
+                count += j[t + size_t(i)];
+            if (j[t] < 16) {
+                j.at(t + 16 + count) = uint8_t(symbol);
+                return j;
+            }
+            t += 17 + count;
+        }
+        at = end;
+    }
+    ADD_FAILURE() << "no DC table";
+    return j;
+}
+
+} // namespace
+
+// A DC table naming a size category beyond what the frame's precision allows
+// is a table error (it decoded to noise), found when a scan uses it.
+TEST(JpegDecoderRefusal, DcTableSymbolBeyondThePrecision)
+{
+    const Bytes seq = baseline420(), prog = progressive420();
+    const Bytes ext12 = testData("ext12_q90.jpg"), lossless16 = testData("lossless16_p1.jpg");
+    struct Case { const char *what; Bytes jpeg; bool wide; int channels; int status; };
+    const Case cases[] = {
+        {"8-bit, 11", withLastDcSymbol(seq, 11), false, 3, JPEG_ERR_NONE},
+        {"8-bit, 12", withLastDcSymbol(seq, 12), false, 3, JPEG_ERR_BAD_HUFFMAN_TABLE_SEGMENT},
+        {"8-bit progressive, 12", withLastDcSymbol(prog, 12), false, 3, JPEG_ERR_BAD_HUFFMAN_TABLE_SEGMENT},
+        {"12-bit, 15", withLastDcSymbol(ext12, 15), true, 3, JPEG_ERR_NONE},
+        {"12-bit, 16", withLastDcSymbol(ext12, 16), true, 3, JPEG_ERR_BAD_HUFFMAN_TABLE_SEGMENT},
+        {"lossless, 16", withLastDcSymbol(lossless16, 16), true, 1, JPEG_ERR_NONE},
+        {"lossless, 17", withLastDcSymbol(lossless16, 17), true, 1, JPEG_ERR_BAD_HUFFMAN_TABLE_SEGMENT},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const CodecResult r = decodeCodec(c.jpeg, c.channels == 1 ? JPEG_COLOR_GRAY : JPEG_COLOR_RGB, c.channels,
+                                          JPEG_SCALE_1_1, c.wide);
+        ASSERT_EQ(r.headerStatus, JPEG_ERR_NONE);
+        EXPECT_EQ(r.dataStatus, c.status);
+        if (!c.wide && c.status != JPEG_ERR_NONE) {
+            const StreamResult s = decodeStream(c.jpeg);
+            EXPECT_FALSE(s.ok);
+            EXPECT_EQ(s.error, "JPEG Decoder : Data reading error (Can't build DC huffman table)");
+        }
+    }
+}
+
+namespace {
+
+// Offset of the n-th (0-based) SOS marker, or 0.
+size_t nthScan(const Bytes &j, int n)
+{
+    for (size_t i = 0; i + 1 < j.size(); i++)
+        if (j[i] == 0xff && j[i + 1] == 0xda && n-- == 0)
+            return i;
+    return 0;
+}
+
+// The first byte after a scan's entropy data: the next marker that is not
+// RSTn (or the end).
+size_t scanEnd(const Bytes &j, size_t sos)
+{
+    size_t i = sos + 2 + ((size_t(j[sos + 2]) << 8) | j[sos + 3]);
+    while (i + 1 < j.size() && !(j[i] == 0xff && j[i + 1] != 0 && j[i + 1] != 0xff
+                                 && (j[i + 1] < 0xd0 || j[i + 1] > 0xd7)))
+        i++;
+    return i;
+}
+
+Bytes prefix(const Bytes &j, size_t n)
+{
+    return Bytes(j.begin(), j.begin() + long(n));
+}
+
+} // namespace
+
+// Entropy data that ends before its scan's last MCU fails the decode, in
+// every mode and at every scale (the 1/8 paths read AC codes past, step
+// over whole AC scans and keep progressive DCs in a plane of their own),
+// with a text that says so; an EOI there still completes (see
+// TruncatedAndCorruptedStreams).
+TEST(JpegDecoderDamage, DataEndingInsideAScanFails)
+{
+    struct Source { const char *what; Bytes jpeg; bool wide; int channels; };
+    const std::string perComponent = corpusFile("cut_seq_scans.txt");
+    imagetest::writeFile(perComponent, Bytes{'0', ';', '1', ';', '2', ';'});
+    const Source sources[] = {
+        {"baseline 4:2:0", baseline420(), false, 3},
+        {"baseline with restarts", fileBytes(corpusJpeg("restart1", 96, 64, 3, "-quality 90 -restart 1")), false, 3},
+        {"one scan per component",
+         fileBytes(corpusJpeg("cut_seq", 96, 64, 3, "-quality 90 -scans '" + perComponent + "'")), false, 3},
+        {"progressive 4:2:0", progressive420(), false, 3},
+        {"progressive 4:4:4 with restarts",
+         fileBytes(corpusJpeg("cut_prog444r", 96, 64, 3, "-quality 90 -progressive -sample 1x1 -restart 1")), false, 3},
+        {"progressive grey", fileBytes(corpusJpeg("progressive_grey", 96, 64, 1, "-quality 90 -progressive")), false, 1},
+        {"12-bit", testData("ext12_q90.jpg"), true, 3},
+        {"lossless", testData("lossless8_p1.jpg"), false, 3},
+    };
+    for (const Source &src : sources) {
+        SCOPED_TRACE(src.what);
+        const Bytes &j = src.jpeg;
+        const size_t sos = nthScan(j, 0), last = nthScan(j, 1) ? nthScan(j, 1) : sos;
+        ASSERT_GT(sos, 0u);
+        const struct { const char *what; Bytes jpeg; } cuts[] = {
+            {"inside the first scan", prefix(j, (sos + scanEnd(j, sos)) / 2)},
+            {"after the first scan's data", prefix(j, scanEnd(j, sos))},
+            {"inside the second scan", prefix(j, (last + scanEnd(j, last)) / 2)},
+            {"before EOI", prefix(j, j.size() - 2)},
+        };
+        // Lossless and 12-bit frames are decoded at full size only.
+        const bool reducible = !src.wide && findSegment(j, 0xc3) == std::string::npos;
+        for (const auto &cut : cuts) {
+            for (_JPEG_DCT_SCALE scale : {JPEG_SCALE_1_1, JPEG_SCALE_1_2, JPEG_SCALE_1_4, JPEG_SCALE_1_8}) {
+                if (scale != JPEG_SCALE_1_1 && !reducible)
+                    continue;
+                SCOPED_TRACE(std::string(cut.what) + ", scale 1/" + std::to_string(1 << int(scale)));
+                const CodecResult r = decodeCodec(cut.jpeg, src.channels == 1 ? JPEG_COLOR_GRAY : JPEG_COLOR_RGB,
+                                                  src.channels, scale, src.wide);
+                ASSERT_EQ(r.headerStatus, JPEG_ERR_NONE);
+                EXPECT_EQ(r.dataStatus, JPEG_ERR_BUFFER_TOO_SMALL);
+                EXPECT_EQ(r.errorText, "unexpected end of data");
+            }
+            if (!src.wide) {
+                const StreamResult s = decodeStream(cut.jpeg, reducible ? 12 : 0);
+                EXPECT_FALSE(s.ok);
+                EXPECT_EQ(s.error, "JPEG Decoder : Data reading error (unexpected end of data)");
+                EXPECT_TRUE(s.pixels.empty());
+            }
+        }
+    }
+}
+
+// A small progressive file whose frame header claims 30000x30000: each scan
+// meets the next segment long before its last MCU. A thumbnail decode (1/8,
+// DCs in their own plane) must fail, not hand out noise; so must the same
+// file cut after its first scan.
+TEST(JpegDecoderDamage, ScansShorterThanTheirFrameFail)
+{
+    Bytes j = fileBytes(corpusJpeg("cut_huge444", 48, 40, 3, "-quality 75 -progressive -sample 1x1"));
+    const size_t sof = findSegment(j, 0xc2);
+    ASSERT_NE(sof, std::string::npos);
+    j = patched(j, sof + 5, {30000 >> 8, 30000 & 0xff, 30000 >> 8, 30000 & 0xff});
+    ASSERT_LT(j.size(), 2500u);
+    const StreamResult whole = decodeStream(j, 1024);
+    EXPECT_FALSE(whole.ok);
+    EXPECT_EQ(whole.error, "JPEG Decoder : Data reading error (scan data ends before its last MCU)");
+    const StreamResult cut = decodeStream(prefix(j, scanEnd(j, nthScan(j, 0))), 1024);
+    EXPECT_FALSE(cut.ok);
+    EXPECT_EQ(cut.error, "JPEG Decoder : Data reading error (unexpected end of data)");
+}
