@@ -4,6 +4,7 @@
 #include "cvgfontengine.h"
 #include "cvggl.h"
 #include "glentries_p.h"
+#include "vglock_p.h"
 
 #include <cstring>
 
@@ -86,7 +87,7 @@ bool CVGCachedChar::bind(GLenum unit)
 {
     if (!face)
         return false;
-    QMutexLocker lock(&face->glyphLock);
+    VGMutexLocker lock(&face->glyphLock);
     return bindLocked(unit);
 }
 

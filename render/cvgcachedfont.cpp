@@ -2,6 +2,7 @@
 
 #include "cvgcachedchar.h"
 #include "glentries_p.h"
+#include "vglock_p.h"
 
 #include FT_TRUETYPE_TABLES_H
 
@@ -48,7 +49,7 @@ CVGCachedChar *CVGCachedFont::getChar(uint codePoint)
 {
     if (!face)
         return nullptr;
-    QMutexLocker lock(&glyphLock);
+    VGMutexLocker lock(&glyphLock);
     auto found = glyphs.find(codePoint);
     if (found != glyphs.end())
         return found->second.get();
@@ -60,25 +61,25 @@ CVGCachedChar *CVGCachedFont::getChar(uint codePoint)
 
 void CVGCachedFont::incRef()
 {
-    QMutexLocker lock(&useCountLock);
+    VGMutexLocker lock(&useCountLock);
     ++useCount;
 }
 
 void CVGCachedFont::decRef()
 {
-    QMutexLocker lock(&useCountLock);
+    VGMutexLocker lock(&useCountLock);
     --useCount;
 }
 
 int CVGCachedFont::getRefCount()
 {
-    QMutexLocker lock(&useCountLock);
+    VGMutexLocker lock(&useCountLock);
     return useCount;
 }
 
 bool CVGCachedFont::hasTextures()
 {
-    QMutexLocker lock(&glyphLock);
+    VGMutexLocker lock(&glyphLock);
     for (auto &entry : glyphs)
         if (entry.second->textureId)
             return true;
@@ -87,7 +88,7 @@ bool CVGCachedFont::hasTextures()
 
 void CVGCachedFont::forgetTextures()
 {
-    QMutexLocker lock(&glyphLock);
+    VGMutexLocker lock(&glyphLock);
     for (auto &entry : glyphs)
         entry.second->dropTexture(false);
 }

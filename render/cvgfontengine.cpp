@@ -3,6 +3,7 @@
 #include "cvgcachedfont.h"
 #include "cvggl_p.h"
 #include "renderlog.h"
+#include "vglock_p.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -54,7 +55,7 @@ QByteArray CVGFontEngine::cacheKey(const QString &path)
 
 int CVGFontEngine::cachedFaces()
 {
-    QMutexLocker lock(&m_cacheLock);
+    VGMutexLocker lock(&m_cacheLock);
     return int(m_cache.size());
 }
 
@@ -90,13 +91,13 @@ CVGCachedFont *CVGFontEngine::lookup(CVGGL *gl, const QString &path)
 
 CVGCachedFont *CVGFontEngine::getCachedFont(CVGGL *gl, const QString &path)
 {
-    QMutexLocker lock(&m_cacheLock);
+    VGMutexLocker lock(&m_cacheLock);
     return lookup(gl, path);
 }
 
 CVGCachedFont *CVGFontEngine::acquireCachedFont(CVGGL *gl, const QString &path)
 {
-    QMutexLocker lock(&m_cacheLock);
+    VGMutexLocker lock(&m_cacheLock);
     CVGCachedFont *font = lookup(gl, path);
     if (font)
         font->incRef();
@@ -107,7 +108,7 @@ void CVGFontEngine::timerEvent()
 {
     if (m_glyphBytes.load() < kPurgeThreshold)
         return;
-    QMutexLocker lock(&m_cacheLock);
+    VGMutexLocker lock(&m_cacheLock);
     bool withTextures = false;
     for (auto &entry : m_cache)
         if (entry.second->getRefCount() == 0 && entry.second->hasTextures())

@@ -3,6 +3,7 @@
 #include "cvggl_p.h"
 #include "glentries_p.h"
 #include "renderlog.h"
+#include "vglock_p.h"
 
 #include <QCoreApplication>
 #include <QGLContext>
@@ -154,7 +155,7 @@ CVGGL::CVGGL(QGLContext *context_)
 
 CVGGL::~CVGGL()
 {
-    QMutexLocker lock(&m_life->mutex);
+    VGMutexLocker lock(&m_life->mutex);
     m_life->gl = nullptr;
     if (context && (pbo || defTextures[0] || program)) {
         VGGLContextRestorer restore;
@@ -245,7 +246,10 @@ bool CVGGL::makeCurrent()
     QOpenGLContext *handle = context->contextHandle();
     if (!handle || handle->thread() != QThread::currentThread())
         return false;
-    context->makeCurrent();
+    // Already current (a paint, a caller's bracket): a new makeCurrent would
+    // only cost a platform switch.
+    if (!isCurrent())
+        context->makeCurrent();
     if (!isCurrent())
         return false;
     vgGLNoError();

@@ -3,6 +3,7 @@
 
 #include "cvgcachedchar.h"
 #include "cvgcachedfont.h"
+#include "vglock_p.h"
 
 #include "storage/cvgstorage.h"
 
@@ -15,7 +16,7 @@ CVGText::~CVGText() = default;
 
 void CVGText::setText(const QString &text)
 {
-    QMutexLocker lock(&m_lock);
+    VGMutexLocker lock(&m_lock);
     sourceText = text;
     m_empty = text.isEmpty();
     m_dirty = true;
@@ -28,13 +29,13 @@ void CVGText::setFontFile(const QString &path, CVGStorage *storage)
     // The storage has locks of its own: ask it before taking ours.
     const QString decoded = storage ? storage->pathDecode(path) : path;
     {
-        QMutexLocker lock(&m_lock);
+        VGMutexLocker lock(&m_lock);
         if (decoded == fontFile)
             return;
     }
     const QString encoded = storage ? storage->pathEncode(decoded) : decoded;
     const QString cache = storage ? storage->getWebCasheName(encoded) : QString();
-    QMutexLocker lock(&m_lock);
+    VGMutexLocker lock(&m_lock);
     fontFile = decoded;
     fontFileEncoded = encoded;
     fontCacheFile = cache;
@@ -45,7 +46,7 @@ void CVGText::setFontFile(const QString &path, CVGStorage *storage)
 
 void CVGText::setFontSize(int size)
 {
-    QMutexLocker lock(&m_lock);
+    VGMutexLocker lock(&m_lock);
     if (size <= 0 || size == fontSize)
         return;
     fontSize = size;
@@ -56,19 +57,19 @@ void CVGText::setFontSize(int size)
 
 void CVGText::setAlign(int align_)
 {
-    QMutexLocker lock(&m_lock);
+    VGMutexLocker lock(&m_lock);
     align = align_;
 }
 
 void CVGText::setColor(const QColor &color_)
 {
-    QMutexLocker lock(&m_lock);
+    VGMutexLocker lock(&m_lock);
     color = color_;
 }
 
 void CVGText::setVector(bool vector_)
 {
-    QMutexLocker lock(&m_lock);
+    VGMutexLocker lock(&m_lock);
     vector = vector_;
 }
 
@@ -78,7 +79,7 @@ bool CVGText::create()
     QString path;
     int size = 0;
     {
-        QMutexLocker lock(&m_lock);
+        VGMutexLocker lock(&m_lock);
         if (!m_dirty || m_empty)
             return true;
         if (!m_ready)
@@ -170,7 +171,7 @@ bool CVGText::create()
     }
     runs.append(current);
 
-    QMutexLocker lock(&m_lock);
+    VGMutexLocker lock(&m_lock);
     m_font = font;
     m_runs = runs;
     m_relayout = true;
@@ -181,36 +182,36 @@ bool CVGText::create()
 
 QList<CVGTextLine> CVGText::lines()
 {
-    QMutexLocker lock(&m_lock);
+    VGMutexLocker lock(&m_lock);
     return m_lines;
 }
 
 QList<CVGTextLine> CVGText::runs()
 {
-    QMutexLocker lock(&m_lock);
+    VGMutexLocker lock(&m_lock);
     return m_runs;
 }
 
 CVGFont CVGText::layoutFont()
 {
-    QMutexLocker lock(&m_lock);
+    VGMutexLocker lock(&m_lock);
     return m_layoutFont;
 }
 
 bool CVGText::isDirty()
 {
-    QMutexLocker lock(&m_lock);
+    VGMutexLocker lock(&m_lock);
     return m_dirty;
 }
 
 bool CVGText::isReady()
 {
-    QMutexLocker lock(&m_lock);
+    VGMutexLocker lock(&m_lock);
     return m_ready;
 }
 
 bool CVGText::isBuilt()
 {
-    QMutexLocker lock(&m_lock);
+    VGMutexLocker lock(&m_lock);
     return m_built;
 }

@@ -1,5 +1,6 @@
 // CVGText: wrapping the glyph runs into lines that fit a rectangle.
 #include "cvgtext.h"
+#include "vglock_p.h"
 
 bool CVGText::update(const QRectF &rect)
 {
@@ -7,7 +8,7 @@ bool CVGText::update(const QRectF &rect)
     CVGFont font;
     quint64 generation = 0;
     {
-        QMutexLocker lock(&m_lock);
+        VGMutexLocker lock(&m_lock);
         if (!m_relayout)
             return true;
         m_relayout = false;
@@ -17,7 +18,7 @@ bool CVGText::update(const QRectF &rect)
         generation = m_generation;
     }
     const QList<CVGTextLine> lines = wrap(runs, font, rect.width(), rect.height());
-    QMutexLocker lock(&m_lock);
+    VGMutexLocker lock(&m_lock);
     // A release or rebuild meanwhile makes this wrap stale.
     if (generation == m_generation)
         m_lines = lines;

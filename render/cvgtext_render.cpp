@@ -2,6 +2,7 @@
 #include "cvgtext.h"
 
 #include "cvgcachedchar.h"
+#include "vglock_p.h"
 
 #include <qopengl.h>
 
@@ -27,7 +28,7 @@ void CVGText::render(const QRectF &rect, double scale, double r, double g, doubl
     int textAlign = Qt::AlignLeft;
     bool relayout = false;
     {
-        QMutexLocker lock(&m_lock);
+        VGMutexLocker lock(&m_lock);
         if (m_empty)
             return;
         if (!fuzzyEqual(rect.width(), m_lastRect.width()) || !fuzzyEqual(rect.height(), m_lastRect.height()))
@@ -50,7 +51,7 @@ void CVGText::render(const QRectF &rect, double scale, double r, double g, doubl
     double pointsToUnits = 1.0;
     QPointF origin;
     {
-        QMutexLocker lock(&m_lock);
+        VGMutexLocker lock(&m_lock);
         // A copy: a release on the loading thread may empty the lines meanwhile;
         // the font copy keeps the glyphs' face alive while they are drawn.
         lines = m_lines;
@@ -111,7 +112,7 @@ void CVGText::render(const QRectF &rect, double scale, double r, double g, doubl
 
 void CVGText::release()
 {
-    QMutexLocker lock(&m_lock);
+    VGMutexLocker lock(&m_lock);
     if (!m_built)
         return;
     m_font = CVGFont();

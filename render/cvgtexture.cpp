@@ -4,6 +4,7 @@
 #include "glentries_p.h"
 #include "renderlog.h"
 #include "vgplanes_p.h"
+#include "vglock_p.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -57,7 +58,7 @@ void CVGTexture::release()
     quint32 colour = 0;
     quint32 alpha = 0;
     {
-        QMutexLocker lock(&mutex);
+        VGMutexLocker lock(&mutex);
         resetFields();
         colour = textureId;
         alpha = alphaId;
@@ -73,7 +74,7 @@ void CVGTexture::deleteTextures(unsigned colourName, unsigned alphaName)
     if (!colourName && !alphaName)
         return;
     if (vgHasCurrentGL() && m_life) {
-        QMutexLocker lock(&m_life->mutex);
+        VGMutexLocker lock(&m_life->mutex);
         if (CVGGL *wrapper = m_life->gl) {
             VGGLContextRestorer restore;
             if (wrapper->makeCurrent()) {
@@ -90,14 +91,14 @@ void CVGTexture::deleteTextures(unsigned colourName, unsigned alphaName)
 
 QString CVGTexture::lastError() const
 {
-    QMutexLocker lock(&m_errorMutex);
+    VGMutexLocker lock(&m_errorMutex);
     return m_error;
 }
 
 bool CVGTexture::fail(const QString &reason)
 {
     {
-        QMutexLocker lock(&m_errorMutex);
+        VGMutexLocker lock(&m_errorMutex);
         m_error = reason;
     }
     qCDebug(lcRender) << "CVGTexture::loadFromFile:" << reason;
@@ -236,7 +237,7 @@ bool CVGTexture::loadFromFile(const QString &path, int size, int levels)
     }
 
     // Publish: a concurrent bind finds either nothing pending or the whole new image.
-    QMutexLocker lock(&mutex);
+    VGMutexLocker lock(&mutex);
     loaded = false;
     colorPending = false;
     alphaPending = false;

@@ -4,6 +4,7 @@
 #include "glentries_p.h"
 #include "renderlog.h"
 #include "vgplanes_p.h"
+#include "vglock_p.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ bool CVGTexture::bindPlane(unsigned unit, bool alpha)
         return false;
     if (!vgHasCurrentGL())
         return false;  // pixels stay pending for a bind with a context
-    if (!mutex.tryLock())
+    if (!vgTryLock(mutex))
         return false;
     quint32 &name = alpha ? alphaId : textureId;
     if (!pending) {
@@ -67,13 +68,13 @@ bool CVGTexture::bindPlane(unsigned unit, bool alpha)
             glBindTexture(GL_TEXTURE_2D, name);
             ok = vgGLNoError();
         }
-        mutex.unlock();
+        vgUnlock(mutex);
         return ok;
     }
     unsigned char *&plane = alpha ? pixels.ext : pixels.data;
     int32_t &planeSize = alpha ? pixels.extSize : pixels.dataSize;
     if (!plane) {
-        mutex.unlock();
+        vgUnlock(mutex);
         return false;
     }
     const QSize size(texWidth, texHeight);
@@ -87,7 +88,7 @@ bool CVGTexture::bindPlane(unsigned unit, bool alpha)
     if (!name) {
         name = createTexture(unit);
         if (!name) {
-            mutex.unlock();
+            vgUnlock(mutex);
             return false;
         }
     }
@@ -97,7 +98,7 @@ bool CVGTexture::bindPlane(unsigned unit, bool alpha)
     pending = false;
     // The texture holds the pixels now (or the upload failed for good).
     vgFreePlane(plane, planeSize);
-    mutex.unlock();
+    vgUnlock(mutex);
     return ok;
 }
 

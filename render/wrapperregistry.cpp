@@ -3,6 +3,7 @@
 #include "cvggl.h"
 #include "cvggl_p.h"
 #include "glentries_p.h"
+#include "vglock_p.h"
 
 #include <QGLContext>
 #include <QMutex>
@@ -21,7 +22,7 @@ std::vector<std::weak_ptr<CVGGLLife>> registry;
 
 void vgRegisterWrapper(const std::shared_ptr<CVGGLLife> &life)
 {
-    QMutexLocker lock(&registryMutex);
+    VGMutexLocker lock(&registryMutex);
     registry.erase(std::remove_if(registry.begin(), registry.end(),
                                   [](const std::weak_ptr<CVGGLLife> &w) { return w.expired(); }),
                    registry.end());
@@ -32,13 +33,13 @@ bool vgWithThreadContext(const std::function<void()> &work)
 {
     std::vector<std::shared_ptr<CVGGLLife>> lives;
     {
-        QMutexLocker lock(&registryMutex);
+        VGMutexLocker lock(&registryMutex);
         for (const auto &w : registry)
             if (auto life = w.lock())
                 lives.push_back(life);
     }
     for (const auto &life : lives) {
-        QMutexLocker lock(&life->mutex);
+        VGMutexLocker lock(&life->mutex);
         CVGGL *gl = life->gl;
         if (!gl || !gl->context || !gl->context->contextHandle()
             || gl->context->contextHandle()->thread() != QThread::currentThread())

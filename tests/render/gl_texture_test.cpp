@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 struct Switches
@@ -226,9 +228,7 @@ TEST_F(TextureDraw, ReleaseOnAThreadWithoutContextHandsTheNamesToTheOwner)
     const GLuint colour = t.textureId, alpha = t.alphaId;
     ASSERT_TRUE(glIsTexture(colour) && glIsTexture(alpha));
 
-    std::unique_ptr<QThread> thread(QThread::create([&t] { t.release(); }));
-    thread->start();
-    ASSERT_TRUE(thread->wait(10000));
+    std::thread([&t] { t.release(); }).join();
     QCoreApplication::processEvents();  // the queued hand-over
     ASSERT_EQ(sink.received, (std::vector<unsigned>{colour, alpha}));
     ASSERT_TRUE(h.makeCurrent());
@@ -277,8 +277,6 @@ TEST_F(TextureDraw, TextureMadeOnALoaderThreadLivesOnItsOwnersThread)
 {
     NameSink sink(h.gl.get());
     std::unique_ptr<CVGTexture> made;
-    std::unique_ptr<QThread> thread(QThread::create([&] { made.reset(new CVGTexture(h.gl.get(), &sink)); }));
-    thread->start();
-    ASSERT_TRUE(thread->wait(10000));
+    std::thread([&] { made.reset(new CVGTexture(h.gl.get(), &sink)); }).join();
     EXPECT_EQ(made->thread(), sink.thread());
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -25,7 +26,9 @@ public:
     QGLContext *context = nullptr;
     QThread *home = nullptr;
     std::atomic<bool> *stop = nullptr;
-    int frames = 0;
+    std::atomic<int> frames{0};
+    // Stored last: what the run did happens before a reader that sees it.
+    std::atomic<bool> finished{false};
 
     void run() override
     {
@@ -46,6 +49,7 @@ public:
             }
         }
         context->moveToThread(home);
+        finished.store(true, std::memory_order_release);
     }
 };
 
@@ -72,7 +76,7 @@ TEST(RenderThreads, LoaderAndTwoGLThreadsAtOnce)
 
     std::atomic<bool> loaderDone{false};
     std::atomic<int> loads{0};
-    std::unique_ptr<QThread> loader(QThread::create([&] {
+    std::thread loader([&] {
         for (int i = 0; i < 200; ++i) {
             if (texture.loadFromFile(i % 2 ? a : b, 64, 2))
                 ++loads;
@@ -83,7 +87,7 @@ TEST(RenderThreads, LoaderAndTwoGLThreadsAtOnce)
                 text.release();
         }
         loaderDone = true;
-    }));
+    });
 
     std::atomic<bool> stop{false};
     PreviewThread preview;
@@ -93,7 +97,6 @@ TEST(RenderThreads, LoaderAndTwoGLThreadsAtOnce)
     hidden.doneCurrent();
     hidden.context()->moveToThread(&preview);
 
-    loader->start();
     preview.start();
     int frames = 0;
     while (!loaderDone) {
@@ -111,10 +114,11 @@ TEST(RenderThreads, LoaderAndTwoGLThreadsAtOnce)
         fontEngine->timerEvent();
     }
     stop = true;
-    ASSERT_TRUE(loader->wait(60000));
+    loader.join();
     ASSERT_TRUE(preview.wait(60000));
+    ASSERT_TRUE(preview.finished.load(std::memory_order_acquire));
     EXPECT_GT(loads.load(), 0);
-    EXPECT_GT(preview.frames, 0);
+    EXPECT_GT(preview.frames.load(), 0);
 
     // Still whole afterwards: a last load binds and draws.
     ASSERT_TRUE(texture.loadFromFile(a, 64, 2));

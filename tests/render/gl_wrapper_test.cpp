@@ -12,7 +12,11 @@
 #include <QGLShaderProgram>
 #include <QThread>
 
+#include <atomic>
+
 #include <gtest/gtest.h>
+
+#include <thread>
 
 TEST(GLWrapper, RealContextLinksTheProgramAndHoldsTheDefaultTextures)
 {
@@ -60,9 +64,7 @@ TEST(GLWrapper, MakeCurrentAnswersWhetherTheContextBecameCurrent)
     EXPECT_TRUE(h.makeCurrent()) << "a stale error flag is no failure";
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "and is cleared";
     bool elsewhere = true;
-    std::unique_ptr<QThread> thread(QThread::create([&] { elsewhere = h.gl->makeCurrent(); }));
-    thread->start();
-    ASSERT_TRUE(thread->wait(10000));
+    std::thread([&] { elsewhere = h.gl->makeCurrent(); }).join();
     EXPECT_FALSE(elsewhere) << "the context belongs to the GUI thread";
 }
 
@@ -174,7 +176,10 @@ public:
     QThread *home = nullptr;
     CVGTexture *texture = nullptr;
     CVGCachedChar *glyph = nullptr;
-    bool linked = false, textureBound = false, glyphBound = false, current = false;
+    // Read after QThread::wait, whose synchronisation happens inside Qt.
+    std::atomic<bool> linked{false}, textureBound{false}, glyphBound{false}, current{false};
+    // Stored last: what the run did happens before a reader that sees it.
+    std::atomic<bool> finished{false};
 
     void run() override
     {
@@ -190,6 +195,7 @@ public:
         }
         // Handed back before the thread ends: only the owning thread may move it.
         context->moveToThread(home);
+        finished.store(true, std::memory_order_release);
     }
 };
 
@@ -227,10 +233,11 @@ TEST(GLWrapper, SecondWrapperOnAWorkerThreadBindsWhatTheFirstMade)
     hidden.context()->moveToThread(&worker);
     worker.start();
     ASSERT_TRUE(worker.wait(30000));
-    EXPECT_TRUE(worker.linked);
-    EXPECT_TRUE(worker.current);
-    EXPECT_TRUE(worker.textureBound);
-    EXPECT_TRUE(worker.glyphBound);
+    ASSERT_TRUE(worker.finished.load(std::memory_order_acquire));
+    EXPECT_TRUE(worker.linked.load());
+    EXPECT_TRUE(worker.current.load());
+    EXPECT_TRUE(worker.textureBound.load());
+    EXPECT_TRUE(worker.glyphBound.load());
     ASSERT_TRUE(h.makeCurrent());
     texture.release();
     releaseFontEngine();

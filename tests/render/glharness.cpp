@@ -1,5 +1,7 @@
 #include "glharness.h"
 
+#include "render/vglock_p.h"
+
 #include <QGLContext>
 
 QGLFormat GLHarness::format()
@@ -88,7 +90,7 @@ void NameSink::slotDelTextures(quint32 colour, quint32 alpha)
 {
     received.push_back(colour);
     received.push_back(alpha);
-    QMutexLocker lock(&m_life->mutex);
+    VGMutexLocker lock(&m_life->mutex);
     if (!m_life->gl || !m_life->gl->makeCurrent())
         return;
     for (GLuint name : {GLuint(colour), GLuint(alpha)}) {
