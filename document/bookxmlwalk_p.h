@@ -1,7 +1,10 @@
 // The one walk over book XML that the project, fragment and preview readers
 // share: the element handlers and the in-region flag that picks the target of
 // IMAGE, MASK, GADGET, PARAM and TEXT. Each reader subclasses it with what it
-// builds. Private to the document library.
+// builds: the project reader page items, the fragment reader page-item
+// records; the preview reader (preview nodes, on the preview engine's thread,
+// one walk per call) plugs in the same way and frees every root it does not
+// return. Private to the document library.
 #ifndef BOOKXMLWALK_P_H
 #define BOOKXMLWALK_P_H
 

@@ -194,7 +194,7 @@ void CVGXMLFactoryOld::setItemSource(CVGGraphicsItem *item, const QString &value
         item->kind = CVGGraphicsItem::VGGI_KIND_GADGET;
     else if (m_regionKind == 3)
         item->kind = CVGGraphicsItem::VGGI_KIND_MAKEUP;
-    else if (value.contains(QLatin1String("style:\\")))
+    else if (value.contains(QLatin1String("style:\\\\")))
         item->kind = CVGGraphicsItem::VGGI_KIND_CLIPART;
 }
 

@@ -201,7 +201,8 @@ bool CVGXMLFactoryOld::deserializeMeta(const QString &text, CVGBookScene *scene)
     if (!makeupText.isEmpty())
         scene->makeupPages = deserialize(QLatin1String("<STAGE>\n") + makeupText + QLatin1String("\n</STAGE>"));
     if (xml.hasError()) {
-        qCWarning(lcDocument) << "Product meta read up to line" << xml.r.lineNumber() << ":" << xml.r.errorString();
+        if (!text.isEmpty())
+            qCWarning(lcDocument) << "Product meta read up to line" << xml.r.lineNumber() << ":" << xml.r.errorString();
         return false;
     }
     return true;
@@ -228,47 +229,55 @@ bool CVGXMLFactoryOld::calcLimits(CVGBookScene *scene, const QString &key, const
     return true;
 }
 
+namespace {
+
+// Applies `set` to the item the index text selects in `list`, or with "ANY"
+// to every item; false for an empty list or an index that is no integer.
+template <typename Set>
+bool applyAtIndex(const QList<QGraphicsItem *> &list, const QString &index, Set set)
+{
+    if (list.isEmpty())
+        return false;
+    if (same(index, "ANY")) {
+        for (QGraphicsItem *g : list) {
+            if (auto *item = dynamic_cast<CVGGraphicsItem *>(g))
+                set(item, true);
+        }
+        return true;
+    }
+    const int i = resolveIndex(index, list.size());
+    if (i < 0)
+        return false;
+    if (auto *item = dynamic_cast<CVGGraphicsItem *>(list.at(i)))
+        set(item, false);
+    return true;
+}
+
+} // namespace
+
 bool CVGXMLFactoryOld::calcPagesPerContainer(CVGBookScene *scene, const QString &index, const QString &count)
 {
     if (!scene || scene->containers.isEmpty())
         return false;
     bool ok = false;
     const int pages = count.toInt(&ok, 10);
+    // A spread holds 1 to 64 pages; other counts would break the book's layout.
     if (!ok || pages < 1 || pages > kMaxView)
         return false;
-    if (same(index, "ANY")) {
-        for (QGraphicsItem *g : qAsConst(scene->containers)) {
-            if (auto *spread = dynamic_cast<CVGGraphicsItem *>(g))
-                spread->pagesPerContainer = pages;
-        }
-        return true;
-    }
-    const int i = resolveIndex(index, scene->containers.size());
-    if (i < 0)
-        return false;
-    if (auto *spread = dynamic_cast<CVGGraphicsItem *>(scene->containers.at(i)))
+    return applyAtIndex(scene->containers, index, [pages](CVGGraphicsItem *spread, bool) {
         spread->pagesPerContainer = pages;
-    return true;
+    });
 }
 
 bool CVGXMLFactoryOld::calcPagesTypeIndex(CVGBookScene *scene, const QString &index, const QString &type)
 {
-    if (!scene || scene->pagesAll.isEmpty())
+    if (!scene)
         return false;
-    if (same(index, "ANY")) {
-        for (QGraphicsItem *g : qAsConst(scene->pagesAll)) {
-            auto *page = dynamic_cast<CVGGraphicsItem *>(g);
-            if (page && page->pageType.isEmpty())
-                page->pageType = type;
-        }
-        return true;
-    }
-    const int i = resolveIndex(index, scene->pagesAll.size());
-    if (i < 0)
-        return false;
-    if (auto *page = dynamic_cast<CVGGraphicsItem *>(scene->pagesAll.at(i)))
-        page->pageType = type;
-    return true;
+    // "ANY" only fills pages still without a type.
+    return applyAtIndex(scene->pagesAll, index, [&type](CVGGraphicsItem *page, bool any) {
+        if (!any || page->pageType.isEmpty())
+            page->pageType = type;
+    });
 }
 
 bool CVGXMLFactoryOld::calcAllowOperation(CVGBookScene *scene, const QString &type, const QString &operation)

@@ -122,7 +122,7 @@ protected:
         bool skipHash = false;
         const QString key = attr("_hashUse");
         const QString src = attr("src");
-        if (key.isEmpty() && src.contains(QLatin1String("style:\\"))) {
+        if (key.isEmpty() && src.contains(QLatin1String("style:\\\\"))) {
             const QString decoded = f.m_storage ? f.m_storage->pathDecode(src) : src;
             const QByteArray md5 = QCryptographicHash::hash(decoded.toUtf8(), QCryptographicHash::Md5).toHex().toUpper();
             f.setValueByAttr(QStringLiteral("_hashUse"), QString::fromLatin1(md5), t, kind);

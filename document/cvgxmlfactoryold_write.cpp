@@ -369,6 +369,8 @@ void writeHead(QString &out, CVGStorage *storage, const CVGBookScene *scene)
 
 QString CVGXMLFactoryOld::serialize(CVGBookScene *scene)
 {
+    if (!scene)
+        return QString();
     QString out;
     out.reserve(1024 + scene->pagesAll.size() * 4096);
     writeHead(out, m_storage, scene);

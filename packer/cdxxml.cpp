@@ -9,12 +9,72 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QXmlStreamReader>
 
 namespace {
 
 const QLatin1String kRegionTag("REGION");
 const QLatin1String kImageTag("IMAGE");
 const QLatin1String kMaskTag("MASK");
+
+// Builds the document as Qt's DOM parser would, but keeps the white-space-only
+// text inside TEXT and PARAM elements: the editor writes a CR between two
+// CDATA sections as "&#13;", which the DOM parser would drop from the order.
+bool readDocument(const QString &text, QDomDocument *doc, QString *message, int *line, int *column)
+{
+    QXmlStreamReader r(text);
+    *doc = QDomDocument(QString());  // an empty document, no document type
+    QDomNode current = *doc;
+    while (!r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartDocument:
+            // The declaration comes back out as the DOM parser kept it.
+            if (!r.documentVersion().isEmpty()) {
+                QString data = QStringLiteral("version=\"%1\"").arg(r.documentVersion().toString());
+                if (!r.documentEncoding().isEmpty())
+                    data += QStringLiteral(" encoding=\"%1\"").arg(r.documentEncoding().toString());
+                if (r.isStandaloneDocument())
+                    data += QStringLiteral(" standalone=\"yes\"");
+                doc->appendChild(doc->createProcessingInstruction(QStringLiteral("xml"), data));
+            }
+            break;
+        case QXmlStreamReader::StartElement: {
+            QDomElement e = doc->createElement(r.qualifiedName().toString());
+            for (const QXmlStreamAttribute &a : r.attributes())
+                e.setAttribute(a.qualifiedName().toString(), a.value().toString());
+            current = current.appendChild(e);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            current = current.parentNode();
+            break;
+        case QXmlStreamReader::Characters: {
+            const QString name = current.nodeName();
+            const bool content = name == QLatin1String("TEXT") || name == QLatin1String("PARAM");
+            if (r.isCDATA())
+                current.appendChild(doc->createCDATASection(r.text().toString()));
+            else if (content || !r.isWhitespace())
+                current.appendChild(doc->createTextNode(r.text().toString()));
+            break;
+        }
+        case QXmlStreamReader::Comment:
+            current.appendChild(doc->createComment(r.text().toString()));
+            break;
+        case QXmlStreamReader::ProcessingInstruction:
+            current.appendChild(doc->createProcessingInstruction(r.processingInstructionTarget().toString(),
+                                                                 r.processingInstructionData().toString()));
+            break;
+        default:
+            break;
+        }
+    }
+    if (!r.hasError() && !doc->documentElement().isNull())
+        return true;
+    *message = r.hasError() ? r.errorString() : QStringLiteral("no document element");
+    *line = int(r.lineNumber());
+    *column = int(r.columnNumber());
+    return false;
+}
 
 } // namespace
 
@@ -50,7 +110,7 @@ CDXXML::Result CDXXML::parse()
     QDomDocument doc;
     QString message;
     int line = 0, column = 0;
-    if (!doc.setContent(text, &message, &line, &column)) {
+    if (!readDocument(text, &doc, &message, &line, &column)) {
         m_errorText = QStringLiteral("cannot parse the project file \"%1\": %2 (line %3, column %4)")
                           .arg(m_projectPath, message)
                           .arg(line)

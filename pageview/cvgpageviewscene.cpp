@@ -4,6 +4,8 @@
 
 #include <document/cvgxmlfactoryold.h>
 #include <render/cvggraphicsitem.h>
+#include <render/cvgitemsetup.h>
+#include <render/cvgpgundoengine.h>
 #include <storage/cvcalculator.h>
 #include <storage/cvgstorage.h>
 
@@ -43,7 +45,8 @@ CVGPageViewScene::CVGPageViewScene(CVGPageView *view, CVGStorage *storage, CVGMa
 CVGPageViewScene::~CVGPageViewScene()
 {
     destroying = true;
-    // page view: the page-structure undo engine goes first, with its records.
+    // The undo records go first: they hold uses of the items.
+    undoEngine.reset();
     const QList<QGraphicsItem *> hibernated = itemsHibernated;
     itemsHibernated.clear();
     qDeleteAll(hibernated);
@@ -68,35 +71,28 @@ void CVGPageViewScene::setRotateME(double value, bool relayout)
     Q_UNUSED(relayout)
 }
 
-void CVGPageViewScene::bindItem(CVGGraphicsItem *item)
+CVGItemSetup CVGPageViewScene::itemSetup() const
 {
-    // page view: with a view the item gets the view's storage and painter, the
-    // loader thread as load callback (CVGPageViewThread::callLoadStatic) and,
-    // once, the connection of signalChangeItem to the view's slotChangeItem.
-    item->storage = storage;
-    item->makeup = makeup;
+    CVGItemSetup setup;
+    setup.gl = gl;
+    setup.storage = storage;
+    setup.makeup = makeup;
+    // page view: with a view, the view's storage and painter, the display mode
+    // with its view scale and scale, the loader thread as load callback
+    // (CVGPageViewThread::callLoadStatic) and the view as change receiver
+    // (slotChangeItem).
+    return setup;
 }
 
 void CVGPageViewScene::setItemFromParent(CVGGraphicsItem *item)
 {
     if (item)
-        bindItem(item);
+        itemSetup().apply(item);
 }
 
 CVGGraphicsItem *CVGPageViewScene::createItem(QGraphicsItem *parent)
 {
-    auto *item = new CVGGraphicsItem(gl, parent);
-    const CVGGraphicsItem *p = parent ? asItem(parent) : nullptr;
-    if (p) {
-        item->depth = p->depth + 1;
-        item->setType(p->depth == 0 ? CVGGraphicsItem::VGGI_PAGE : CVGGraphicsItem::VGGI_REGION);
-    } else {
-        item->depth = 0;
-        item->setType(CVGGraphicsItem::VGGI_CONTAINER);
-    }
-    // page view: the display mode, view scale and scale of the view's mode.
-    bindItem(item);
-    return item;
+    return itemSetup().create(parent);
 }
 
 void CVGPageViewScene::addItem(CVGGraphicsItem *item, int depth)
@@ -104,21 +100,19 @@ void CVGPageViewScene::addItem(CVGGraphicsItem *item, int depth)
     if (!item)
         return;
     if (depth == 0) {
-        if (item->parentItem())
+        // A page or an item, or a spread already entered, would break the lists.
+        if (item->parentItem() || containers.contains(item))
             return;
-        item->depth = 0;
-        item->setType(CVGGraphicsItem::VGGI_CONTAINER);
-        bindItem(item);
+        setItemFromParent(item);
         containers.append(item);
         QGraphicsScene::addItem(item);
         ++countContainers;
         calcContainerProperties(item);
     }
     for (CVGGraphicsItem *child : itemChildren(item)) {
-        child->depth = depth + 1;
-        bindItem(child);
+        // Depth and level follow the parent: a page under a spread, deeper a content item.
+        setItemFromParent(child);
         if (depth == 0) {
-            child->setType(CVGGraphicsItem::VGGI_PAGE);
             child->setOrderGlobal(countPages);
             {
                 QMutexLocker lock(&mutex);
@@ -126,8 +120,6 @@ void CVGPageViewScene::addItem(CVGGraphicsItem *item, int depth)
             }
             ++countPages;
             calcContainerProperties(child);
-        } else {
-            child->setType(CVGGraphicsItem::VGGI_REGION);
         }
         addItem(child, depth + 1);
     }
@@ -213,7 +205,21 @@ void CVGPageViewScene::dropItem(CVGGraphicsItem *item)
 {
     item->setScale(0.0);
     item->setStateDel(CVGGraphicsItem::VGGI_REMOVED);
+    queueRemoval(item);
+}
+
+void CVGPageViewScene::queueRemoval(CVGGraphicsItem *item)
+{
+    if (!item || itemsToRemove.contains(item))
+        return;
     itemsToRemove.append(item);
+    m_removals.store(itemsToRemove.size(), std::memory_order_release);
+}
+
+void CVGPageViewScene::clearItemsToRemove()
+{
+    itemsToRemove.clear();
+    m_removals.store(0, std::memory_order_release);
 }
 
 void CVGPageViewScene::applyMakeup(CVGGraphicsItem *page)
@@ -292,6 +298,19 @@ void CVGPageViewScene::finallyDeleteItem(CVGGraphicsItem *item)
 {
     if (item && !destroying)
         itemsHibernated.removeAll(item);
+}
+
+void CVGPageViewScene::beginUndo()
+{
+    if (!undoEngine)
+        undoEngine = std::make_unique<CVGPGUndoEngine>();
+    undoEngine->begin(containers);
+}
+
+void CVGPageViewScene::commitUndo()
+{
+    if (undoEngine)
+        undoEngine->commit();
 }
 
 void CVGPageViewScene::reorganizePages(QList<QGraphicsItem *> pages)

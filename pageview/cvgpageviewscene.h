@@ -23,10 +23,15 @@
 #include <QMutex>
 #include <QString>
 
+#include <atomic>
+#include <memory>
+
 class CVGGL;
+class CVGItemSetup;
 class CVGGraphicsItem;
 class CVGMakeup;
 class CVGPageView;
+class CVGPGUndoEngine;
 
 class CVGPageViewScene : public QGraphicsScene, public CVGBookScene
 {
@@ -64,8 +69,20 @@ public:
     void unhibernateItem(CVGGraphicsItem *item, QGraphicsItem *parent, int depth);
     // A hibernated item was destroyed: forget it.
     void finallyDeleteItem(CVGGraphicsItem *item);
+    // The page-structure undo engine around a change of spreads and pages
+    // (made on first use); commit does nothing without one.
+    void beginUndo();
+    void commitUndo();
     // Applies a new page order: pages left out fly out, spreads refill in order.
     void reorganizePages(QList<QGraphicsItem *> pages);
+
+    // Queues an item in deletion state 2 for the synchronisation (GUI
+    // thread); the loader thread asks hasItemsToRemove. Append to and empty
+    // `itemsToRemove` only through these two.
+    void queueRemoval(CVGGraphicsItem *item);
+    void clearItemsToRemove();
+    // Any thread: whether the synchronisation has work.
+    bool hasItemsToRemove() const { return m_removals.load(std::memory_order_acquire) > 0; }
 
     // Round-robin walks; only getPageFromIterLoop takes `mutex` (loader thread).
     CVGGraphicsItem *getContainerFromIterLoop();
@@ -93,6 +110,7 @@ public:
     CVGGraphicsItem *clickedContainer = nullptr;
     CVGGraphicsItem *clickedPage = nullptr;
     CVGGraphicsItem *clickedItem = nullptr;
+    std::unique_ptr<CVGPGUndoEngine> undoEngine;
     // Round-robin positions as list indices (size() is the end).
     int containersIter = 0;
     int pagesIter = 0;                          // under `mutex`
@@ -105,9 +123,14 @@ public:
     bool destroying = false;
 
 private:
-    void bindItem(CVGGraphicsItem *item);
+    // What new and adopted items get from the scene and its view.
+    CVGItemSetup itemSetup() const;
     void dropItem(CVGGraphicsItem *item);
     void applyMakeup(CVGGraphicsItem *page);
+
+    // The size of itemsToRemove, for the loader thread, which must not read
+    // the list while the GUI thread appends.
+    std::atomic<int> m_removals{0};
 };
 
 #endif // CVGPAGEVIEWSCENE_H

@@ -20,6 +20,7 @@ bool CVGGIOpaqAnim::start(double from, double to)
         return false;
     fromOpacity = from;
     toOpacity = to;
+    m_armed = true;
     QAbstractAnimation::stop();
     QAbstractAnimation::start(QAbstractAnimation::KeepWhenStopped);
     return true;
@@ -33,6 +34,8 @@ void CVGGIOpaqAnim::updateState(QAbstractAnimation::State newState, QAbstractAni
 
 void CVGGIOpaqAnim::updateCurrentValue(const QVariant &value)
 {
+    if (!m_armed)
+        return;
     const double v = value.toDouble();
     const bool ended = v > 1.0 || vgFuzzyEqual(v, 1.0);
     if (ended)

@@ -30,6 +30,11 @@ public:
 protected:
     void updateState(QAbstractAnimation::State newState, QAbstractAnimation::State oldState) override;
     void updateCurrentValue(const QVariant &value) override;
+
+private:
+    // Qt delivers a frame while the start and end values are set up: frames
+    // count only once a fade was started.
+    bool m_armed = false;
 };
 
 #endif // CVGGIOPAQANIM_H

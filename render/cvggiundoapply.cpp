@@ -4,6 +4,8 @@
 
 #include "storage/cvgstorage.h"
 
+#include <algorithm>
+
 namespace {
 
 bool going(const CVGGraphicsItem *item)
@@ -45,24 +47,25 @@ void remove(CVGGraphicsItem *item, CVGUndoApplyHost *host)
         parent->delChild(item);
 }
 
-// Puts the item just below `next` among its siblings, or on top of the live
-// ones when there is no next sibling.
+// Puts the item just below `next` among its siblings, or on top when there
+// is no next sibling. (stackBefore moves an item only when it lies above its
+// sibling: an item below is lifted by moving the ones between under it.)
 void restack(CVGGraphicsItem *item, CVGGraphicsItem *next)
 {
     QGraphicsItem *parent = item->parentItem();
     if (!parent)
         return;
-    if (next && next != item && next->parentItem() == parent && !going(next)) {
+    if (next && (next == item || next->parentItem() != parent || going(next)))
+        next = nullptr;
+    const QList<QGraphicsItem *> children = parent->childItems();
+    const int at = children.indexOf(item);
+    const int nextAt = next ? children.indexOf(next) : children.size();
+    if (nextAt < at) {
         item->stackBefore(next);
         return;
     }
-    const QList<QGraphicsItem *> children = parent->childItems();
-    const int at = children.indexOf(item);
-    for (int i = at + 1; i < children.size(); ++i) {
-        auto *c = dynamic_cast<CVGGraphicsItem *>(children.at(i));
-        if (c && !going(c))
-            c->stackBefore(item);
-    }
+    for (int i = at + 1; i < nextAt; ++i)
+        children.at(i)->stackBefore(item);
 }
 
 void setSourceAndKey(CVGGraphicsItem *item, bool content, const QString &path, const QByteArray &key)
@@ -80,11 +83,12 @@ void setSourceAndKey(CVGGraphicsItem *item, bool content, const QString &path, c
     }
 }
 
-void applyEntry(const CVGGIUndoItem &e, CVGUndoApplyHost *host)
+// Removal and properties; true when the item came back from removal.
+bool applyEntry(const CVGGIUndoItem &e, CVGUndoApplyHost *host)
 {
     CVGGraphicsItem *item = e.item.data();
     if (!item)
-        return;
+        return false;
     bool restored = false;
     if (e.changed(CVGGIUndoItem::RemovalChanged)) {
         const bool wasLive = e.stateDel == CVGGraphicsItem::VGGI_LIVE;
@@ -149,16 +153,28 @@ void applyEntry(const CVGGIUndoItem &e, CVGUndoApplyHost *host)
         item->setColorText(e.textColor.rgb());
     if (e.changed(CVGGIUndoItem::VectorChanged))
         item->setVectorText(e.vector);
-    if ((e.changed(CVGGIUndoItem::StackingChanged) || restored) && !going(item))
-        restack(item, e.nextSibling.data());
     item->update();
+    return restored;
 }
 
 } // namespace
 
 void applyUndoRecords(const QList<CVGGIUndoRecord> &records, CVGUndoApplyHost *host)
 {
-    for (const CVGGIUndoRecord &record : records)
-        for (const CVGGIUndoItem &entry : record.items)
-            applyEntry(entry, host);
+    for (const CVGGIUndoRecord &record : records) {
+        QList<const CVGGIUndoItem *> restack;
+        for (const CVGGIUndoItem &entry : record.items) {
+            const bool restored = applyEntry(entry, host);
+            if (entry.item && (restored || entry.changed(CVGGIUndoItem::StackingChanged)))
+                restack.append(&entry);
+        }
+        // Stacking last, once every item of the record is back, from the top
+        // down: each item goes just below its recorded next sibling, which is
+        // already in place.
+        std::sort(restack.begin(), restack.end(),
+                  [](const CVGGIUndoItem *a, const CVGGIUndoItem *b) { return a->siblingIndex > b->siblingIndex; });
+        for (const CVGGIUndoItem *entry : restack)
+            if (entry->siblingIndex >= 0 && entry->item && !going(entry->item.data()))
+                ::restack(entry->item.data(), entry->nextSibling.data());
+    }
 }

@@ -237,6 +237,8 @@ public:
     bool updateContentVertexes(const QRectF &itemRect, const QRectF &contentRect, QPointF out[4]) const;
     void updateLabel();
     void drawLabel(QPainter *painter);
+    // The label of a page named `name` with number `orderGlobal` + 1.
+    static QString labelText(const QString &name, int orderGlobal);
 
     // --- animations (GUI thread) ---
     bool setAnimMetricValues(const QPointF &posFrom, const QPointF &posTo, double scaleFrom, double scaleTo,
@@ -494,7 +496,7 @@ private:
     };
 
     void setSourceImpl(bool content, const QString &path, CVGStorage *given, const QString *added);
-    bool loadPicture(bool content);
+    bool loadPicture(bool content, quint64 *usedGeneration = nullptr, bool *stopped = nullptr);
     bool loadPictureStep(bool content, bool *changed, bool *waiting);
     void loadTextStep(bool *changed, bool *waiting);
     void releasePicture(bool content);

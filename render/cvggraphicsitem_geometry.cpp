@@ -305,11 +305,13 @@ void CVGGraphicsItem::updateMetrics()
         double w = scaleTexture * size.width();
         double h = scaleTexture * size.height();
         if (std::max(w, h) > 1024.0) {
+            // The ratio from the size itself: the scaled sides may overflow.
+            const double ratio = size.width() / size.height();
             if (w > h) {
-                h = 1024.0 / (w / h);
+                h = 1024.0 / ratio;
                 w = 1024.0;
             } else {
-                w = (w / h) * 1024.0;
+                w = ratio * 1024.0;
                 h = 1024.0;
             }
         }

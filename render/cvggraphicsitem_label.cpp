@@ -25,15 +25,21 @@ QFont labelFont()
 
 } // namespace
 
-void CVGGraphicsItem::updateLabel()
+QString CVGGraphicsItem::labelText(const QString &pageName, int order)
 {
-    QString label = name;
+    QString label = pageName;
     if (label.isEmpty())
         label = kPageNum;
     // A Latin "c" followed by the Cyrillic "тр.": the product's own spelling.
     if (label == kPageNum)
         label = QString::fromUtf8("c\u0442\u0440. ") + kPageNum;
-    label.replace(kPageNum, QString::number(orderGlobal + 1));
+    label.replace(kPageNum, QString::number(order + 1));
+    return label;
+}
+
+void CVGGraphicsItem::updateLabel()
+{
+    const QString label = labelText(name, orderGlobal);
 
     const QFont font = labelFont();
     const QRect box = QFontMetrics(font).boundingRect(label);

@@ -13,6 +13,9 @@
 
 #include "storage/cvgstorage.h"
 
+#include "imagelib/vgimage.h"
+
+#include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QThread>
 
@@ -22,6 +25,32 @@ bool onThreadOf(const QObject *object)
 {
     return QThread::currentThread() == object->thread();
 }
+
+// The loader's "go on?" during a long decode: the item's load callback, asked
+// at most every kAskEveryMs of decoding (the page view's callback sleeps for
+// its idle interval, which per row of a photo would be far too slow).
+struct GoOnCheck
+{
+    static const int kAskEveryMs = 25;
+    CVGGraphicsItem *item = nullptr;
+    QElapsedTimer clock;
+    bool stopped = false;
+
+    static bool ask(void *self)
+    {
+        auto *check = static_cast<GoOnCheck *>(self);
+        if (check->stopped)
+            return false;
+        if (check->clock.elapsed() < kAskEveryMs)
+            return true;
+        check->clock.restart();
+        check->stopped = !check->item->loadCallbackCall();
+        return !check->stopped;
+    }
+};
+
+// The check of the pass running on this thread, if any.
+thread_local GoOnCheck *currentGoOn = nullptr;
 
 } // namespace
 
@@ -48,6 +77,18 @@ bool CVGGraphicsItem::loadCallbackCall()
 
 void CVGGraphicsItem::check()
 {
+    GoOnCheck goOn;
+    goOn.item = this;
+    goOn.clock.start();
+    GoOnCheck *outer = currentGoOn;
+    currentGoOn = &goOn;
+    CVGGoOnScope scope(&GoOnCheck::ask, &goOn);
+    struct Restore
+    {
+        GoOnCheck *outer;
+        ~Restore() { currentGoOn = outer; }
+    } restore{outer};
+
     int need;
     bool hasPreview;
     {
@@ -138,6 +179,7 @@ bool CVGGraphicsItem::loadPictureStep(bool content, bool *changed, bool *waiting
     if (!handled)
         return true;
 
+    // The reload mark stays when a new path came in since the loaded one.
     auto clearReload = [&]() {
         std::lock_guard<std::mutex> lock(m_lock);
         if (picture.generation == generation)
@@ -162,7 +204,10 @@ bool CVGGraphicsItem::loadPictureStep(bool content, bool *changed, bool *waiting
     }
     if (!loadCallbackCall())
         return false;
-    loadPicture(content);
+    bool stopped = false;
+    loadPicture(content, &generation, &stopped);
+    if (stopped)
+        return false;
     int now;
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -187,7 +232,7 @@ bool CVGGraphicsItem::loadTextureContent()
     return loadPicture(true);
 }
 
-bool CVGGraphicsItem::loadPicture(bool content)
+bool CVGGraphicsItem::loadPicture(bool content, quint64 *usedGeneration, bool *stopped)
 {
     Picture &picture = content ? m_content : m_src;
     int state;
@@ -207,6 +252,8 @@ bool CVGGraphicsItem::loadPicture(bool content)
         s = storage;
         texture = content ? textureContent : textureSrc;
     }
+    if (usedGeneration)
+        *usedGeneration = generation;
     if (state == VGGI_LOAD_NONE)
         return false;
     if (!texture) {
@@ -249,6 +296,13 @@ bool CVGGraphicsItem::loadPicture(bool content)
         newState = VGGI_LOAD_WAITING;
     }
 
+    // A decode the loader stopped part way is no failure of the file: the
+    // picture stays pending for a later pass.
+    if (currentGoOn && currentGoOn->stopped) {
+        if (stopped)
+            *stopped = true;
+        return true;
+    }
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (picture.generation != generation)

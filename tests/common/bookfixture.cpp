@@ -107,13 +107,15 @@ QString makeStyle(const QString &root)
     return QString::fromUtf8(out);
 }
 
-QString makeBook(const QString &folder, int spreads, bool hostile, bool photos)
+QString makeBook(const QString &folder, int spreads, bool hostile, bool photos, bool cover)
 {
     QStringList args{QStringLiteral("book"), folder, QStringLiteral("--spreads"), QString::number(spreads)};
     if (hostile)
         args << QStringLiteral("--hostile");
     if (!photos)
         args << QStringLiteral("--no-photos");
+    if (!cover)
+        args << QStringLiteral("--no-cover");
     QByteArray out;
     if (!run(args, &out))
         return QString();

@@ -26,8 +26,9 @@ QString makeStyle(const QString &root);
 
 // A whole book under `folder` (book.xml, and with `photos` its photos as
 // CDCTMIP files named by their 32 hex digits); the book's text, empty on
-// failure. `spreads` counts a one-page cover and two-page spreads after it.
-QString makeBook(const QString &folder, int spreads, bool hostile = false, bool photos = true);
+// failure. `spreads` counts a one-page cover and two-page spreads after it,
+// or without `cover` two-page spreads only. Eight content items a page.
+QString makeBook(const QString &folder, int spreads, bool hostile = false, bool photos = true, bool cover = true);
 
 // The generator's path, for tests that run it themselves.
 QString generatorPath();

@@ -1,6 +1,6 @@
 #include "doctest_helpers.h"
 
-#include "common/bookfixture.h"
+#include "../common/bookfixture.h"
 
 #include <QDir>
 #include <QFile>

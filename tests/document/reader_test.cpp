@@ -1,8 +1,11 @@
 // The project and fragment readers and the layout splitter, hostile text included.
 #include "doctest_helpers.h"
 
+#include "../common/bookfixture.h"
+
 #include <QCryptographicHash>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <functional>
@@ -187,9 +190,10 @@ TEST(ProjectReader, FailedReadReleasesItsUses)
 {
     // The uses the read counted go back with the items it made.
     storage().clearHashBookUse();
-    const QString text = book(page("view=\"2\"", "<REGION type=\"image\"><IMAGE _hashUse=\"K1\" src=\"book:\\\\F1\"/>"
-                                                 "<MASK _hashUse=\"K2\" src=\"book:\\\\F2\"/></REGION>")
-                              + "<PAGE view=\"2\"><REGION><IMAGE _hashUse=\"K1\" src=\"book:\\\\F1\"/>");
+    const QString text = kHead
+        + page("view=\"2\"", "<REGION type=\"image\"><IMAGE _hashUse=\"K1\" src=\"book:\\\\F1\"/>"
+                             "<MASK _hashUse=\"K2\" src=\"book:\\\\F2\"/></REGION>")
+        + "<PAGE view=\"2\"><REGION><IMAGE _hashUse=\"K1\" src=\"book:\\\\F1\"/>";
     auto scene = newScene();
     bool ok = true;
     const QString style = readBook(text, *scene, &ok);
@@ -205,6 +209,25 @@ TEST(ProjectReader, FailedReadReleasesItsUses)
     EXPECT_TRUE(ok);
     EXPECT_EQ(storage().valieHashBookUse("K1"), 2);
     EXPECT_EQ(storage().valieHashBookUse("K2"), 1);
+}
+
+TEST(ProjectReader, EveryCutOfABookIsRefusedAndLeavesNothing)
+{
+    // A file cut anywhere: false, nothing in the scene, every counted use
+    // given back (the fixture's pictures all carry keys).
+    QTemporaryDir dir;
+    const QString text = bookfixture::makeBook(dir.path(), 2, true, false);
+    ASSERT_FALSE(text.isEmpty());
+    storage().clearHashBookUse();
+    for (int cut = 0; cut < text.size() - 8; cut += 53) {
+        auto scene = newScene();
+        bool ok = true;
+        readBook(text.left(cut), *scene, &ok);
+        ASSERT_FALSE(ok) << cut;
+        EXPECT_TRUE(scene->items().isEmpty()) << cut;
+    }
+    const QByteArray key = QCryptographicHash::hash("b1", QCryptographicHash::Md5).toHex().toUpper();
+    EXPECT_EQ(storage().valieHashBookUse(key), 0);
 }
 
 TEST(ProjectReader, KeepsStageAttributes)

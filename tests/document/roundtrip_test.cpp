@@ -3,7 +3,7 @@
 // the same bytes again.
 #include "doctest_helpers.h"
 
-#include "common/bookfixture.h"
+#include "../common/bookfixture.h"
 
 #include <QTemporaryDir>
 

@@ -1,10 +1,11 @@
 // The book scene's data side without a page view: lists, sizes, page order,
 // round-robin walks and the permission pass with makeup templates.
-#include "common/bookfixture.h"
+#include "../common/bookfixture.h"
 
 #include <document/cvgxmlfactoryold.h>
 #include <pageview/cvgpageviewscene.h>
 #include <render/cvggraphicsitem.h>
+#include <render/cvgpgundoengine.h>
 #include <storage/cvgstorage.h>
 
 #include <QFile>
@@ -184,6 +185,9 @@ TEST(BookScene, ReorganizeRefillsSpreadsInOrder)
     EXPECT_EQ(names(s->containers[1]->childItems()), (QStringList{"p5", "p6"}));
     EXPECT_EQ(third->stateDel, int(CVGGraphicsItem::VGGI_REMOVED));
     EXPECT_TRUE(s->itemsToRemove.contains(third));
+    EXPECT_TRUE(s->hasItemsToRemove());
+    s->queueRemoval(third);  // once only
+    EXPECT_EQ(s->itemsToRemove.count(third), 1);
     EXPECT_FALSE(s->containers.contains(third));
     EXPECT_EQ(p2->stateDel, int(CVGGraphicsItem::VGGI_REMOVING));
     EXPECT_EQ(p2->parentItem(), nullptr);
@@ -318,6 +322,24 @@ TEST(BookScene, HibernateReleasesAndRestoresUses)
     EXPECT_FALSE(s->itemsHibernated.contains(r));
     s->deleteItem(r);
     EXPECT_EQ(st.valieHashBookUse("HIB"), 0);
+}
+
+TEST(BookScene, PageStructureUndo)
+{
+    auto s = newScene();
+    s->commitUndo();  // no engine yet: nothing
+    EXPECT_EQ(s->undoEngine, nullptr);
+    addSpread(*s, 2);
+    addSpread(*s, 2);
+    namePages(*s);
+    s->beginUndo();
+    QList<QGraphicsItem *> keep = s->pagesAll;
+    keep.removeLast();
+    s->reorganizePages(keep);
+    s->commitUndo();
+    ASSERT_NE(s->undoEngine, nullptr);
+    EXPECT_EQ(s->undoEngine->undoRecords.size(), 1);
+    // The engine goes with the scene, before the items it holds.
 }
 
 } // namespace

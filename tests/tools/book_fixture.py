@@ -11,10 +11,11 @@
       ROOT/products/shared/fonts/arial.ttf   the gadgets' default font
       Fonts are the system's DejaVu Sans. Prints the style folder.
 
-  book_fixture.py book DIR --spreads N [--hostile] [--no-photos]
+  book_fixture.py book DIR --spreads N [--hostile] [--no-photos] [--no-cover]
       DIR/book.xml                 a whole book as the editor writes it without
                                    a page view: a cover spread of one page, then
-                                   N - 1 spreads of two pages; every content kind,
+                                   N - 1 spreads of two pages (--no-cover: N
+                                   spreads of two pages); every content kind,
                                    gadget params, guide lines, margins, Cyrillic
                                    text; --hostile puts quotes, "&", "<", "]]>",
                                    TAB/LF/CR, emoji and a control character into
@@ -283,22 +284,23 @@ class Book:
         self.mask('style:\\\\borders/b2.png', md5('b2'))
         self.lines.append('    </PAGE>')
 
-    def build(self, spreads):
+    def build(self, spreads, cover=True):
         self.lines.append('<?xml version="1.0" encoding="utf-8"?>')
         self.lines.append('<STAGE type="BOOK" version="2.0.0a" style="books\\a4" >')
         number = 0
         for s in range(spreads):
-            pages = 1 if s == 0 else 2
+            first = cover and s == 0
+            pages = 1 if first else 2
             for _ in range(pages):
-                self.page(pages, number, s == 0, s)
+                self.page(pages, number, first, s)
                 number += 1
         return '\n'.join(self.lines) + '\n</STAGE>', number
 
 
-def make_book(folder, spreads, hostile, photos):
+def make_book(folder, spreads, hostile, photos, cover):
     os.makedirs(folder, exist_ok=True)
     book = Book(hostile)
-    text, pages = book.build(spreads)
+    text, pages = book.build(spreads, cover)
     with open(os.path.join(folder, 'book.xml'), 'w', encoding='utf-8', newline='') as f:
         f.write(text)
     if photos:
@@ -315,7 +317,7 @@ def main(argv):
         return 0
     if len(argv) >= 2 and argv[0] == 'book':
         spreads = int(argv[argv.index('--spreads') + 1]) if '--spreads' in argv else 3
-        make_book(argv[1], spreads, '--hostile' in argv, '--no-photos' not in argv)
+        make_book(argv[1], spreads, '--hostile' in argv, '--no-photos' not in argv, '--no-cover' not in argv)
         return 0
     print(__doc__, file=sys.stderr)
     return 2
