@@ -3,6 +3,7 @@
 // makes, draws and saves.
 #include "cvgxmlfactoryold.h"
 
+#include "bookxmltext_p.h"
 #include "bookxmlvalues_p.h"
 #include "bookxmlwalk_p.h"
 #include "cvgpreviewengine.h"
@@ -59,27 +60,15 @@ protected:
 
     void param(const QString &name, const QString &content) override
     {
-        CVGPRProxyItem *t = target();
-        if (name == QLatin1String("screen_text")) {
-            t->setSourceText(content);
-            t->setFontText(defaultGadgetFont(), nullptr);
-            t->setAlignText(Qt::AlignmentFlag(132));
-        } else if (name == QLatin1String("screen_text_size")) {
-            t->setFontSize(capFontSize(roundHalfUp(readInt(content) * kMmPerPoint)));
-        } else if (isColourParam(name)) {
-            t->setColorText(withComponent(t->text.color.rgb() & 0xFFFFFF, name, readInt(content)));
-        }
         // Other parameters mean nothing to a picture.
+        applyTextParam(target(), name, content);
     }
 
     void text(const QString &content) override
     {
         CVGPRProxyItem *t = target();
-        t->setFontText(attr("font"), nullptr);
-        t->setFontSize(capFontSize(textSizePoints(attr("size_pt"), attr("size"), root->dpi)));
-        t->setSourceText(content);
-        t->setAlignText(Qt::AlignmentFlag(alignOf(attr("align"))));
-        t->setColorText(quint32(readHex(attr("color"))) & 0xFFFFFF);
+        applyTextElement(t, attr("font"), textSizePoints(attr("size_pt"), attr("size"), root->dpi), content,
+                         attr("align"), attr("color"));
         t->text.setVector(readHex(attr("vector")) == 1);
     }
 

@@ -1,6 +1,7 @@
 // The project and fragment readers and the layout splitter.
 #include "cvgxmlfactoryold.h"
 
+#include "bookxmltext_p.h"
 #include "bookxmlvalues_p.h"
 #include "bookxmlwalk_p.h"
 #include "cvgbookscene.h"
@@ -142,17 +143,8 @@ protected:
     void param(const QString &name, const QString &content) override
     {
         CVGGraphicsItem *t = target();
-        if (name == QLatin1String("screen_text")) {
-            t->setSourceText(content);
-            t->setFontText(defaultGadgetFont(), nullptr);
-            t->setAlignText(Qt::AlignmentFlag(132));
-        } else if (name == QLatin1String("screen_text_size")) {
-            t->setFontSize(capFontSize(roundHalfUp(readInt(content) * kMmPerPoint)));
-        } else if (isColourParam(name)) {
-            t->setColorText(withComponent(t->text.color.rgb() & 0xFFFFFF, name, readInt(content)));
-        } else {
+        if (!applyTextParam(t, name, content))
             t->params.append(qMakePair(name, content));
-        }
     }
 
     void text(const QString &content) override
@@ -163,12 +155,8 @@ protected:
             font.replace(QLatin1Char('\\'), QLatin1Char('/'));
             t->storageSource = true;
         }
-        const int size = textSizePoints(attr("size_pt"), attr("size"), f.m_page->dpi);
-        t->setFontText(font, nullptr);
-        t->setFontSize(capFontSize(size));
-        t->setSourceText(content);
-        t->setAlignText(Qt::AlignmentFlag(alignOf(attr("align"))));
-        t->setColorText(quint32(readHex(attr("color"))) & 0xFFFFFF);
+        applyTextElement(t, font, textSizePoints(attr("size_pt"), attr("size"), f.m_page->dpi), content,
+                         attr("align"), attr("color"));
         t->setVectorText(readHex(attr("vector")) == 1);
     }
 

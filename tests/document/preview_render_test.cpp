@@ -100,26 +100,26 @@ void page(Bench &b, double w, double h)
     p->setRectContent(QRectF(0, 0, w, h));
 }
 
-// A region at `rect` of a plain page, holding the four-colour picture.
-CVGPRProxyItem *quadRegion(Bench &b, const QRectF &rect)
+// A region at `rect` of a plain white page of 100 x 100, its picture filling it.
+CVGPRProxyItem *pictureRegion(Bench &b, const QRectF &rect, const QString &name, const QImage &picture)
 {
     CVGPRProxyItem *p = b.node(nullptr, QRectF(0, 0, 100, 100));
     p->bgColor = kWhite;
     CVGPRProxyItem *r = b.node(p, rect);
-    r->setSourceContent(b.picture("quad.png", quadrants(64, 64, kRed, kGreen, kBlue, kWhite)), nullptr);
+    r->setSourceContent(b.picture(name, picture), nullptr);
     r->setRectContent(QRectF(0, 0, rect.width(), rect.height()));
     return r;
+}
+
+CVGPRProxyItem *quadRegion(Bench &b, const QRectF &rect)
+{
+    return pictureRegion(b, rect, QStringLiteral("quad.png"), quadrants(64, 64, kRed, kGreen, kBlue, kWhite));
 }
 
 // Red left half, blue right half.
 CVGPRProxyItem *halvesRegion(Bench &b, const QRectF &rect)
 {
-    CVGPRProxyItem *p = b.node(nullptr, QRectF(0, 0, 100, 100));
-    p->bgColor = kWhite;
-    CVGPRProxyItem *r = b.node(p, rect);
-    r->setSourceContent(b.picture("halves.png", quadrants(64, 32, kRed, kBlue, kRed, kBlue)), nullptr);
-    r->setRectContent(QRectF(0, 0, rect.width(), rect.height()));
-    return r;
+    return pictureRegion(b, rect, QStringLiteral("halves.png"), quadrants(64, 32, kRed, kBlue, kRed, kBlue));
 }
 
 } // namespace
