@@ -14,8 +14,11 @@
 #include <QGLWidget>
 
 #include <memory>
+#include <mutex>
 
 namespace {
+
+using Lock = std::lock_guard<std::mutex>;
 
 CVGPreviewQueue *makeEngine(CVGStorage *storage, QGLWidget *shared)
 {
@@ -51,17 +54,24 @@ CVGPreviewEngine::~CVGPreviewEngine()
     if (gl) {
         // A last pass on the worker deletes the GL objects where their context
         // is current and gives the context back to this thread.
-        QMutexLocker lock(&mutex);
+        Lock lock(mutex);
         m_teardown = true;
         m_running = true;
         thread.start();
     }
     thread.wait();
-    qDeleteAll(queue);
-    queue.clear();
-    queueRaw.clear();
-    delete gl;
-    gl = nullptr;
+    QList<CVGPRProxyItem *> trees;
+    CVGGL *wrapper = nullptr;
+    {
+        Lock lock(mutex);
+        trees.swap(queue);
+        queueRaw.clear();
+        wrapper = gl;
+        gl = nullptr;
+    }
+    // Only without a usable context are these still here.
+    qDeleteAll(trees);
+    delete wrapper;
     delete glWidget;
     glWidget = nullptr;
 }
@@ -70,14 +80,16 @@ CVGPreviewEngine::~CVGPreviewEngine()
 
 bool CVGPreviewEngine::addSource(const QString &previewFile, const QString &pageXml)
 {
-    if (previewFile.isEmpty() || pageXml.isEmpty())
+    if (previewFile.isEmpty() || pageXml.isEmpty()) {
+        qCWarning(lcDocument) << "Preview refused: no" << (previewFile.isEmpty() ? "picture path" : "page XML");
         return false;
+    }
     const QString target = previewtarget::decodePreviewPath(storage, previewFile);
     if (target.isEmpty()) {
         qCWarning(lcDocument) << "Preview refused: its path is outside the preview folders:" << previewFile;
         return false;
     }
-    QMutexLocker lock(&mutex);
+    Lock lock(mutex);
     queueRaw.append(qMakePair(target, pageXml));
     startLocked(QThread::InheritPriority);
     return true;
@@ -85,7 +97,7 @@ bool CVGPreviewEngine::addSource(const QString &previewFile, const QString &page
 
 void CVGPreviewEngine::startThread(QThread::Priority priority)
 {
-    QMutexLocker lock(&mutex);
+    Lock lock(mutex);
     startLocked(priority);
 }
 
@@ -109,7 +121,7 @@ void CVGPreviewEngine::startLocked(QThread::Priority priority)
 void CVGPreviewEngine::stopThread()
 {
     {
-        QMutexLocker lock(&mutex);
+        Lock lock(mutex);
         if (!m_running && !thread.isRunning())
             return;
         exitFlag = true;
@@ -117,7 +129,7 @@ void CVGPreviewEngine::stopThread()
         m_stopping = true;
     }
     thread.wait();
-    QMutexLocker lock(&mutex);
+    Lock lock(mutex);
     m_stopping = false;
 }
 
@@ -128,7 +140,7 @@ void CVGPreviewEngine::breakThread()
 
 bool CVGPreviewEngine::mustExit()
 {
-    QMutexLocker lock(&mutex);
+    Lock lock(mutex);
     if (!exitFlag && !(queue.isEmpty() && queueRaw.isEmpty()))
         return false;
     m_running = false;
@@ -189,7 +201,7 @@ void CVGPreviewEngine::process()
             } else {
                 // A stop or break refused a texture: a half-loaded page must not
                 // stand for the finished one. It is drawn after the next start.
-                QMutexLocker lock(&mutex);
+                Lock lock(mutex);
                 queue.prepend(root);
             }
         }
@@ -198,6 +210,9 @@ void CVGPreviewEngine::process()
         if (!breakFlag)
             QThread::msleep(unsigned(qMax(0, sleepIdle.load())));
     }
+    // Nothing stays current on a thread that ends.
+    if (gl)
+        gl->doneCurrent();
     if (hooks && hooks->beforeEnd)
         hooks->beforeEnd();
     // No event loop is wanted: the thread ends when this returns.
@@ -208,7 +223,7 @@ void CVGPreviewEngine::processQueueRaw()
 {
     QList<QPair<QString, QString>> pending;
     {
-        QMutexLocker lock(&mutex);
+        Lock lock(mutex);
         pending.swap(queueRaw);
     }
     QList<CVGPRProxyItem *> trees;
@@ -225,7 +240,7 @@ void CVGPreviewEngine::processQueueRaw()
     }
     if (trees.isEmpty())
         return;
-    QMutexLocker lock(&mutex);
+    Lock lock(mutex);
     queue.append(trees);
 }
 
@@ -233,7 +248,7 @@ CVGPRProxyItem *CVGPreviewEngine::popQueue()
 {
     CVGPRProxyItem *root = nullptr;
     {
-        QMutexLocker lock(&mutex);
+        Lock lock(mutex);
         if (queue.isEmpty())
             return nullptr;
         root = queue.takeFirst();
@@ -242,7 +257,7 @@ CVGPRProxyItem *CVGPreviewEngine::popQueue()
     if (root->readyForLoad())
         return root;
     // Waiting for a download: the others go first.
-    QMutexLocker lock(&mutex);
+    Lock lock(mutex);
     queue.append(root);
     return nullptr;
 }
@@ -250,21 +265,21 @@ CVGPRProxyItem *CVGPreviewEngine::popQueue()
 void CVGPreviewEngine::teardownOnWorker()
 {
     QGLContext *context = glWidget ? const_cast<QGLContext *>(glWidget->context()) : nullptr;
-    // Textures of trees that never drew are deleted with the context current.
-    if (gl)
-        gl->makeCurrent();
     QList<CVGPRProxyItem *> trees;
     {
-        QMutexLocker lock(&mutex);
+        Lock lock(mutex);
         trees.swap(queue);
-        m_running = false;
     }
+    // Textures of trees that never drew are deleted with the context current.
+    gl->makeCurrent();
     qDeleteAll(trees);
     delete gl;
-    gl = nullptr;
     if (context) {
         context->doneCurrent();
         if (context->contextHandle())
             context->moveToThread(m_home);
     }
+    Lock lock(mutex);
+    gl = nullptr;
+    m_running = false;
 }

@@ -28,13 +28,13 @@
 #include "storage/cvgpreviewqueue.h"
 
 #include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QPair>
 #include <QString>
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 
 class CVGGL;
 class CVGPRProxyItem;
@@ -82,7 +82,9 @@ public:
     QThread thread;
     CVGGL *gl = nullptr;
     CVGStorage *storage = nullptr;
-    QMutex mutex;
+    // A standard mutex rather than QMutex: ThreadSanitizer sees its waits,
+    // while Qt's are inside a library not built for it.
+    std::mutex mutex;
     // Pairs of (decoded preview path, page XML) not yet read.
     QList<QPair<QString, QString>> queueRaw;
     // Trees waiting to be drawn; owned.

@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 using namespace previewtest;
 
@@ -151,6 +152,35 @@ TEST(PreviewEngine, WritesThePageAndItsXml)
     EXPECT_GT(ink, 40) << "the text region shows no text";
 }
 
+TEST(PreviewEngine, ThroughTheStorage)
+{
+    // As the editor wires it: the library registers the engine with the
+    // storage, the root window has it built on the page editor's widget, and
+    // the pool's worker asks for composite elements (under the storage's
+    // preview lock, which addSource never takes again).
+    ensureFontEngine();
+    GLHarness h;
+    Project project;
+    ASSERT_TRUE(writeJpeg(solid(32, 24, kOrange), project.book + QStringLiteral("/photo.jpg")));
+    EXPECT_FALSE(project.storage->getCompositeElement(QStringLiteral("pages:\\\\s.jpg"), plainPage(Qt::red)))
+        << "no engine before initPreviewEngine";
+    CVGPreviewEngine::registerFactory();
+    project.storage->initPreviewEngine(h.widget.get());
+    auto *engine = dynamic_cast<CVGPreviewEngine *>(project.storage->previewEngine());
+    ASSERT_NE(engine, nullptr);
+    std::atomic<bool> accepted{false}, refused{true};
+    std::unique_ptr<QThread> pool(QThread::create([&] {
+        accepted = project.storage->getCompositeElement(QStringLiteral("pages:\\\\s.jpg"), plainPage(Qt::red));
+        refused = project.storage->getCompositeElement(QStringLiteral("pages:\\\\../s.jpg"), plainPage(Qt::red));
+    }));
+    pool->start();
+    ASSERT_TRUE(pool->wait(20000));
+    EXPECT_TRUE(accepted);
+    EXPECT_FALSE(refused);
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(project.pages + QStringLiteral("/s.jpg")); }));
+    EXPECT_TRUE(waitIdle(*engine));
+}
+
 TEST(PreviewEngine, WhereRequestsMayWrite)
 {
     Bench b;
@@ -251,7 +281,7 @@ TEST(PreviewEngine, StoppedLoadIsDrawnAfterTheNextStart)
     EXPECT_FALSE(QFile::exists(b.file("project/pages/stopped.jpg")));
     EXPECT_FALSE(QFile::exists(b.file("project/pages/stopped.jpgX")));
     {
-        QMutexLocker lock(&b.engine->mutex);
+        std::lock_guard<std::mutex> lock(b.engine->mutex);
         ASSERT_EQ(b.engine->queue.size(), 1);
         EXPECT_EQ(b.engine->queue.first()->textureContentState, CVGPRProxyItem::LOAD_DONE)
             << "the first texture was loaded before the stop";
@@ -335,7 +365,7 @@ TEST(PreviewEngine, ManyRequestsWhileStoppedAndStarted)
     for (int i = 0; i < count; ++i)
         missing += !QFile::exists(b.file(QStringLiteral("project/pages/m%1.jpg").arg(i)));
     EXPECT_EQ(missing, 0);
-    QMutexLocker lock(&b.engine->mutex);
+    std::lock_guard<std::mutex> lock(b.engine->mutex);
     EXPECT_TRUE(b.engine->queue.isEmpty());
     EXPECT_TRUE(b.engine->queueRaw.isEmpty());
 }
