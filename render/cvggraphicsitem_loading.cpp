@@ -10,13 +10,13 @@
 #include "cvggipreview.h"
 #include "cvgtexture.h"
 #include "glentries_p.h"
+#include "vglock_p.h"
 
 #include "storage/cvgstorage.h"
 
 #include "imagelib/vgimage.h"
 
 #include <QElapsedTimer>
-#include <QMutexLocker>
 #include <QThread>
 
 namespace {
@@ -272,7 +272,7 @@ bool CVGGraphicsItem::loadPicture(bool content, quint64 *usedGeneration, bool *s
     auto decodeFrom = [&](const QString &file) {
         // Page items decode at most 1024 pixels a side, in up to 4 halvings.
         newState = texture->loadFromFile(file, 1024, 4) ? VGGI_LOAD_DONE : VGGI_LOAD_FAILED;
-        QMutexLocker texLock(&texture->mutex);
+        VGMutexLocker texLock(&texture->mutex);
         info.decoded = true;
         info.loaded = texture->loaded;
         info.scaleX = texture->scaleX;

@@ -3,6 +3,10 @@
 // callback and the receiver of the change codes. The scene's createItem,
 // addItem and setItemFromParent are this record's create() and apply().
 // GUI thread.
+//
+// The owner of the wrapper (the page view) clears its items' textures
+// (clearTextures on every spread) with the wrapper's context current before
+// it deletes the wrapper, so that no GL name outlives its context.
 #ifndef CVGITEMSETUP_H
 #define CVGITEMSETUP_H
 

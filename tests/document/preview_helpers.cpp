@@ -1,6 +1,6 @@
 #include "preview_helpers.h"
 
-#include "common/bookfixture.h"
+#include "../common/bookfixture.h"
 
 #include <document/cvgpreviewengine.h>
 #include <render/cvgfontengine.h>
@@ -135,19 +135,6 @@ bool near(const QColor &a, const QColor &b, int tolerance)
 QString describe(const QColor &c)
 {
     return QStringLiteral("(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue());
-}
-
-bool waitUntil(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 bool waitIdle(CVGPreviewEngine &engine, int ms)

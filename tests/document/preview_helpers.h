@@ -4,13 +4,14 @@
 #ifndef PREVIEW_HELPERS_H
 #define PREVIEW_HELPERS_H
 
+#include "tools/waituntil.h"
+
 #include <QColor>
 #include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <functional>
 #include <memory>
 
 class CVGPreviewEngine;
@@ -53,9 +54,8 @@ QColor pixel(const QImage &image, int x, int y);
 bool near(const QColor &a, const QColor &b, int tolerance);
 QString describe(const QColor &c);
 
-// Runs the event loop until `done` or `ms` pass; answers done().
-bool waitUntil(const std::function<bool()> &done, int ms = 20000);
-// The engine's worker has ended (its last request drawn or refused).
+// The engine's worker has ended (its last request drawn or refused), with
+// the event loop running meanwhile.
 bool waitIdle(CVGPreviewEngine &engine, int ms = 20000);
 
 // One page of page XML: `body` between the PAGE tags.

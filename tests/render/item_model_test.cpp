@@ -264,6 +264,37 @@ TEST(ItemModel, SetUpRecordWiresLikeTheScene)
     EXPECT_EQ(log.count(nullptr, CVGGraphicsItem::VGGI_CC_DESTROYED), 3);
 }
 
+// On the GUI thread the report runs at once: a blocking queued emit to its
+// own thread would never be delivered.
+TEST(ItemModel, ReportOnTheGuiThreadRunsAtOnce)
+{
+    CVGGL gl(nullptr);
+    Book book(&gl, nullptr, 1, 0);
+    book.page(0)->doSignalLoadTextures();
+    EXPECT_EQ(book.log.count(book.page(0), CVGGraphicsItem::VGGI_CC_TEXTURES_LOADED), 1);
+    book.page(0)->check();  // a loader pass on the GUI thread reports the same way
+    EXPECT_EQ(book.log.count(book.page(0), CVGGraphicsItem::VGGI_CC_TEXTURES_LOADED), 2);
+}
+
+// Without any wrapper an item still keeps, loads and paints its overview.
+TEST(ItemModel, NoWrapperAtAll)
+{
+    TempBook book;
+    Book pages(nullptr, &book.storage, 1, 1);
+    CVGGraphicsItem *region = pages.region(0, 0);
+    region->setSourceContent(writeImage(book.path("book/a.png"), plain(20, 20, Qt::red)));
+    ASSERT_TRUE(region->loadTextureContent());
+    EXPECT_EQ(region->stateContent, CVGGraphicsItem::VGGI_LOAD_DONE);
+    QImage canvas(100, 100, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    pages.page(0)->paint(&painter, nullptr, nullptr);
+    region->reenderContent(region->vertexes, region->contentVertexes, region->textureVertexes, 0, 0);
+    painter.end();
+    pages.page(0)->paintToPreview(QSize(100, 50), true);
+    EXPECT_EQ(pages.page(0)->preview, nullptr);
+    EXPECT_EQ(region->stateContent, CVGGraphicsItem::VGGI_LOAD_DONE) << "nothing rendered, nothing released";
+}
+
 TEST(ItemModel, LabelText)
 {
     struct Row {
