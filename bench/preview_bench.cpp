@@ -11,6 +11,7 @@
 // writing it at quality 85, one process per page.
 // Needs an X display (xvfb-run) for the GL context.
 #include "../tests/common/bookfixture.h"
+#include "bench_photo.h"
 #include "document/cvgpreviewengine.h"
 #include "render/cvgfontengine.h"
 #include "storage/cvgstorage.h"
@@ -38,13 +39,9 @@ const char kConvert[] = "/usr/bin/convert";
 QStringList findPhotos()
 {
     QStringList found;
-    const QDir root(QStringLiteral("/usr/share/wallpapers"));
-    for (const QString &name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        const QString p = root.filePath(name + "/contents/images/2560x1600.jpg");
-        if (QFileInfo::exists(p))
-            found << p;
-    }
-    return found.mid(0, kPhotos);
+    for (const std::string &path : benchphoto::findPhotos(kPhotos))
+        found << QString::fromStdString(path);
+    return found;
 }
 
 // Region i of the grid: 10 mm margins and gutters.

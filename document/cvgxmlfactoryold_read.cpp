@@ -231,12 +231,7 @@ protected:
     void picture(int kind, bool gadget) override
     {
         CVGGIProxyItem &t = target();
-        const bool skipMirr = kind == 2 && hasAttr("flip");
-        for (const QXmlStreamAttribute &a : qAsConst(attrs)) {
-            if (skipMirr && a.name() == QLatin1String("mirr"))
-                continue;
-            f.setValueByAttr(a.name().toString(), a.value().toString(), t, kind);
-        }
+        applyPictureAttributes(f, t, kind);
         if (gadget)
             t.rectContent = QRectF(0, 0, t.rect.width(), t.rect.height());
     }
