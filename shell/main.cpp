@@ -2,6 +2,7 @@
 // widget, the event loop.
 #include "cvgeditor.h"
 #include "shellpopups.h"
+#include "document/cvgpreviewengine.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -19,6 +20,8 @@ int main(int argc, char *argv[])
                              QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
             QApplication::installTranslator(translator);
         registerShellPopups();
+        // The storage builds its renderer through it (the root's initPreviewEngine).
+        CVGPreviewEngine::registerFactory();
         {
             CVGEditor root(nullptr);
             root.show();
