@@ -5,6 +5,7 @@
 #include "shelllog.h"
 #include "common/startuplog.h"
 #include "script/cvgscriptengine.h"
+#include "render/cvgmakeup.h"
 #include "storage/cvgstorage.h"
 
 #include <QApplication>
@@ -101,7 +102,7 @@ CVGEditor::~CVGEditor()
 
 double CVGEditor::waitAngle() const
 {
-    return m_waitAngle;
+    return m_makeup->waitAngle;
 }
 
 void CVGEditor::refreshClick()

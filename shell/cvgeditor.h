@@ -14,6 +14,7 @@
 #include <memory>
 
 class CVGEditorSplitter;
+class CVGMakeup;
 class CVGScriptEngine;
 class CVGStorage;
 class CVGWebControl;
@@ -27,8 +28,8 @@ class QResizeEvent;
 //
 // Parts not yet on main are stand-ins, each marked GAP where it is made
 // (cvgeditor_gaps.cpp): the page view ("editor") and the pool ("pool") are
-// plain widgets, the book is kept as its text, and the drag window, the
-// decoration painter and the font engine are not made.
+// plain widgets, the book is kept as its text, and the drag window is not
+// made.
 class CVGEditor : public QWidget
 {
     Q_OBJECT
@@ -129,12 +130,12 @@ private:
     std::unique_ptr<CVGStorage> m_storage;
     std::unique_ptr<CVGScriptEngine> m_scriptEngine;
     QWidget *m_drag = nullptr;     // GAP: CVGDrag
+    std::unique_ptr<CVGMakeup> m_makeup;
     QWidget *m_pageView = nullptr; // GAP: CVGPageView, object "editor"
     QWidget *m_pool = nullptr;     // GAP: CVGItemView, object "pool"
     CVGWebControl *m_webControl = nullptr;
     QTimer m_refreshTimer;
 
-    double m_waitAngle = 0;        // GAP: the decoration painter's field
     QString m_bookText;            // GAP: the shown book scene
     bool m_hasBook = false;
     bool m_inCloseQuery = false;

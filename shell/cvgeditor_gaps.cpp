@@ -3,12 +3,14 @@
 //
 // GAP: those parts have not landed on main yet. Until they do, this file
 // holds stand-ins: the page view and the pool are plain widgets of the same
-// object names, the wait angle lives here instead of in the painter, and the
-// shown book is its text, checked to be well-formed XML. Each stand-in says
+// object names, no drag window is made, and the shown book is its text,
+// checked to be well-formed XML. Each stand-in says
 // what replaces it.
 #include "cvgeditor.h"
 
 #include "shelllog.h"
+#include "render/cvgfontengine.h"
+#include "render/cvgmakeup.h"
 #include "storage/cvgstorage.h"
 
 #include <QXmlStreamReader>
@@ -50,32 +52,36 @@ QObject *addSheet(QWidget *pool, const QString &path, const QString &caption, in
 
 void CVGEditor::createViews()
 {
-    // GAP: CVGDrag(this), CVGMakeup, CVGPageView(storage, drag, makeup),
-    // CVGItemView(storage, drag, makeup, page view's GL widget),
-    // createFontEngine() and m_storage->initPreviewEngine(GL widget).
+    // GAP: CVGDrag(this), CVGPageView(storage, drag, makeup),
+    // CVGItemView(storage, drag, makeup, page view's GL widget) and
+    // m_storage->initPreviewEngine(page view's GL widget).
+    m_makeup = std::make_unique<CVGMakeup>();
     m_pageView = new QWidget;
     m_pool = new QWidget;
+    createFontEngine();
 }
 
 void CVGEditor::destroyViews()
 {
     // Users before what they share: the pool (on the page view's GL context)
-    // before the page view, both before the drag window and the painter.
-    // GAP: then releaseFontEngine().
+    // before the page view, both before the drag window and the painter; the
+    // font engine after every user of fonts.
     delete m_pool;
     m_pool = nullptr;
     delete m_pageView;
     m_pageView = nullptr;
     delete m_drag;
     m_drag = nullptr;
+    m_makeup.reset();
+    releaseFontEngine();
 }
 
 void CVGEditor::advanceWaitAngle()
 {
-    // GAP: the painter's wait-indicator angle.
-    m_waitAngle += kWaitStepDegrees;
-    if (m_waitAngle >= 360)
-        m_waitAngle = 0;
+    double &angle = m_makeup->waitAngle;
+    angle += kWaitStepDegrees;
+    if (angle >= 360)
+        angle = 0;
 }
 
 void CVGEditor::tickViews()

@@ -3,6 +3,7 @@
 #include "cvgeditor.h"
 #include "shellpopups.h"
 #include "common/startuplog.h"
+#include "document/cvgpreviewengine.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -21,6 +22,8 @@ int main(int argc, char *argv[])
                              QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
             QApplication::installTranslator(translator);
         registerShellPopups();
+        // The storage builds its renderer through it (the root's initPreviewEngine).
+        CVGPreviewEngine::registerFactory();
         {
             CVGEditor root(nullptr);
             root.show();
