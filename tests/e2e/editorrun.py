@@ -165,24 +165,30 @@ class EditorRun:
     def boxes(self):
         return [m for m in self.messages() if m.get('cmd') == 'message']
 
-    def js(self, code, timeout=60):
-        """Evaluates code in the control script and returns its value as text."""
+    def send(self, code):
+        """Starts evaluating code in the control script; returns its number."""
         self.seq += 1
-        seq = self.seq
         with open(self.command_file, 'w', encoding='utf-8') as f:
-            json.dump({'seq': seq, 'code': code}, f)
+            json.dump({'seq': self.seq, 'code': code}, f)
         xdotool('windowfocus', '--sync', self.driver)
         xdotool('key', '--clearmodifiers', 'F12')
+        return self.seq
 
+    def result(self, seq, timeout=60):
+        """The value of command seq, once it has returned (a modal box may hold it)."""
         def answer():
             for f in self.findings():
                 if f['kind'] == 'result' and f['value']['seq'] == seq:
                     return f['value']
             return None
-        value = wait_until(answer, timeout, 'the driver to answer ' + code)['value']
+        value = wait_until(answer, timeout, 'the driver to answer command %d' % seq)['value']
         if value.startswith('ERROR: '):
-            raise AssertionError('%s: %s' % (code, value))
+            raise AssertionError('command %d: %s' % (seq, value))
         return value
+
+    def js(self, code, timeout=60):
+        """Evaluates code in the control script and returns its value as text."""
+        return self.result(self.send(code), timeout)
 
     # --- screen -----------------------------------------------------------
 

@@ -182,6 +182,50 @@ class StartTest(Road):
         self.assertNoErrorBox(run)
 
 
+class CloseQuestionTest(Road):
+    # The sample's close question, asked as the editor asks it before closing.
+    # The book is marked changed through the control script's record of the
+    # last save, so this runs with or without a page view.
+    ANSWERS = [
+        # what, button's x in the box, appCloseQueryEvent's answer, saves
+        ('save', 99, 'true', True),
+        ('cancel', 185, 'false', False),
+        ("don't save", 271, 'true', False),
+    ]
+
+    def mark_changed(self, run):
+        run.js('sample.savedXML = "a book as it was saved", "marked"')
+        book = run.path('projects/Demo/book.folio')
+        before = os.stat(book).st_mtime_ns
+        time.sleep(0.05)
+        return book, before
+
+    def test_answers(self):
+        run = self.start(self.editor())
+        for what, x_in_box, answer, saves in self.ANSWERS:
+            with self.subTest(what):
+                book, before = self.mark_changed(run)
+                seq = run.send('appCloseQueryEvent()')
+                box = self.box(run, 'save the changes')
+                if what == 'save':
+                    shot(run, 'close_box')
+                x, y, _, _ = run.geometry(box)
+                xdotool('mousemove', x + x_in_box, y + BOX_OK[1], 'click', 1)
+                self.assertEqual(run.result(seq), answer)
+                self.assertEqual(os.stat(book).st_mtime_ns != before, saves)
+                self.assertNoErrorBox(run)
+
+    def test_closing_with_a_change_saves_and_exits_0(self):
+        run = self.start(self.editor())
+        book, before = self.mark_changed(run)
+        run.send('app.closeApp()')
+        box = self.box(run, 'save the changes')
+        x, y, _, _ = run.geometry(box)
+        xdotool('mousemove', x + self.ANSWERS[0][1], y + BOX_OK[1], 'click', 1)
+        self.assertEqual(run.wait_exit(), 0)
+        self.assertNotEqual(os.stat(book).st_mtime_ns, before, 'the book was saved')
+
+
 class NewBookTest(Road):
     REFUSED = [
         # what, typed name, part of the box title
@@ -382,7 +426,6 @@ class EditingRoadTest(Road):
     redo, the saved file against getProjectXML(), the close question and a
     restart: needs the page view and the pool."""
 
-    CLOSE_SAVE = (99, 214)   # "Save", the first of the close box's three buttons
 
     def project_xml(self, run, name):
         path = run.path('e2e/' + name + '.xml')
@@ -477,7 +520,7 @@ class EditingRoadTest(Road):
         box = self.box(run, 'save the changes')
         shot(run, 'close_box')
         x, y, _, _ = run.geometry(box)
-        xdotool('mousemove', x + self.CLOSE_SAVE[0], y + self.CLOSE_SAVE[1], 'click', 1)
+        xdotool('mousemove', x + CloseQuestionTest.ANSWERS[0][1], y + BOX_OK[1], 'click', 1)
         self.assertEqual(run.wait_exit(), 0)
 
         # Restarted on the book: the same tree.
