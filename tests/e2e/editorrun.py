@@ -193,7 +193,8 @@ class EditorRun:
     # --- screen -----------------------------------------------------------
 
     def screenshot(self, path):
-        subprocess.run(['import', '-window', 'root', path], check=True, capture_output=True)
+        # For the record only: a screenshot that fails fails no case.
+        subprocess.run(['import', '-window', 'root', path], capture_output=True)
         return path
 
     def error_boxes(self):
