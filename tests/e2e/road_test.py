@@ -364,13 +364,21 @@ class OrderTest(Road):
         self.close_box(run, window)
         self.assertNoErrorBox(run)
 
-        # A photo deleted before ordering: the packer says so and exits 1.
+        # A photo deleted before ordering, in the same second as the first
+        # order: the packer says so and exits 1, and the first order stays.
         os.remove(run.path('projects/Demo/' + demo_photo(3)))
 
         def close_packer_box(packer):
             failure = wait_until(lambda: (windows('^Ошибка!$') or [None])[0], 60, "the packer's message")
             shot(run, 'packer_failure')
-            xdotool('windowfocus', '--sync', failure, 'key', 'Return')
+            # Its OK takes the Return key once the box has the focus: tried
+            # again while the box is still there.
+            for _ in range(10):
+                xdotool('windowfocus', '--sync', failure, check=False)
+                xdotool('key', 'Return', check=False)
+                time.sleep(0.5)
+                if failure not in windows('.'):
+                    break
         self.order(run, close_packer_box)
         window = self.box(run, 'could not be processed', 120)
         self.assertEqual(glob.glob(run.path('orders/*')), [archive], 'no second archive')

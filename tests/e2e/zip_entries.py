@@ -67,7 +67,8 @@ def check(archive, source_folder):
             image = Image.open(io.BytesIO(z.read(name)))
             image.load()
             want = max(max(w, h) for w, h in sizes)
-            source = Image.open(os.path.join(source_folder, orig_src[len(PREFIX):]))
+            with Image.open(os.path.join(source_folder, orig_src[len(PREFIX):])) as source_image:
+                source = source_image.copy()
             if want > max(source.size) or any(w > source.size[0] or h > source.size[1] for w, h in sizes):
                 want = max(source.size)
             # One pixel: the decoder's scaled sizes round once more.
