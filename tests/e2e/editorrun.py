@@ -100,13 +100,26 @@ class EditorRun:
         self.log = open(self.path('e2e/output.txt'), 'ab')
         self.process = subprocess.Popen([self.path('editor')] + list(args), cwd=self.dir,
                                         stdout=self.log, stderr=subprocess.STDOUT)
-        self.driver = wait_until(lambda: (windows('^e2e driver$') or [None])[0], 30, 'the driver window')
-        self.main = wait_until(self.main_window, 30, 'the editor window')
+        try:
+            self.driver = wait_until(self.driver_window, 30, 'the driver window')
+        except AssertionError:
+            raise AssertionError('no driver window; the editor %s; its output:\n%s'
+                                 % ('runs' if self.running() else 'ended with %s' % self.process.returncode,
+                                    self.program_output()[-3000:]))
+        try:
+            self.main = wait_until(self.main_window, 30, 'the editor window')
+        except AssertionError:
+            raise AssertionError('no editor window; the editor %s' % ('runs' if self.running() else 'has ended'))
         # The page has run its start when "storage" answers and the page's
         # first message (an open or a refusal) reached the control script.
         if wait_open:
             wait_until(lambda: self.messages(), 30, 'the page to start')
         return self
+
+    def driver_window(self):
+        out = xdotool('search', '--all', '--onlyvisible', '--pid', self.process.pid, '--name', '^e2e driver$',
+                      check=False)
+        return (out.split() or [None])[0]
 
     def main_window(self):
         # The root window has no title until a book is open: found by process and size.
