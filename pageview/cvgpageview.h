@@ -287,6 +287,14 @@ private:
     bool copyIntoBook(const QString &fileName, const CopyRequest &request, CopyResult *result);
 
     void setModeImpl(VGPVMode mode, CVGGraphicsItem *item);
+    // Stores a zoom setting of a mode; true when that mode is the current one.
+    bool storeZoomSetting(double value, VGPVMode mode, double &edit, double &preview);
+    // The spread becomes the edited one (geometry control, the others
+    // collapsed, its pages the loader's); optionally the others go to overview.
+    void showOnlySpread(CVGGraphicsItem *spread, bool othersToOverview);
+    void relayoutRotated();
+    // Turns to the live spread `step` places on, wrapping.
+    void turnBy(int step);
     void stepZoom(int direction);
     void controlRefresh(QGraphicsSceneMouseEvent *event);
     void selectInRubberBand();

@@ -591,38 +591,26 @@ void CVGPageView::mouseTapEvent(QGraphicsSceneMouseEvent *event)
 
 void CVGPageView::turnPrevContainer()
 {
-    if (!scene || !scene->editedContainer || scene->containers.isEmpty())
-        return;
-    const int at = scene->containers.indexOf(scene->editedContainer);
-    if (at < 0)
-        return;
-    // The spread before it, wrapping; spreads on their way out are passed over.
-    CVGGraphicsItem *target = scene->editedContainer;
-    const int n = scene->containers.size();
-    for (int k = 1; k <= n; ++k) {
-        CVGGraphicsItem *s = as(scene->containers.at(((at - k) % n + n) % n));
-        if (live(s)) {
-            target = s;
-            break;
-        }
-    }
-    scene->focusContainer = scene->editedContainer;
-    resizeViewEvent();
-    turnOtherContainer(target);
-    resizeViewEvent();
+    turnBy(-1);
 }
 
 void CVGPageView::turnNextContainer()
+{
+    turnBy(1);
+}
+
+void CVGPageView::turnBy(int step)
 {
     if (!scene || !scene->editedContainer || scene->containers.isEmpty())
         return;
     const int at = scene->containers.indexOf(scene->editedContainer);
     if (at < 0)
         return;
+    // The neighbouring spread, wrapping; spreads on their way out are passed over.
     CVGGraphicsItem *target = scene->editedContainer;
     const int n = scene->containers.size();
     for (int k = 1; k <= n; ++k) {
-        CVGGraphicsItem *s = as(scene->containers.at((at + k) % n));
+        CVGGraphicsItem *s = as(scene->containers.at(((at + k * step) % n + n) % n));
         if (live(s)) {
             target = s;
             break;
