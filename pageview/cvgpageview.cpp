@@ -18,7 +18,7 @@
 
 #include <QBoxLayout>
 #include <QGLWidget>
-#include <QMutexLocker>
+#include "pageslock_p.h"
 
 using namespace pvitem;
 
@@ -93,7 +93,7 @@ void CVGPageView::setScene(CVGPageViewScene *newScene)
     scrolling = false;
     newScene->containersIter = 0;
     {
-        QMutexLocker lock(&newScene->mutex);
+        CVGPagesLock lock(&newScene->mutex);
         newScene->pagesIter = 0;
     }
     newScene->pagesSelectedIter = 0;
@@ -184,15 +184,9 @@ void CVGPageView::setModeImpl(VGPVMode newMode, CVGGraphicsItem *item)
         qCWarning(lcPageView) << "mode switch refused: the item lies in no spread";
         return;
     }
-    releaseControls();
-    scene->ctrlGeom->setEnabled(false);
-    scene->ctrlPage->setEnabled(false);
-    thread.stop();
-    if (!scene)
-        return;  // the scene went while the loader stopped
-    scene->clearPagesSelected();
+    if (!leaveShownSpreads())
+        return;
     mode = newMode;
-    m_pagesLoaded.clear();
 
     if (newMode == VGPV_EDIT) {
         showOnlySpread(spread, false);
@@ -283,6 +277,19 @@ void CVGPageView::setScaleStep(double value, VGPVMode m)
 {
     if (storeZoomSetting(value, m, scaleStepEdit, scaleStepPreview))
         toolBox->setSliderStep(value);
+}
+
+bool CVGPageView::leaveShownSpreads()
+{
+    releaseControls();
+    scene->ctrlGeom->setEnabled(false);
+    scene->ctrlPage->setEnabled(false);
+    thread.stop();
+    if (!scene)
+        return false;  // the scene went while the loader stopped
+    scene->clearPagesSelected();
+    m_pagesLoaded.clear();
+    return true;
 }
 
 void CVGPageView::showOnlySpread(CVGGraphicsItem *spread, bool othersToOverview)
@@ -436,7 +443,7 @@ void CVGPageView::slotSynhronize()
         if (item->scene() == scene)
             scene->removeItem(item);
         if (item->type == CVGGraphicsItem::VGGI_PAGE) {
-            QMutexLocker lock(&scene->mutex);
+            CVGPagesLock lock(&scene->mutex);
             if (scene->pagesAll.removeAll(item) > 0)
                 scene->pagesIter = 0;
             scene->countPages = scene->pagesAll.size();

@@ -560,9 +560,14 @@ void CVGPageView::mouseTapEvent(QGraphicsSceneMouseEvent *event)
     if (held.size() != 1 || scene->ctrlGeom->multiSelection)
         return;
     CVGGraphicsItem *region = as(held.first());
-    if (!region || region->type != CVGGraphicsItem::VGGI_REGION || region->kind != CVGGraphicsItem::VGGI_KIND_IMAGE
-        || region->stateContent != CVGGraphicsItem::VGGI_LOAD_DONE)
+    if (!region || region->type != CVGGraphicsItem::VGGI_REGION || region->kind != CVGGraphicsItem::VGGI_KIND_IMAGE)
         return;
+    {
+        // The load state is the loader's to write.
+        CVGLoaderPause pause(this);
+        if (region->stateContent != CVGGraphicsItem::VGGI_LOAD_DONE)
+            return;
+    }
     CVGGraphicsItem *page = region->getParent(CVGGraphicsItem::VGGI_PAGE);
     if (!page || page->lock != 0)
         return;

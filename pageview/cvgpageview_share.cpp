@@ -112,14 +112,8 @@ void CVGPageView::turnOtherContainer(CVGGraphicsItem *item)
     CVGGraphicsItem *target = item->getParent(CVGGraphicsItem::VGGI_CONTAINER);
     if (!target)
         return;
-    releaseControls();
-    scene->ctrlGeom->setEnabled(false);
-    scene->ctrlPage->setEnabled(false);
-    thread.stop();
-    if (!scene)
+    if (!leaveShownSpreads())
         return;
-    scene->clearPagesSelected();
-    m_pagesLoaded.clear();
 
     const bool wasAnimated = animate;
     animate = false;

@@ -211,10 +211,7 @@ TEST(UndoRedo, InViewExchange)
     const QList<CVGGraphicsItem *> photos = b.photos(page);
     // The plain photo onto the first small one.
     CVGGraphicsItem *from = photos.at(1), *to = photos.at(2);
-    ASSERT_TRUE(waitUntil([&]() {
-        return from->stateContent == CVGGraphicsItem::VGGI_LOAD_DONE
-               && to->stateContent == CVGGraphicsItem::VGGI_LOAD_DONE;
-    }));
+    ASSERT_TRUE(b.v.contentLoaded({from, to}));
     const QByteArray keyFrom = from->hashUseContent, keyTo = to->hashUseContent;
     const int usesFrom = uses(keyFrom), usesTo = uses(keyTo);
     const QString before = b.xml();
