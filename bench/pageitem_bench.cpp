@@ -98,12 +98,13 @@ void BM_HeapPerItem(benchmark::State &state)
 }
 BENCHMARK(BM_HeapPerItem)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-bool pump(const std::atomic<bool> &done)
+// The GUI thread's part: it sleeps in its event loop until the loader's
+// reports (and the loader's last post) wake it, as the editor's would.
+void pump(const std::atomic<bool> &done)
 {
     while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::sendPostedEvents();
-    return true;
 }
 
 void BM_LoaderPass(benchmark::State &state)
@@ -150,6 +151,7 @@ void BM_LoaderPass(benchmark::State &state)
             for (CVGGraphicsItem *page : pages)
                 page->check();
             done = true;
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
         });
         pump(done);
         loader.join();

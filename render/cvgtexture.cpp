@@ -39,7 +39,7 @@ CVGTexture::~CVGTexture()
 
 void CVGTexture::resetFields()
 {
-    vgFreePlanes(pixels);
+    pixels.reset();
     loaded = false;
     colorPending = false;
     alphaPending = false;
@@ -153,13 +153,6 @@ QString libraryError(const char *step)
     return QStringLiteral("%1: %2").arg(QLatin1String(step), QString::fromUtf8(getLibVgErrorStr()));
 }
 
-// Holds planes this load made until they are published; frees the rest.
-struct PlaneGuard
-{
-    lvgptr_2 planes;
-    ~PlaneGuard() { vgFreePlanes(planes); }
-};
-
 } // namespace
 
 bool CVGTexture::loadFromFile(const QString &path, int size, int levels)
@@ -177,15 +170,18 @@ bool CVGTexture::loadFromFile(const QString &path, int size, int levels)
         return fail(libraryError("getStreamParams"));
 
     const int wanted = wantedSize(fileWidth, fileHeight, size, levels);
-    PlaneGuard image;
+    lvgptr_2 image;
     int decodedWidth = 0, decodedHeight = 0;
     _VG_IM_COLOR decodedColor = VG_IM_NONE;
     _VG_IM_COLOR color = VG_IM_NONE;
     int sw = 0, sh = 0;
-    if (!decodeStream(&input, format, sw, sh, color, image.planes, decodedWidth, decodedHeight, decodedColor,
+    if (!decodeStream(&input, format, sw, sh, color, image, decodedWidth, decodedHeight, decodedColor,
                       nullptr, wanted, VG_IM_BGRA_MASK, true))
         return fail(libraryError("decodeStream"));
     input.engine.close();
+    // Uploads read 4 bytes a pixel (and one of a mask): nothing else may pass.
+    if (decodedColor != VG_IM_BGRA && decodedColor != VG_IM_BGRA_MASK)
+        return fail(QStringLiteral("%1 decoded in layout %2, not BGRA").arg(path).arg(int(decodedColor)));
 
     if (color == VG_IM_BGRA && decodedColor == VG_IM_BGRA) {
         const QString companion = maskPath(path);
@@ -193,48 +189,38 @@ bool CVGTexture::loadFromFile(const QString &path, int size, int levels)
             QtStdFileInput maskInput;
             if (maskInput.Open(companion) != 0)
                 return fail(QStringLiteral("cannot open %1").arg(companion));
-            PlaneGuard mask;
+            lvgptr_2 mask;
             _VG_IM_FMT maskFormat = VG_FMT_UNKNOWN;
             int msw = 0, msh = 0, mw = 0, mh = 0;
             _VG_IM_COLOR msc = VG_IM_NONE, mc = VG_IM_NONE;
-            if (!decodeStream(&maskInput, maskFormat, msw, msh, msc, mask.planes, mw, mh, mc, nullptr, wanted,
+            if (!decodeStream(&maskInput, maskFormat, msw, msh, msc, mask, mw, mh, mc, nullptr, wanted,
                               VG_IM_GRAY, true))
                 return fail(libraryError("decodeStream (mask)"));
             maskInput.engine.close();
-            if (mw != decodedWidth || mh != decodedHeight) {
-                PlaneGuard resized;
-                if (!resizeImage(mask.planes, mw, mh, VG_IM_GRAY, resized.planes, decodedWidth, decodedHeight,
-                                 true))
-                    return fail(libraryError("resizeImage (mask)"));
-                std::swap(mask.planes.data, resized.planes.data);
-                std::swap(mask.planes.dataSize, resized.planes.dataSize);
-            }
-            vgFreePlane(image.planes.ext, image.planes.extSize);
-            std::swap(image.planes.ext, mask.planes.data);
-            std::swap(image.planes.extSize, mask.planes.dataSize);
+            if ((mw != decodedWidth || mh != decodedHeight)
+                && !resizeImage(mask, mw, mh, VG_IM_GRAY, mask, decodedWidth, decodedHeight, true))
+                return fail(libraryError("resizeImage (mask)"));
+            // The grey plane becomes the image's mask plane.
+            vgFreePlane(image.ext, image.extSize);
+            std::swap(image.ext, mask.data);
+            std::swap(image.extSize, mask.dataSize);
             color = decodedColor = VG_IM_BGRA_MASK;
         }
     }
 
     bool withMask = false;
     QRectF box(0, 0, 1, 1);
-    if (color == VG_IM_BGRA_MASK && image.planes.ext) {
+    if (color == VG_IM_BGRA_MASK && image.ext) {
         withMask = true;
-        box = maskBox(image.planes.ext, decodedWidth, decodedHeight);
+        box = maskBox(image.ext, decodedWidth, decodedHeight);
     }
 
     int newTexWidth = decodedWidth;
     int newTexHeight = decodedHeight;
-    PlaneGuard upload;
-    if (usePbo && m_flags.nonPowerOfTwo) {
-        std::swap(upload.planes.data, image.planes.data);
-        std::swap(upload.planes.dataSize, image.planes.dataSize);
-        std::swap(upload.planes.ext, image.planes.ext);
-        std::swap(upload.planes.extSize, image.planes.extSize);
-    } else if (!getP2Image(image.planes, decodedWidth, decodedHeight, withMask ? VG_IM_BGRA_MASK : VG_IM_BGRA,
-                           upload.planes, newTexWidth, newTexHeight)) {
+    if (!(usePbo && m_flags.nonPowerOfTwo)
+        && !getP2Image(image, decodedWidth, decodedHeight, withMask ? VG_IM_BGRA_MASK : VG_IM_BGRA, image,
+                       newTexWidth, newTexHeight))
         return fail(libraryError("getP2Image"));
-    }
 
     // Publish: a concurrent bind finds either nothing pending or the whole new image.
     VGMutexLocker lock(&mutex);
@@ -243,11 +229,7 @@ bool CVGTexture::loadFromFile(const QString &path, int size, int levels)
     alphaPending = false;
     const int previousTexWidth = texWidth;
     const int previousTexHeight = texHeight;
-    vgFreePlanes(pixels);
-    std::swap(pixels.data, upload.planes.data);
-    std::swap(pixels.dataSize, upload.planes.dataSize);
-    std::swap(pixels.ext, upload.planes.ext);
-    std::swap(pixels.extSize, upload.planes.extSize);
+    pixels = std::move(image);
     srcWidth = fileWidth;
     srcHeight = fileHeight;
     srcColor = color;

@@ -196,7 +196,8 @@ bool CVGTexture::uploadPBO(const unsigned char *data, int w, int h, unsigned for
         releasePBO();
         return false;
     }
-    // Views on planes owned elsewhere: detached before they go.
+    // Views on planes owned elsewhere (the texture's, the mapped buffer):
+    // set back to null before the holders go.
     lvgptr_2 source;
     lvgptr_2 target;
     source.data = const_cast<unsigned char *>(data);

@@ -14,18 +14,12 @@ QString formatLength(double value)
 
 CVCalculator::CVCalculator(QObject *parent)
     : QScriptEngine(parent)
+    , m_watchdog(this, kTimeLimitMs)
 {
     setProcessEventsInterval(kProcessEventsIntervalMs);
     m_abortError = globalObject().property(QStringLiteral("Error")).construct(
         QScriptValueList() << QScriptValue(QStringLiteral("Formula evaluation aborted")));
-
-    m_watchdog.setSingleShot(true);
-    m_watchdog.setTimerType(Qt::PreciseTimer);
-    m_watchdog.setInterval(kTimeLimitMs);
-    connect(&m_watchdog, &QTimer::timeout, this, [this]() {
-        if (isEvaluating())
-            abortEvaluation(m_abortError);
-    });
+    m_watchdog.setAbortValue(m_abortError);
 }
 
 void CVCalculator::setPageWidth(double width)
@@ -66,9 +60,9 @@ QVariant CVCalculator::calculate(const QString &formula)
     if (isEvaluating())
         return m_abortError.toVariant();
 
-    m_watchdog.start();
+    m_watchdog.arm();
     const QScriptValue result = evaluate(m_header + formula, QString(), 1);
-    m_watchdog.stop();
+    m_watchdog.disarm();
 
     const QVariant value = result.toVariant();
     clearExceptions();

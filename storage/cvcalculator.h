@@ -3,10 +3,11 @@
 #ifndef CVCALCULATOR_H
 #define CVCALCULATOR_H
 
+#include "cvgscriptwatchdog.h"
+
 #include <QScriptEngine>
 #include <QScriptValue>
 #include <QString>
-#include <QTimer>
 #include <QVariant>
 
 // GUI thread only. A separate engine from the control script's, with nothing
@@ -14,9 +15,8 @@
 // variables (and whatever a formula assigns) stay defined for the next one.
 //
 // Formulas come from project and layout files: one that runs longer than
-// kTimeLimitMs is aborted and gives the failure value. The abort is delivered
-// by a timer during the engine's periodic event processing, so it needs the
-// calling thread's event dispatcher (the GUI thread's).
+// kTimeLimitMs is aborted and gives the failure value (see CVGScriptWatchdog:
+// it needs the calling thread's event dispatcher, the GUI thread's).
 class CVCalculator : public QScriptEngine
 {
     Q_OBJECT
@@ -47,8 +47,8 @@ private:
     double m_pageHeight = 0;
     int m_numPages = 0;
 
-    QTimer m_watchdog;
     QScriptValue m_abortError;
+    CVGScriptWatchdog m_watchdog;
 };
 
 #endif // CVCALCULATOR_H

@@ -61,6 +61,18 @@ void CVGStorage::initPreviewEngine(QGLWidget *shared)
         m_previewEngine.reset(factory(this, shared));
 }
 
+void CVGStorage::releasePreviewEngine()
+{
+    std::unique_ptr<CVGPreviewQueue> engine;
+    {
+        QMutexLocker lock(&m_previewLock);
+        engine.swap(m_previewEngine);
+    }
+    // Stopped outside the lock: its end may wait for its thread, which may
+    // still ask the storage for paths.
+    engine.reset();
+}
+
 bool CVGStorage::getCompositeElement(const QString &previewFile, const QString &pageXml)
 {
     // The renderer queues under its own lock and never calls back here.
@@ -126,7 +138,10 @@ void CVGStorage::clearEncoder()
 
 bool CVGStorage::addPathInEncoder(const QString &tag, const QString &value, bool create)
 {
-    return m_paths.addPathInEncoder(tag, value, create);
+    const bool added = m_paths.addPathInEncoder(tag, value, create);
+    if (added)
+        webCacheTagChanged(tag);
+    return added;
 }
 
 QString CVGStorage::pathDecode(const QString &value)
@@ -147,6 +162,7 @@ QString CVGStorage::pathCheck(const QString &value, bool rightSlash)
 void CVGStorage::registerProtocol(const QString &protocol, const QString &value)
 {
     m_paths.registerProtocol(protocol, value);
+    webCacheTagChanged(protocol);
 }
 
 QString CVGStorage::md5(const QString &value)

@@ -276,6 +276,25 @@ TEST(ItemModel, ReportOnTheGuiThreadRunsAtOnce)
     EXPECT_EQ(book.log.count(book.page(0), CVGGraphicsItem::VGGI_CC_TEXTURES_LOADED), 2);
 }
 
+// Without any wrapper an item still keeps, loads and paints its overview.
+TEST(ItemModel, NoWrapperAtAll)
+{
+    TempBook book;
+    Book pages(nullptr, &book.storage, 1, 1);
+    CVGGraphicsItem *region = pages.region(0, 0);
+    region->setSourceContent(writeImage(book.path("book/a.png"), plain(20, 20, Qt::red)));
+    ASSERT_TRUE(region->loadTextureContent());
+    EXPECT_EQ(region->stateContent, CVGGraphicsItem::VGGI_LOAD_DONE);
+    QImage canvas(100, 100, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    pages.page(0)->paint(&painter, nullptr, nullptr);
+    region->reenderContent(region->vertexes, region->contentVertexes, region->textureVertexes, 0, 0);
+    painter.end();
+    pages.page(0)->paintToPreview(QSize(100, 50), true);
+    EXPECT_EQ(pages.page(0)->preview, nullptr);
+    EXPECT_EQ(region->stateContent, CVGGraphicsItem::VGGI_LOAD_DONE) << "nothing rendered, nothing released";
+}
+
 TEST(ItemModel, LabelText)
 {
     struct Row {
