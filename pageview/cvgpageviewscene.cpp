@@ -13,7 +13,7 @@
 #include <storage/cvcalculator.h>
 #include <storage/cvgstorage.h>
 
-#include <QMutexLocker>
+#include "pageslock_p.h"
 #include <QSet>
 
 #include <cmath>
@@ -147,7 +147,7 @@ void CVGPageViewScene::addItem(CVGGraphicsItem *item, int depth)
         if (depth == 0) {
             child->setOrderGlobal(countPages);
             {
-                QMutexLocker lock(&mutex);
+                CVGPagesLock lock(&mutex);
                 pagesAll.append(child);
             }
             ++countPages;
@@ -471,7 +471,7 @@ void CVGPageViewScene::reorganizePages(QList<QGraphicsItem *> pages)
     }
 
     {
-        QMutexLocker lock(&mutex);
+        CVGPagesLock lock(&mutex);
         pagesAll = pages;
         containersIter = 0;
         pagesIter = 0;
@@ -514,7 +514,7 @@ CVGGraphicsItem *CVGPageViewScene::getContainerFromIterLoop()
 
 CVGGraphicsItem *CVGPageViewScene::getPageFromIterLoop()
 {
-    QMutexLocker lock(&mutex);
+    CVGPagesLock lock(&mutex);
     if (pagesIter >= pagesAll.size())
         pagesIter = 0;
     if (pagesAll.isEmpty())
@@ -542,7 +542,7 @@ void CVGPageViewScene::setIterFromItem(CVGGraphicsItem *item)
     if (!item)
         return;
     if (item->type == CVGGraphicsItem::VGGI_PAGE) {
-        QMutexLocker lock(&mutex);
+        CVGPagesLock lock(&mutex);
         const int i = pagesAll.indexOf(item);
         pagesIter = i < 0 ? pagesAll.size() : i;
     } else if (item->type == CVGGraphicsItem::VGGI_CONTAINER) {

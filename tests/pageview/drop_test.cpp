@@ -67,14 +67,20 @@ struct Desk
     {
         scene = v.openSpreads({kTwoPages}, {QColor(240, 240, 240)});
         page = item(scene->pagesAll[0]);
+        // Items come under a page only while the loader is stopped.
+        CVGLoaderPause pause(v.view.get());
         region = scene->createItem(page);
         region->kind = CVGGraphicsItem::VGGI_KIND_IMAGE;
         region->setRect(QRectF(20, 20, 120, 90));
         makeup = scene->createItem(page);
         makeup->kind = CVGGraphicsItem::VGGI_KIND_MAKEUP;
         makeup->setRect(QRectF(0, 280, 210, 17));
+    }
+    bool start()
+    {
         ok = v.edit(item(scene->containers[0]));
         pump(700);  // the fit animation; the page label gets drawn
+        return ok;
     }
     ~Desk() { clearCursorPosForTest(); }
 
@@ -158,7 +164,7 @@ QString oneNewFile(const QSet<QString> &before)
 TEST(Drop, PhotoFileOntoARegion)
 {
     Desk d;
-    ASSERT_TRUE(d.ok);
+    ASSERT_TRUE(d.start());
     const QColor colour(30, 90, 220);
     const QString photo = jpeg(d.dir.filePath("sea.jpg"), QSize(640, 480), colour);
     QSignalSpy drops(d.v.view.get(), &CVGPageView::signalDrop);
@@ -188,7 +194,7 @@ TEST(Drop, PhotoFileOntoARegion)
 TEST(Drop, FileOntoEmptyPageAreaMakesAQuarterWidthItem)
 {
     Desk d;
-    ASSERT_TRUE(d.ok);
+    ASSERT_TRUE(d.start());
     const QString png = pngWithAlpha(d.dir.filePath("leaf.png"), QSize(200, 100), QColor(20, 180, 40));
     pnaFor(png, QSize(200, 100), 255);  // a file drop does not take the mask
     QSignalSpy drops(d.v.view.get(), &CVGPageView::signalDrop);
@@ -222,7 +228,7 @@ TEST(Drop, FileOntoEmptyPageAreaMakesAQuarterWidthItem)
 TEST(Drop, FileOntoAPageLabelFillsThePage)
 {
     Desk d;
-    ASSERT_TRUE(d.ok);
+    ASSERT_TRUE(d.start());
     ASSERT_FALSE(d.page->rectLabel.isEmpty());
     const QString photo = jpeg(d.dir.filePath("label.jpg"), QSize(210, 297), QColor(250, 200, 0));
     QSignalSpy drops(d.v.view.get(), &CVGPageView::signalDrop);
@@ -237,7 +243,7 @@ TEST(Drop, FileOntoAPageLabelFillsThePage)
 TEST(Drop, PoolDragsThroughTheDragWindow)
 {
     Desk d;
-    ASSERT_TRUE(d.ok);
+    ASSERT_TRUE(d.start());
     QSignalSpy drops(d.v.view.get(), &CVGPageView::signalDrop);
     // A photo onto empty page area: as wide as it showed in the drag window.
     const QString photo = jpeg(d.dir.filePath("pool.jpg"), QSize(320, 240), QColor(200, 60, 60));
@@ -330,7 +336,7 @@ TEST(Drop, RefusedDropsChangeNothing)
     for (const RefusedRow &row : rows) {
         SCOPED_TRACE(row.what);
         Desk d;
-        ASSERT_TRUE(d.ok);
+        ASSERT_TRUE(d.start());
         const QList<QUrl> urls = row.urls(d);
         d.page->lock = row.lockPage ? 1 : 0;
         QSignalSpy drops(d.v.view.get(), &CVGPageView::signalDrop);
@@ -349,7 +355,7 @@ TEST(Drop, RefusedDropsChangeNothing)
 TEST(Drop, CallsFromInsideADropsWaitAreRefused)
 {
     Desk d;
-    ASSERT_TRUE(d.ok);
+    ASSERT_TRUE(d.start());
     const QString photo = jpeg(d.dir.filePath("first.jpg"), QSize(64, 48), Qt::red);
     const QString other = jpeg(d.dir.filePath("second.jpg"), QSize(64, 48), Qt::blue);
     QSignalSpy drops(d.v.view.get(), &CVGPageView::signalDrop);
@@ -379,9 +385,9 @@ TEST(Drop, CallsFromInsideADropsWaitAreRefused)
 TEST(Drop, APhotoDraggedOutOfTheViewComesBack)
 {
     Desk d;
-    ASSERT_TRUE(d.ok);
+    ASSERT_TRUE(d.start());
     d.photoIn(d.region, Qt::yellow, "away.jpg");
-    ASSERT_TRUE(waitUntil([&]() { return d.region->stateContent == CVGGraphicsItem::VGGI_LOAD_DONE; }));
+    ASSERT_TRUE(d.v.contentLoaded({d.region}));
     QWidget *port = d.v.viewport();
     auto mouse = [&](QEvent::Type t, QPoint at, QPoint global, Qt::MouseButtons held) {
         setCursorPosForTest(global);
@@ -404,19 +410,20 @@ TEST(Drop, APhotoDraggedOutOfTheViewComesBack)
 TEST(Drop, InViewDragExchangesTwoPhotos)
 {
     Desk d;
-    ASSERT_TRUE(d.ok);
-    CVGGraphicsItem *other = d.scene->createItem(d.page);
-    other->kind = CVGGraphicsItem::VGGI_KIND_IMAGE;
-    other->setRect(QRectF(20, 150, 160, 90));
+    ASSERT_TRUE(d.start());
+    CVGGraphicsItem *other = nullptr;
+    {
+        CVGLoaderPause pause(d.v.view.get());
+        other = d.scene->createItem(d.page);
+        other->kind = CVGGraphicsItem::VGGI_KIND_IMAGE;
+        other->setRect(QRectF(20, 150, 160, 90));
+    }
     const QColor red(220, 30, 30), blue(30, 30, 220);
     const QString redSource = d.photoIn(d.region, red, "red.jpg");
     const QString blueSource = d.photoIn(other, blue, "blue.jpg");
     const QString redFile = d.region->srcContentDecode;
     const QString blueFile = other->srcContentDecode;
-    ASSERT_TRUE(waitUntil([&]() {
-        return d.region->stateContent == CVGGraphicsItem::VGGI_LOAD_DONE
-               && other->stateContent == CVGGraphicsItem::VGGI_LOAD_DONE;
-    }));
+    ASSERT_TRUE(d.v.contentLoaded({d.region, other}));
     QSignalSpy drops(d.v.view.get(), &CVGPageView::signalDrop);
     QWidget *port = d.v.viewport();
     auto mouse = [&](QEvent::Type t, QPoint at, Qt::MouseButton b, Qt::MouseButtons held) {
