@@ -17,6 +17,7 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QGraphicsSceneMouseEvent>
 
 #define QTEST_QPA_MOUSE_HANDLING
 #include <QTest>
@@ -41,6 +42,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {}
+};
+
+// A press on the selected item's frame reaches the frame, as the page view
+// lets it (the page view is not what is measured).
+class FrameScene : public CVGPageViewScene
+{
+public:
+    FrameScene() : CVGPageViewScene(nullptr) {}
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *e) override { QGraphicsScene::mousePressEvent(e); }
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *e) override { QGraphicsScene::mouseMoveEvent(e); }
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *e) override { QGraphicsScene::mouseReleaseEvent(e); }
 };
 
 void prepareView(QGraphicsView &view)
@@ -77,7 +91,7 @@ struct Page
 {
     Page()
     {
-        scene = std::make_unique<CVGPageViewScene>(nullptr);
+        scene = std::make_unique<FrameScene>();
         spread = scene->createItem(nullptr);
         page = scene->createItem(spread);
         page->setRect(QRectF(0, 0, 210, 297));
@@ -99,7 +113,7 @@ struct Page
         prepareView(*view);
     }
 
-    std::unique_ptr<CVGPageViewScene> scene;
+    std::unique_ptr<FrameScene> scene;
     std::unique_ptr<SilentView> view;
     CVGGraphicsItem *spread = nullptr;
     CVGGraphicsItem *page = nullptr;
@@ -114,6 +128,8 @@ void BM_ControlsDrag(benchmark::State &state)
     CVGGraphicsItem *moving = p.items.at(12);
     p.geom->setItems({moving});
     p.geom->updateItems(kScale, 0, nullptr);
+    // The frame fades in first: a transparent item takes no press.
+    QTest::qWait(400);
     // A point on the frame clear of the picture handles.
     const QSizeF half = moving->rect.size() * kScale / 2;
     const QPoint start = p.view->mapFromScene(moving->mapToScene(QPointF(-half.width() * 0.6, half.height() * 0.5)));
@@ -131,6 +147,8 @@ void BM_ControlsDrag(benchmark::State &state)
     }
     QTest::mouseRelease(p.view->viewport(), Qt::LeftButton, Qt::NoModifier, pathPoint(start, i));
     report(state, ms);
+    // The drag really moved the item (millimetres from its place in the grid).
+    state.counters["moved_mm"] = std::hypot(moving->rect.x() - 8 - 2 * 40, moving->rect.y() - 8 - 2 * 35);
 }
 BENCHMARK(BM_ControlsDrag)->Arg(0)->Arg(1)->Arg(2)->Iterations(kMovesPerRound)->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
@@ -165,6 +183,8 @@ void BM_PeerRectItemDrag(benchmark::State &state)
     }
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, pathPoint(start, i));
     report(state, ms);
+    const QPointF was(16 + 2 * 80, 16 + 2 * 70);
+    state.counters["moved_px"] = std::hypot(rects.at(12)->pos().x() - was.x(), rects.at(12)->pos().y() - was.y());
 }
 BENCHMARK(BM_PeerRectItemDrag)->Iterations(kMovesPerRound)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
