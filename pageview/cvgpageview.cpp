@@ -62,11 +62,8 @@ CVGPageView::~CVGPageView()
         paintBox->setScene(nullptr);
         // The items free their GL names while the canvas' context is current.
         gl->makeCurrent();
-        // Items report their end while the Qt scene deletes them, after the
-        // book scene's own part is gone: they must find no scene here.
-        CVGPageViewScene *going = scene;
+        delete scene;
         scene = nullptr;
-        delete going;
     }
     if (ownStorage)
         delete storage;
@@ -90,8 +87,8 @@ void CVGPageView::setScene(CVGPageViewScene *newScene)
         paintBox->setScene(nullptr);
         m_pagesLoaded.clear();
         gl->makeCurrent();
-        scene = nullptr;   // as in the destructor: the dying items find no scene
         delete old;
+        scene = nullptr;
     }
     scrolling = false;
     newScene->containersIter = 0;
