@@ -179,3 +179,32 @@ TEST(Frames, ReselectedWhileFadingIsRestored)
     EXPECT_TRUE(f);
     EXPECT_DOUBLE_EQ(f->opacity(), 1.0);
 }
+
+TEST(Frames, LongPressOnTheBoxPicksOneItem)
+{
+    ControlsHarness h;
+    ASSERT_TRUE(h.ok());
+    CVGGraphicsItem *a = h.region(0, "small 0");
+    CVGGraphicsItem *b = h.region(0, "small 1");
+    h.select({a, b});
+    auto *box = dynamic_cast<CVGCtrlGeomItem *>(h.geom->bboxControl);
+    ASSERT_TRUE(box && box->tapEnabled);
+    // Held on b without moving: the tap timer's second (run here at once) picks b.
+    const QPointF onB = b->mapToScene(QPointF(-10, 12));
+    h.press(onB);
+    ASSERT_TRUE(box->timerTap) << "the press on the box started the tap wait";
+    QMetaObject::invokeMethod(box, "timerTapEvent");
+    CVGCtrlGeomItem *fb = h.frameOf(b);
+    EXPECT_EQ(h.geom->multiselControl.data(), fb);
+    EXPECT_EQ(fb->acceptedMouseButtons(), Qt::LeftButton);
+    EXPECT_FALSE(shown(fb).isEmpty());
+    EXPECT_EQ(h.frameOf(a)->acceptedMouseButtons(), Qt::NoButton);
+    // The picked control goes on with the gesture: b alone follows the pointer.
+    const QRectF ra = a->rect, rb = b->rect;
+    h.move(onB + QPointF(3, 0));
+    h.move(onB + QPointF(23, 10));
+    h.release(onB + QPointF(23, 10));
+    EXPECT_NEAR(b->rect.x(), rb.x() + 10, 1e-6);
+    EXPECT_NEAR(b->rect.y(), rb.y() + 5, 1e-6);
+    EXPECT_EQ(a->rect, ra);
+}
