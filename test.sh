@@ -1,15 +1,35 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test (under Xvfb for GL and
-# widgets), then the image library's sanitizer, vector-level and fuzz checks and the
-# script engine's sanitizer checks.
+# Installs what is missing, builds, checks the layering, runs every test (under
+# Xvfb for GL and widgets), runs them again under ASan + UBSan, then the image
+# library's vector-level and fuzz checks. Prints the time of each phase.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/install-deps.sh
-./scripts/build.sh
-# Every folder includes only from the folders it links, and no two depend on each other.
-./scripts/check-layering.py build
+
+times=()
+phase() {
+  local name=$1 start=$SECONDS
+  shift
+  echo "==== $name"
+  "$@"
+  times+=("$(printf '%-18s %4d s' "$name" $((SECONDS - start)))")
+}
+report() {
+  echo "==== phase times"
+  printf '%s\n' "${times[@]}"
+  echo "total              $SECONDS s"
+}
+trap report EXIT
+
 jobs=$(nproc 2>/dev/null || echo 2)
-(cd build && xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --output-on-failure --timeout 300 -j "$jobs")
-./scripts/imagelib-checks.sh
-./scripts/script-checks.sh
+main_tests() {
+  (cd build && xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --output-on-failure --timeout 300 -j "$jobs")
+}
+
+phase install ./scripts/install-deps.sh
+phase build ./scripts/build.sh
+# Every folder includes only from the folders it links, and no two depend on each other.
+phase layering ./scripts/check-layering.py build
+phase tests main_tests
+phase sanitizers ./scripts/sanitize-tests.sh
+phase imagelib-checks ./scripts/imagelib-checks.sh

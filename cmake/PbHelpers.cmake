@@ -4,7 +4,8 @@
 #                     [QT_MAIN] [OFFSCREEN | OWN_DISPLAY [EMULATOR <command prefix...>]])
 # One GoogleTest program per folder, registered test by test with CTest.
 # PRIVATE_OF lets the tests include the private headers of the folders they test.
-# QT_MAIN links tests/common/qt_test_main.cpp, which runs the tests inside a QApplication.
+# QT_MAIN links tests/common/qt_test_main.cpp, which runs the tests inside a QApplication,
+# and the shared test tools of tests/tools/ (loopback HTTP(S) server, event-loop wait).
 # OFFSCREEN runs the tests on Qt's offscreen platform (widgets and dialogs, no X).
 # OWN_DISPLAY runs every test (and the listing of tests) on a private Xvfb display,
 # for tests that find windows by name or move the focus; EMULATOR is put between
@@ -17,7 +18,7 @@ function(pb_add_test_program name)
   if(T_QT_MAIN)
     find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets)
     list(APPEND srcs ${PB_SOURCE_DIR}/tests/common/qt_test_main.cpp)
-    set(main_lib GTest::gtest Qt5::Core Qt5::Gui Qt5::Widgets)
+    set(main_lib pb_test_tools GTest::gtest Qt5::Core Qt5::Gui Qt5::Widgets)
   else()
     set(main_lib GTest::gtest_main)
   endif()
@@ -25,6 +26,12 @@ function(pb_add_test_program name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} ${main_lib} GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PB_SOURCE_DIR}/tests)
   pb_private_view(${name} ${T_PRIVATE_OF})
+  if(PB_SANITIZE)
+    # The sanitizer build optimises the code under test (-O1) but not the test
+    # programs' own code: their gtest and Qt template code is most of the
+    # build's time and half as costly to compile at -O0, and runs briefly.
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   target_compile_definitions(${name} PRIVATE
     PB_SOURCE_DIR="${PB_SOURCE_DIR}"
     PB_TEST_DATA_DIR="${PB_SOURCE_DIR}/tests/data"
@@ -87,4 +94,24 @@ function(pb_private_view target)
   foreach(lib ${ARGN})
     target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/private/${lib})
   endforeach()
+endfunction()
+
+# pb_no_sanitizer(<test program> REASON <why> TESTS <test names...>)
+# Labels the named tests of a program (GoogleTest names, "Suite.Test")
+# "no-sanitizer": the sanitizer pass (scripts/sanitize-tests.sh) leaves them out
+# and lists them. Only for a test that cannot run under ASan, with the reason
+# stated here; call it after pb_add_test_program in the same folder.
+function(pb_no_sanitizer program)
+  cmake_parse_arguments(N "" "REASON" "TESTS" ${ARGN})
+  if(NOT N_REASON OR NOT N_TESTS)
+    message(FATAL_ERROR "pb_no_sanitizer(${program}): REASON and TESTS are required")
+  endif()
+  set(script "# ${program}: ${N_REASON}\n")
+  foreach(test ${N_TESTS})
+    string(APPEND script "set_tests_properties(\"${test}\" PROPERTIES LABELS no-sanitizer)\n")
+  endforeach()
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${program}_no_sanitizer.cmake)
+  file(WRITE ${file} "${script}")
+  # Read by CTest after the include file of the discovered tests.
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()

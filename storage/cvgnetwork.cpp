@@ -5,7 +5,6 @@
 #include <QAuthenticator>
 #include <QDebug>
 #include <QFile>
-#include <QFileInfo>
 #include <QNetworkRequest>
 #include <QSslError>
 #include <QStringList>
@@ -181,12 +180,7 @@ void CVGNetwork::shutdown(QThread *target)
         m_probeReply = nullptr;
     }
     // Failures that hold for this run only must not block the next one.
-    for (const QString &marker : qAsConst(m_runMarkers)) {
-        const QFileInfo info(marker);
-        if (info.isFile() && info.size() == 0)
-            QFile::remove(marker);
-    }
-    m_runMarkers.clear();
+    dropRunMarkers();
     m_pending.clear();
     m_attempts.clear();
     if (target)
@@ -234,8 +228,9 @@ void CVGNetwork::slotAddTask(const QString &url, const QString &fileName)
         qDebug() << "CVGNetwork: no local file name for" << url;
         return;
     }
-    // An existing file is cached already, or the empty file of a failure.
-    if (QFile::exists(fileName) || m_pending.contains(fileName))
+    // An existing file is cached already, or the empty file of a failure;
+    // only the marker of an earlier run's transient failure gives way.
+    if ((QFile::exists(fileName) && !takeStaleMarker(fileName)) || m_pending.contains(fileName))
         return;
     m_pending.insert(fileName, 0);
     m_queue.append(Task{url, fileName, QString(), QDeadlineTimer(0)});
@@ -464,16 +459,10 @@ void CVGNetwork::failTask(const Task &task, bool forGood)
     }
     m_pending.remove(task.fileName);
     // The empty file tells the waiting readers that the download failed.
-    QFile marker(task.fileName);
-    if (marker.exists())
-        return;
-    if (!marker.open(QIODevice::WriteOnly)) {
-        qDebug() << "CVGNetwork: cannot mark" << task.fileName << "as failed:" << marker.errorString();
-        return;
-    }
-    marker.close();
-    if (!forGood)
-        m_runMarkers.insert(task.fileName);
+    if (forGood)
+        markFailedForGood(task.fileName);
+    else
+        markFailedForThisRun(task.fileName);
 }
 
 void CVGNetwork::publish(const Task &task)

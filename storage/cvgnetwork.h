@@ -24,11 +24,15 @@ class QTimer;
 // so receivers on the GUI thread get them queued, in emission order.
 //
 // On disk: a download is written to "<local name>.download" and renamed to the
-// local name only when complete. An empty local file means "failed": for good
-// after a definite answer (404, 410, a refused certificate or redirect...), for
-// this run only after a transient failure reached the try limit or the file
-// could not be written (such markers are removed when the manager ends). A PNG
-// is published only after its ".pna" mask was tried, mask first.
+// local name only when complete. An empty local file means "failed" to every
+// reader. After a definite answer (404, 410, a refused certificate or
+// redirect...) it holds for good. After a transient failure that reached the
+// try limit, or a file that could not be written, it holds for this run only:
+// "<local name>.retry" beside it says so, and such a pair is removed when the
+// manager ends, when the next manager is asked for the file, and by
+// clearTransientMarkers, which the storage runs when the web cache folder is
+// registered (so a run that died leaves nothing that blocks the next one). A
+// PNG is published only after its ".pna" mask was tried, mask first.
 class CVGNetwork : public QNetworkAccessManager
 {
     Q_OBJECT
@@ -59,6 +63,9 @@ public:
     // Any thread: the page loader, the pool worker and the preview renderer
     // request files too.
     void addTask(const QString &url, const QString &fileName);
+    // Any thread, before readers look into `folder`: removes the "this run
+    // only" failure markers that an earlier run left there (its own stay).
+    void clearTransientMarkers(const QString &folder);
     // GUI thread.
     void netStatusChange(bool available);
     // The probed address; handed to the download thread by a queued call.
@@ -72,7 +79,8 @@ signals:
     void signalNetStatusChange(bool available);
     void signalNetProgress(qint64 bytesRead, qint64 totalBytes);
     void signalNetTasks(int hash, int tasks, int jobs);
-    // Emitted on the GUI thread to hand over a task; connected to slotAddTask.
+    // Emitted by addTask on the caller's thread to hand over a task; reaches
+    // slotAddTask queued, on the download thread.
     void signalAddTask(const QString &url, const QString &fileName);
 
 private slots:
@@ -107,6 +115,11 @@ private:
     bool closePartial(QNetworkReply *reply);
     void retryLater(const Task &task, int attempt);
     void failTask(const Task &task, bool forGood);
+    // Markers of failures that hold for one run (cvgnetwork_markers.cpp).
+    void markFailedForGood(const QString &fileName);
+    void markFailedForThisRun(const QString &fileName);
+    bool takeStaleMarker(const QString &fileName);
+    void dropRunMarkers();
     void publish(const Task &task);
     void goOffline();
 
@@ -125,7 +138,8 @@ private:
     Timing m_timing;
     QTimer *m_retryTimer;               // download thread: wakes tasks whose back-off ended
     QHash<QString, int> m_attempts;     // tries so far of each unfinished task, by local name
-    QSet<QString> m_runMarkers;         // empty files of failures that hold for this run only
+    QMutex m_markerLock;                // guards m_runMarkers and the "this run only" pairs on disk
+    QSet<QString> m_runMarkers;         // this run's empty files of failures that hold for this run only
     mutable QMutex m_cacheHostLock;     // guards m_cacheHostGui
     QString m_cacheHostGui;             // the callers' copy
 };

@@ -35,12 +35,12 @@ public:
     // Real path -> virtual path: the longest registered folder found in the
     // text is replaced at every occurrence by its tag. Nothing else changes.
     QString pathEncode(const QString &value) const;
-    // Registers a tag or re-points an existing one (keeping its place). False,
-    // and no change, when the folder is already registered under any tag, or
-    // when create is set and the folder neither exists nor can be made.
     // The folder of the tag that pathDecode would replace in `value`, in the
     // slashed form it takes in the decoded text; "" when no tag occurs.
     QString tagFolder(const QString &value) const;
+    // Registers a tag or re-points an existing one (keeping its place). False,
+    // and no change, when the folder is already registered under any tag, or
+    // when create is set and the folder neither exists nor can be made.
     bool addPathInEncoder(const QString &tag, const QString &value, bool create = false);
     void clearEncoder();
     // "products_root:\\" with an "http://" value names the network cache host

@@ -146,7 +146,10 @@ void CVGStorage::clearEncoder()
 
 bool CVGStorage::addPathInEncoder(const QString &tag, const QString &value, bool create)
 {
-    return m_paths.addPathInEncoder(tag, value, create);
+    const bool added = m_paths.addPathInEncoder(tag, value, create);
+    if (added)
+        webCacheTagChanged(tag);
+    return added;
 }
 
 QString CVGStorage::pathDecode(const QString &value)
@@ -167,6 +170,7 @@ QString CVGStorage::pathCheck(const QString &value, bool rightSlash)
 void CVGStorage::registerProtocol(const QString &protocol, const QString &value)
 {
     m_paths.registerProtocol(protocol, value);
+    webCacheTagChanged(protocol);
 }
 
 QString CVGStorage::md5(const QString &value)

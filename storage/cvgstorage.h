@@ -25,10 +25,11 @@ class QGLWidget;
 
 // Threads: lives on the GUI thread, where the scripts call it. The file,
 // folder, path and text services and the web requests are reentrant: they
-// touch only the path table and the cache host (each guarded by its own lock)
-// and hand downloads to the download thread by queued calls, so the page
-// loader, the pool worker and the preview renderer call them too, as the pool
-// worker does getCompositeElement. The dialogs, the use counts, the pool-item
+// touch only the path table, the cache host and the web cache's failure
+// markers (each guarded by its own lock) and hand downloads to the download
+// thread by queued calls, so the page loader, the pool worker and the preview
+// renderer call them too. getCompositeElement is called by the pool worker as
+// well (under the preview lock). The dialogs, the use counts, the pool-item
 // map and initPreviewEngine are GUI-thread only. The network signals are
 // emitted by the download thread and re-emitted here on the GUI thread.
 //
@@ -145,6 +146,8 @@ private:
     // Replaces the decoded file through a temporary file, or appends to it.
     bool writeBytes(const QString &name, const QByteArray &bytes, bool append);
     void tellPoolItem(const QByteArray &hash, int count);
+    // After "web_cache:\\" was (re)registered: clears what a run that died left there.
+    void webCacheTagChanged(const QString &tag);
 
     // Members in the order of construction; destroyed in reverse.
     CVGPathTable m_paths;

@@ -10,6 +10,14 @@ const QString kStyleTag = QStringLiteral("style:\\\\");
 const QString kWebCacheTag = QStringLiteral("web_cache:\\\\");
 } // namespace
 
+void CVGStorage::webCacheTagChanged(const QString &tag)
+{
+    // Before any reader looks there: a run that died may have left markers of
+    // failures that held for that run only.
+    if (tag.compare(kWebCacheTag, Qt::CaseInsensitive) == 0)
+        m_network->clearTransientMarkers(m_paths.tagFolder(kWebCacheTag));
+}
+
 void CVGStorage::setNetCacheHost(const QString &value)
 {
     m_network->setNetCacheHost(value);

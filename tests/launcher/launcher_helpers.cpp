@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QTcpServer>
 #include <QThread>
 #include <QUrl>
 
@@ -157,60 +156,65 @@ QStringList LauncherRun::opened(int count, int waitMs) const
 HttpServer::HttpServer(bool tls)
     : m_tls(tls)
 {
-    const QString record = m_temp.path() + QStringLiteral("/requests.jsonl");
-    const QString files = m_temp.path() + QStringLiteral("/files");
-    QStringList args{QStringLiteral(PB_SOURCE_DIR "/tests/launcher/http_server.py"), record, files};
-    if (!QDir().mkpath(files))
+    if (!m_temp.isValid() || !m_server.start(tls ? QStringList{QStringLiteral("--https")} : QStringList()))
         return;
-    if (tls) {
-        const QString cert = m_temp.path() + QStringLiteral("/cert.pem");
-        const QString key = m_temp.path() + QStringLiteral("/key.pem");
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
-                       "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert});
-        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+    const auto text = [](int status, const QString &type, const QString &body) {
+        return QJsonObject{{QStringLiteral("status"), status},
+                           {QStringLiteral("headers"), QJsonObject{{QStringLiteral("Content-Type"), type}}},
+                           {QStringLiteral("body"), body}};
+    };
+    const QString plain = QStringLiteral("text/plain");
+    const QString html = QStringLiteral("text/html");
+    QJsonObject remote = text(200, html, QString());
+    remote.remove(QStringLiteral("body"));
+    remote.insert(QStringLiteral("body_file"), kPages + QStringLiteral("remote.html"));
+    const QList<QPair<QString, QJsonObject>> routes = {
+        {QStringLiteral("/ok"), text(200, plain, QStringLiteral("ok"))},
+        {QStringLiteral("/missing"), text(404, plain, QStringLiteral("not here"))},
+        {QStringLiteral("/cyrillic"),
+         text(200, QStringLiteral("text/plain; charset=utf-8"), QStringLiteral("Привет, мир: ёЁ"))},
+        {QStringLiteral("/empty"), text(200, plain, QString())},
+        {QStringLiteral("/feedback"), text(200, plain, QStringLiteral("thanks"))},
+        {QStringLiteral("/remote.html"), remote},
+        {QStringLiteral("/nav.html"), text(200, html, QStringLiteral("<html><body>navigated</body></html>"))},
+        {QStringLiteral("/silent"), QJsonObject{{QStringLiteral("hang"), true}}},
+    };
+    for (const auto &route : routes) {
+        if (!m_server.route(route.first, route.second))
             return;
-        args << cert << key;
     }
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral(PB_PYTHON3), args);
-    if (!m_process.waitForStarted(10000))
-        return;
-    QElapsedTimer clock;
-    clock.start();
-    while (!m_process.canReadLine() && clock.elapsed() < 10000)
-        m_process.waitForReadyRead(200);
-    const QByteArray line = m_process.readLine().trimmed();
-    if (line.startsWith("PORT "))
-        m_port = line.mid(5).toInt();
-}
-
-HttpServer::~HttpServer()
-{
-    m_process.kill();
-    m_process.waitForFinished(5000);
+    m_valid = true;
 }
 
 QString HttpServer::url(const QString &path) const
 {
-    return QStringLiteral("%1://127.0.0.1:%2%3").arg(m_tls ? "https" : "http").arg(m_port).arg(path);
+    return m_tls ? m_server.httpsUrl(path) : m_server.url(path);
 }
 
 void HttpServer::addFile(const QString &name, const QByteArray &bytes)
 {
-    QFile file(m_temp.path() + QStringLiteral("/files/") + name);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
+    const QString file = m_temp.path() + QLatin1Char('/') + name;
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
+        ADD_FAILURE() << "cannot write " << file.toStdString();
+        return;
+    }
+    const QString type = name.endsWith(QLatin1String(".html")) ? QStringLiteral("text/html")
+                                                               : QStringLiteral("application/zip");
+    const QJsonObject answer{{QStringLiteral("body_file"), file},
+                             {QStringLiteral("headers"), QJsonObject{{QStringLiteral("Content-Type"), type}}}};
+    m_server.route(QStringLiteral("/files/") + name, answer);
+    QJsonObject cut = answer;
+    cut.insert(QStringLiteral("drop_after"), bytes.size() / 2);
+    m_server.route(QStringLiteral("/cut/") + name, cut);
 }
 
 QList<QJsonObject> HttpServer::requests() const
 {
     QList<QJsonObject> out;
-    const QList<QByteArray> lines = readAll(m_temp.path() + QStringLiteral("/requests.jsonl")).split('\n');
-    for (const QByteArray &line : lines) {
-        if (!line.isEmpty())
-            out << QJsonDocument::fromJson(line).object();
+    for (QJsonObject request : m_server.requests()) {
+        request.insert(QStringLiteral("path"), request.value(QStringLiteral("target")));
+        out << request;
     }
     return out;
 }
@@ -230,11 +234,3 @@ QString text(const QJsonObject &findings, const char *key)
     return findings.value(QLatin1String(key)).toString();
 }
 
-QString closedPortUrl()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("http://127.0.0.1:%1").arg(port);
-}

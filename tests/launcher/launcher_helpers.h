@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "tools/httptestserver.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -74,26 +76,29 @@ private:
     bool m_valid = false;
 };
 
-// python3 tests/launcher/http_server.py on 127.0.0.1, port chosen by the system.
-// With `tls` it speaks HTTPS with a fresh self-signed certificate.
+// The shared loopback test server set up with the answers the launcher's pages
+// ask for: "/ok", "/missing", "/cyrillic", "/empty", "/feedback",
+// "/remote.html", "/nav.html", and "/silent", which never answers. With `tls`
+// its addresses are those of its HTTPS listener (a fresh self-signed certificate).
 class HttpServer
 {
 public:
     explicit HttpServer(bool tls = false);
-    ~HttpServer();
 
-    bool isValid() const { return m_port > 0; }
+    bool isValid() const { return m_valid; }
     QString url(const QString &path = QString()) const;
-    // Served as "/files/<name>" (and cut short as "/cut/<name>").
+    // Served as "/files/<name>", and as "/cut/<name>": the whole size announced,
+    // half of it sent, then the connection closed.
     void addFile(const QString &name, const QByteArray &bytes);
-    // Every request so far: method, path, headers (lower-case names), body (bytes in base64).
+    // Every request so far: method, path (with its query), headers (lower-case
+    // names), body (bytes in base64).
     QList<QJsonObject> requests() const;
 
 private:
     QTemporaryDir m_temp;
-    QProcess m_process;
-    int m_port = 0;
+    mutable HttpTestServer m_server;
     bool m_tls = false;
+    bool m_valid = false;
 };
 
 // Runs the program and reads the page's "findings.json"; fails with the
@@ -102,9 +107,6 @@ private:
 
 // A text finding ("" when missing).
 QString text(const QJsonObject &findings, const char *key);
-
-// A base URL whose port was just free and is now closed.
-QString closedPortUrl();
 
 // Reads a file whole; empty when missing.
 QByteArray readAll(const QString &path);

@@ -48,7 +48,7 @@ TEST(LauncherNetwork, CheckPostAndFeedback)
     run.writeFile("photo.jpg", jpeg);
     run.addPage("network.htm");
     run.setParams({{"server", server.url()},
-                   {"closed", closedPortUrl()},
+                   {"closed", HttpTestServer::refusingUrl()},
                    {"photo", run.path("photo.jpg")},
                    {"feedbackData", QStringLiteral("name=Иван&flag&x=1=2")}});
     // A refused connection must answer at once: with this limit a wait for it would be killed.

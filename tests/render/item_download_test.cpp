@@ -8,7 +8,7 @@
 
 #include "render/cvgfontengine.h"
 
-#include "storage/http_test_helpers.h"
+#include "tools/httptestserver.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +28,7 @@ void fetchAndLoad()
     writeImage(served + "/style/bg.png", plain(40, 30, Qt::yellow));
     QDir().mkpath(served + "/style");
     ASSERT_TRUE(QFile::copy(dejaVuSans(), served + "/style/font.ttf"));
-    httptest::TestHttpServer server;
+    HttpTestServer server;
     ASSERT_TRUE(server.start({"--root", served})) << "the loopback server did not start";
     // The font comes late: the first pass finds neither file.
     server.route("/style/font.ttf", QJsonObject{{"body_file", served + "/style/font.ttf"}, {"delay_ms", 200}});

@@ -1,9 +1,11 @@
 // The download manager against a real loopback HTTP(S) server
 // (tests/tools/http_test_server.py, run with Debian's python3).
 #include "storage/cvgnetwork.h"
+#include "storage/cvgstorage.h"
 #include "storage/webcachename.h"
 
-#include "http_test_helpers.h"
+#include "tools/httptestserver.h"
+#include "tools/waituntil.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,7 +22,6 @@
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -36,9 +37,6 @@
 #include <unistd.h>
 
 namespace {
-
-using httptest::TestHttpServer;
-using httptest::waitUntil;
 
 // The manager's three reports, received on the GUI thread.
 struct Reports : QObject {
@@ -86,6 +84,12 @@ QByteArray randomBytes(int size)
     for (char &c : bytes)
         c = char(QRandomGenerator::global()->bounded(256));
     return bytes;
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 QByteArray readFile(const QString &path)
@@ -165,8 +169,7 @@ protected:
     {
         const QString full = m_root + path;
         QDir().mkpath(QFileInfo(full).path());
-        QFile f(full);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        EXPECT_TRUE(writeBytes(full, bytes));
         return QLatin1Char('/') + path;
     }
 
@@ -198,10 +201,16 @@ protected:
         return QDir(m_cache).entryList({QStringLiteral("*.download")}, QDir::Files | QDir::Hidden);
     }
 
+    // Notes of failures that hold for one run only.
+    QStringList retryNotes() const
+    {
+        return QDir(m_cache).entryList({QStringLiteral("*.retry")}, QDir::Files | QDir::Hidden);
+    }
+
     QTemporaryDir m_dir;
     QString m_cache;
     QString m_root;
-    TestHttpServer m_server;
+    HttpTestServer m_server;
     std::unique_ptr<Reports> m_reports;
     std::unique_ptr<CVGNetwork> m_net;
 };
@@ -381,20 +390,20 @@ TEST_F(NetworkTest, TransientFailuresAreTriedAFewTimesThenHoldForThisRunOnly)
     m_server.route(QStringLiteral("/e503.jpg"), {{QStringLiteral("status"), 503}});
     m_server.route(QStringLiteral("/stall.jpg"), {{QStringLiteral("body"), QString(4096, QLatin1Char('s'))},
                                                   {QStringLiteral("stall_after"), 100}});
+    m_server.route(QStringLiteral("/dropped.jpg"), {{QStringLiteral("body"), QString(4096, QLatin1Char('d'))},
+                                                    {QStringLiteral("drop_after"), 100}});
     m_server.route(QStringLiteral("/flaky.jpg"),
                    {{QStringLiteral("sequence"), QJsonArray{QJsonObject{{QStringLiteral("status"), 500}},
                                                             QJsonObject{{QStringLiteral("status"), 200},
                                                                         {QStringLiteral("body"), QStringLiteral("fine")}}}}});
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const QString refusedUrl = QStringLiteral("http://127.0.0.1:%1/refused.jpg").arg(closed.serverPort());
-    closed.close();
+    const QString refusedUrl = HttpTestServer::refusingUrl(QStringLiteral("/refused.jpg"));
 
     CVGNetwork::Timing timing = quick();
     timing.probeIntervalMs = 50;
     timing.transferTimeoutMs = 1000;  // ends the stalled answer; long enough for a busy machine
     startManager(timing)->setNetCacheHost(m_server.url(QStringLiteral("/")));
-    const QStringList paths{QStringLiteral("/e500.jpg"), QStringLiteral("/e503.jpg"), QStringLiteral("/stall.jpg")};
+    const QStringList paths{QStringLiteral("/e500.jpg"), QStringLiteral("/e503.jpg"), QStringLiteral("/stall.jpg"),
+                            QStringLiteral("/dropped.jpg")};
     QStringList markers;
     for (const QString &path : paths)
         markers << fetch(m_server.url(path));
@@ -418,11 +427,16 @@ TEST_F(NetworkTest, TransientFailuresAreTriedAFewTimesThenHoldForThisRunOnly)
         EXPECT_EQ(QFileInfo(m).size(), 0) << m.toStdString();
     EXPECT_TRUE(m_reports->status.contains(false)) << "a refused connection means offline";
     EXPECT_TRUE(leftovers().isEmpty());
+    // The web cache registered again in this run: its own markers stay.
+    m_net->clearTransientMarkers(m_cache);
+    for (const QString &m : markers)
+        EXPECT_TRUE(QFileInfo::exists(m)) << m.toStdString();
 
     // The markers hold for this run only; the next run fetches the files.
     m_net.reset();
     for (const QString &m : markers)
         EXPECT_FALSE(QFileInfo::exists(m)) << m.toStdString();
+    EXPECT_TRUE(retryNotes().isEmpty()) << retryNotes().join(QLatin1Char(' ')).toStdString();
     for (const QString &path : paths)
         m_server.route(path, {{QStringLiteral("body"), path}});
     startManager();
@@ -431,6 +445,104 @@ TEST_F(NetworkTest, TransientFailuresAreTriedAFewTimesThenHoldForThisRunOnly)
     ASSERT_TRUE(waitDone(markers.mid(0, paths.size())));
     for (int i = 0; i < paths.size(); ++i)
         EXPECT_EQ(readFile(markers[i]), paths[i].toUtf8());
+}
+
+// A run killed after a transient failure (no orderly end) leaves the empty
+// marker its readers took for "failed"; it must not block the file for ever.
+TEST_F(NetworkTest, RunThatDiedAfterATransientFailureBlocksNothingForTheNextRun)
+{
+    startServer();
+    const struct {
+        const char *what;
+        bool storage;  // the editor's way: the storage registers the web cache first
+    } rows[] = {
+        {"storage registers the web cache, then readers ask", true},
+        {"a new manager is asked at once", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString tag = QString::number(&row - rows);
+        const QString busy = QStringLiteral("/busy") + tag + QStringLiteral(".jpg");
+        const QString missing = QStringLiteral("/missing") + tag + QStringLiteral(".jpg");
+        const QString sentinel = serve(QStringLiteral("sentinel") + tag, "s");
+        m_server.route(busy, {{QStringLiteral("status"), 503}});
+        m_server.route(missing, {{QStringLiteral("status"), 404}});
+        const QString busyName = cacheName(m_server.url(busy));
+        const QString missingName = cacheName(m_server.url(missing));
+
+        QProcess run;
+        run.setProcessChannelMode(QProcess::ForwardedChannels);
+        run.start(QStringLiteral(PB_NETWORK_DYING_RUN),
+                  {m_server.url(busy), busyName, m_server.url(missing), missingName});
+        ASSERT_TRUE(run.waitForFinished(30000));
+        ASSERT_EQ(run.exitStatus(), QProcess::CrashExit) << "exit code " << run.exitCode();
+        for (const QString &name : {busyName, missingName})
+            EXPECT_TRUE(QFileInfo::exists(name) && QFileInfo(name).size() == 0) << "its readers saw \"failed\"";
+        EXPECT_EQ(m_server.count(QStringLiteral("GET"), busy), CVGNetwork::kMaxAttempts);
+        EXPECT_EQ(m_server.count(QStringLiteral("GET"), missing), 1);
+
+        m_server.route(busy, {{QStringLiteral("body"), QStringLiteral("back")}});
+        if (row.storage) {
+            CVGStorage storage;
+            // Any 404 answers the probe: online.
+            storage.setNetCacheHost(m_server.url(QStringLiteral("/")));
+            ASSERT_TRUE(storage.addPathInEncoder(QStringLiteral("web_cache:\\\\"), m_cache));
+            EXPECT_FALSE(QFileInfo::exists(busyName)) << "nothing a reader could take for a failure";
+            EXPECT_TRUE(QFileInfo::exists(missingName));
+            for (const QString &path : {busy, missing, sentinel})
+                storage.getRemoteFile(m_server.url(path), cacheName(m_server.url(path)));
+            ASSERT_TRUE(waitUntil([&] {
+                return QFileInfo(busyName).size() > 0 && QFileInfo::exists(cacheName(m_server.url(sentinel)));
+            }));
+        } else {
+            startManager();
+            for (const QString &path : {busy, missing, sentinel})
+                fetch(m_server.url(path));
+            ASSERT_TRUE(waitDone({busyName, cacheName(m_server.url(sentinel))}));
+            m_net.reset();
+        }
+        EXPECT_EQ(readFile(busyName), QByteArray("back"));
+        EXPECT_EQ(QFileInfo(missingName).size(), 0);
+        EXPECT_EQ(m_server.count(QStringLiteral("GET"), missing), 1) << "a 404 is not asked again";
+        EXPECT_TRUE(retryNotes().isEmpty()) << retryNotes().join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(leftovers().isEmpty());
+    }
+}
+
+// What a run that died may have left, as the next run's storage finds it.
+TEST_F(NetworkTest, ClearingTransientMarkersKeepsDefiniteMarkersAndFiles)
+{
+    const struct {
+        const char *what;
+        QByteArray content;  // of the local file; null: no local file
+        bool note;           // its ".retry" note
+        bool kept;           // the local file after clearing
+    } rows[] = {
+        {"transient failure", "", true, false},
+        {"definite failure", "", false, true},
+        {"died between note and marker", QByteArray(), true, false},
+        {"fetched later beside an old note", "data", true, true},
+        {"cached file", "data", false, true},
+    };
+    QStringList names;
+    for (const auto &row : rows) {
+        names << m_cache + QString::fromLatin1(row.what).replace(QLatin1Char(' '), QLatin1Char('_'));
+        if (!row.content.isNull()) {
+            EXPECT_TRUE(writeBytes(names.last(), row.content));
+        }
+        if (row.note) {
+            EXPECT_TRUE(writeBytes(names.last() + QStringLiteral(".retry"), QByteArray()));
+        }
+    }
+    startManager()->clearTransientMarkers(m_cache);
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        SCOPED_TRACE(rows[i].what);
+        EXPECT_EQ(QFileInfo::exists(names[i]), rows[i].kept);
+        if (rows[i].kept) {
+            EXPECT_EQ(readFile(names[i]), rows[i].content);
+        }
+    }
+    EXPECT_TRUE(retryNotes().isEmpty()) << retryNotes().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(NetworkTest, PngIsPublishedOnlyWithOrAfterItsMask)
@@ -581,10 +693,7 @@ TEST_F(NetworkTest, ProbeIsOnlineOnlyWhenTheCacheHostAnswers404)
     startServer();
     m_server.route(QStringLiteral("/online/"), {{QStringLiteral("status"), 404}});
     m_server.route(QStringLiteral("/ok/"), {{QStringLiteral("status"), 200}});
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const QString refused = QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort());
-    closed.close();
+    const QString refused = HttpTestServer::refusingUrl(QStringLiteral("/"));
 
     const struct {
         QString host;

@@ -2,7 +2,8 @@
 // fetched from a real loopback HTTP server into the web cache.
 #include "storage_test_helpers.h"
 
-#include "http_test_helpers.h"
+#include "tools/httptestserver.h"
+#include "tools/waituntil.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,8 +17,6 @@
 
 #include <gtest/gtest.h>
 
-using httptest::TestHttpServer;
-using httptest::waitUntil;
 using storagetest::readFile;
 using storagetest::ScriptedStorage;
 using storagetest::str;
@@ -115,7 +114,7 @@ TEST(StorageWeb, StyleElementsArriveUnderTheirCacheNames)
     writeFile(served + "/style/backgrounds/b.jpg", jpg);
     writeFile(served + "/style/backgrounds/c.jpg", later);
     writeFile(served + "/fonts/f.ttf", font);
-    TestHttpServer server;
+    HttpTestServer server;
     ASSERT_TRUE(server.start({"--root", served})) << "the loopback server did not start";
 
     ScriptedStorage s;
@@ -172,7 +171,7 @@ TEST(StorageWeb, LoadingThreadsRequestFilesWhileTheHostIsSet)
     const int kFiles = 12;
     for (int i = 0; i < kFiles; ++i)
         writeFile(served + QStringLiteral("/style/e%1.jpg").arg(i), randomBytes(500 + i));
-    TestHttpServer server;
+    HttpTestServer server;
     ASSERT_TRUE(server.start({"--root", served})) << "the loopback server did not start";
 
     CVGStorage storage;

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Loopback HTTP(S) server for tests.
+"""Loopback HTTP(S) server for every test program (tests/tools/httptestserver.h drives it).
 
 Start:  http_test_server.py [--root DIR] [--listeners N] [--https]
   Listens on 127.0.0.1 only, on ports chosen by the system. The first line on
@@ -9,8 +9,9 @@ Start:  http_test_server.py [--root DIR] [--listeners N] [--https]
   --https         one more listener with a self-signed certificate for
                   127.0.0.1, made with openssl now; "cert" is its PEM file.
 
-Answers: a path with a route gets that route's answer; otherwise a file under
---root is served with 200; otherwise 404.
+Answers: a path (without its query) with a route gets that route's answer;
+otherwise a file under --root is served with 200; otherwise 404. GET, HEAD and
+POST are answered alike; a request's body is read and logged.
 
 Control: one JSON object per line on stdin, one JSON answer per line on stdout.
   {"cmd": "route", "path": "/a.png", ...answer}   set the answer of a path
@@ -20,10 +21,16 @@ Control: one JSON object per line on stdin, one JSON answer per line on stdout.
       delay_ms      wait before the status line
       chunk, chunk_delay_ms   send the body in pieces of `chunk` bytes with a pause
       stall_after   bytes to send before going silent (the connection stays open)
+      drop_after    bytes to send before closing the connection (the headers
+                    announce the whole body)
+      hang          true: never answer; wait until the client closes (at most 120 s)
       sequence      list of answers for the 1st, 2nd, ... request (the last repeats);
                     fields left out come from the route itself
   {"cmd": "clear_routes"}
-  {"cmd": "log"}      -> {"log": [{"method", "path", "port", "status", "start", "end"}]}
+  {"cmd": "log"}      -> {"log": [{"method", "path", "target", "port", "status",
+                                    "start", "end", "headers", "body"}]}
+                         target: the request line's path with its query;
+                         headers: names in lower case; body: base64;
                          start/end: seconds on a monotonic clock
   {"cmd": "stats"}    -> {"active", "max_active", "connections", "max_connections",
                           "tls_failures"}; active = requests being answered
@@ -33,6 +40,7 @@ The server stops at "quit" or when stdin closes, so it never outlives its test.
 """
 
 import argparse
+import base64
 import http.server
 import json
 import os
@@ -113,14 +121,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         self.answer(send_body=True)
 
+    def do_POST(self):
+        self.answer(send_body=True)
+
     def do_HEAD(self):
         self.answer(send_body=False)
 
     def answer(self, send_body):
         st = self.server.state
         path = self.path.split("?", 1)[0]
-        entry = {"method": self.command, "path": path, "port": self.server.server_address[1],
-                 "status": None, "start": time.monotonic(), "end": None}
+        length = int(self.headers.get("Content-Length") or 0)
+        request_body = self.rfile.read(length) if length > 0 else b""
+        entry = {"method": self.command, "path": path, "target": self.path,
+                 "port": self.server.server_address[1], "status": None,
+                 "start": time.monotonic(), "end": None,
+                 "headers": {k.lower(): v for k, v in self.headers.items()},
+                 "body": base64.b64encode(request_body).decode("ascii")}
         with st.lock:
             st.log.append(entry)
             st.active += 1
@@ -157,6 +173,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             else:
                 body = route.get("body", "").encode("utf-8")
             headers = route.get("headers", {})
+        if route.get("hang"):
+            self.wait_for_client_close()
+            return
         entry["status"] = status
         delay = route.get("delay_ms", 0)
         if delay:
@@ -167,6 +186,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         if not send_body:
+            return
+        drop = route.get("drop_after")
+        if drop is not None:
+            self.wfile.write(body[:int(drop)])
+            self.wfile.flush()
+            self.close_connection = True
             return
         stall = route.get("stall_after")
         if stall is not None:
@@ -182,6 +207,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 time.sleep(pause)
             self.wfile.write(body[i:i + chunk])
             self.wfile.flush()
+
+
+    def wait_for_client_close(self):
+        self.close_connection = True
+        self.connection.settimeout(120)
+        try:
+            while self.connection.recv(1024):
+                pass
+        except OSError:
+            pass
 
 
 class Server(http.server.ThreadingHTTPServer):
