@@ -256,8 +256,7 @@ BENCHMARK(BM_PeerDjpegEighth)->Iterations(1)->UseManualTime()->Unit(benchmark::k
 
 int main(int argc, char **argv)
 {
-    // No window system needed: the canvas falls back to a plain viewport.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Run under Xvfb (xvfb-run -a), as the editor's canvas needs GL.
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
