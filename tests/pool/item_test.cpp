@@ -10,6 +10,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -226,4 +227,48 @@ TEST(PoolItem, StatesRefusedWhileMissingOrDeleted)
     EXPECT_FALSE(item.flags() & QGraphicsItem::ItemIsSelectable);
     item.setState(CVGItem::stNew);
     EXPECT_EQ(item.getState(), CVGItem::stDeleting);
+}
+
+// The cache's payload read by Pillow, against Pillow's own LANCZOS reduction
+// of the source. 30 dB: a different filter and JPEG at quality 92 still sit
+// well above it; a wrong channel order or offset falls far below.
+TEST(PoolItem, CachePayloadMatchesPillow)
+{
+    if (!QFile::exists(QStringLiteral(PB_PYTHON3)))
+        GTEST_SKIP() << "no python3";
+    struct Row
+    {
+        const char *name;
+        int w, h;
+        QImage::Format format;
+        const char *expect;  // width height mode, then the OBJECT numbers
+    };
+    const Row rows[] = {
+        {"big.jpg", 4000, 3000, QImage::Format_RGB32, "128 96 RGB"},
+        {"grey.jpg", 300, 400, QImage::Format_Grayscale8, "96 128 L"},
+        {"alpha.png", 200, 100, QImage::Format_ARGB32, "128 64 RGB"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        PoolFolder f;
+        const QString file = f.photo(row.name, row.w, row.h, row.format);
+        auto item = itemFor(f, file);
+        ASSERT_EQ(item->check(), 3);
+        QProcess py;
+        py.start(QStringLiteral(PB_PYTHON3),
+                 {QStringLiteral(PB_SOURCE_DIR "/tests/pool/cache_check.py"), item->cachePath, file});
+        ASSERT_TRUE(py.waitForFinished(60000));
+        const QStringList out = QString::fromUtf8(py.readAllStandardOutput()).split(' ');
+        if (py.exitCode() != 0 && py.readAllStandardError().contains("No module named 'PIL'"))
+            GTEST_SKIP() << "no Pillow";
+        ASSERT_GE(out.size(), 9) << py.readAllStandardError().toStdString();
+        EXPECT_EQ(out.mid(0, 3).join(' '), QString::fromLatin1(row.expect));
+        EXPECT_GE(out[3].toDouble(), 30.0);
+        EXPECT_EQ(out[4].toInt(), row.w);
+        EXPECT_EQ(out[5].toInt(), row.h);
+        EXPECT_EQ(out[6].toInt(), item->srcChan);
+        EXPECT_EQ(out[7].toLongLong(), item->srcTime);
+        // The alpha plane is kept in the cache.
+        EXPECT_EQ(out[8].trimmed().toInt(), row.format == QImage::Format_ARGB32 ? 1 : 0);
+    }
 }
