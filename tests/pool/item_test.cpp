@@ -6,10 +6,12 @@
 
 #include "imagelib/cdct.h"
 #include "imagelib/vgformat.h"
+#include "render/cvgmakeup.h"
 #include "storage/cvgstorage.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QPainter>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -271,4 +273,65 @@ TEST(PoolItem, CachePayloadMatchesPillow)
         // The alpha plane is kept in the cache.
         EXPECT_EQ(out[8].trimmed().toInt(), row.format == QImage::Format_ARGB32 ? 1 : 0);
     }
+}
+
+namespace {
+// The item painted at (100, 100) of a 300 x 300 raster picture on grey.
+QImage painted(CVGItem &item)
+{
+    QImage out(300, 300, QImage::Format_ARGB32);
+    out.fill(QColor(51, 51, 51));
+    QPainter p(&out);
+    p.translate(100, 100);
+    item.paint(&p, nullptr, nullptr);
+    return out;
+}
+} // namespace
+
+TEST(PoolItem, Painting)
+{
+    PoolFolder f;
+    CVGMakeup makeup;
+    QImage checker(166, 166, QImage::Format_RGB888);
+    checker.fill(Qt::white);
+    auto prepare = [&](CVGItem &item) {
+        item.makeup = &makeup;
+        item.checker = &checker;
+        item.setScaleGlobal(1.0, 1.0);
+    };
+
+    // Missing: the red cross through the placeholder square.
+    auto missing = itemFor(f, f.path("none.jpg"));
+    prepare(*missing);
+    ASSERT_EQ(missing->check(), 3);
+    const QImage cross = painted(*missing);
+    EXPECT_EQ(cross.pixelColor(100, 100), QColor(200, 0, 0));
+    EXPECT_EQ(cross.pixelColor(100 - 40, 100 - 40), QColor(200, 0, 0));
+
+    // Alpha: the checkerboard shows through the transparent left edge; an
+    // opaque photo hides it.
+    auto alpha = itemFor(f, f.photo("alpha.png", 200, 100, QImage::Format_ARGB32));
+    prepare(*alpha);
+    ASSERT_EQ(alpha->check(), 3);
+    const QImage a = painted(*alpha);
+    // Nearly white: the photo's first column is not fully transparent after
+    // the reduction, so a trace of it blends in.
+    EXPECT_GE(a.pixelColor(100 - 63, 100).red(), 240);
+    auto opaque = itemFor(f, f.photo("opaque.jpg", 200, 100));
+    prepare(*opaque);
+    ASSERT_EQ(opaque->check(), 3);
+    const QImage o = painted(*opaque);
+    EXPECT_LT(o.pixelColor(100 - 63, 100).red(), 100);
+
+    // The check mark tells used from unused.
+    const QRect mark(100 + int(opaque->frameRect.right()) - 11, 100 + int(opaque->frameRect.top()) - 2, 13, 13);
+    const QImage unused = o.copy(mark);
+    opaque->setUseCount(2);
+    const QImage used = painted(*opaque).copy(mark);
+    EXPECT_NE(unused, used);
+
+    // Deleted items paint nothing.
+    opaque->setState(CVGItem::stDeleted);
+    const QImage gone = painted(*opaque);
+    EXPECT_EQ(gone.pixelColor(100, 100), QColor(51, 51, 51));
 }

@@ -53,9 +53,10 @@ TEST(PoolView, WorkerLoadsOffTheGuiThread)
             ++onGui;
     });
     CVGDrag drag;
+    // No window: the worker needs none, and llvmpipe's JIT leaks when the GL
+    // viewport paints photos (which the sanitizer pass would report).
     CVGItemView view(folder.storage.get(), &drag, nullptr, nullptr);
     view.resize(900, 300);
-    view.show();
     CVGItemViewScene *sheet = view.addSceneFromXML(folder.path("pool.xml"), "P", imdImage, false, true);
     view.setCurrentScene(sheet);
     QStringList files;
@@ -201,7 +202,6 @@ TEST(PoolView, StormOfChangesWhilePhotosLoad)
     CVGDrag drag;
     CVGItemView view(folder.storage.get(), &drag, nullptr, nullptr);
     view.resize(900, 300);
-    view.show();
     CVGItemViewScene *one = view.addSceneFromXML(folder.path("1.xml"), "1", imdImage, false, true);
     CVGItemViewScene *two = view.addSceneFromXML(folder.path("2.xml"), "2", imdImage, false, true);
     view.setCurrentScene(one);
