@@ -7,21 +7,44 @@
 #include "imagelib/vgformat.h"
 #include "storage/cvgstorage.h"
 
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 
 #include <algorithm>
 
 namespace {
+// The previews alive; GUI thread. A storage that outlives the application (a
+// static one) must not delete a widget after it: the application's teardown
+// deletes what is left first, and the storage's later call finds it gone.
+QSet<CVGToolTip *> &liveToolTips()
+{
+    static QSet<CVGToolTip *> live;
+    return live;
+}
+
+void deleteLeftToolTips()
+{
+    const QSet<CVGToolTip *> left = liveToolTips();
+    liveToolTips().clear();
+    qDeleteAll(left);
+}
+
 CVGToolTip *makeToolTip()
 {
-    return new CVGToolTip();
+    if (liveToolTips().isEmpty())
+        qAddPostRoutine(deleteLeftToolTips);
+    auto *tip = new CVGToolTip();
+    liveToolTips().insert(tip);
+    return tip;
 }
 
 void destroyToolTip(CVGToolTip *tip)
 {
-    delete tip;
+    if (liveToolTips().remove(tip))
+        delete tip;
 }
 
 QPen flatPen(const QColor &color, qreal width)
