@@ -9,8 +9,14 @@
 #include "poollog.h"
 
 #include "controls/cvgdrag.h"
+// The menu context comes with the page-view commands (POOL_HAS_MENU_CONTEXT
+// is set by the build when it is there); until then the pool asks no menu.
+#ifdef POOL_HAS_MENU_CONTEXT
+#include "controls/cvgmenucontext.h"
+#endif
 #include "document/cvgxmlfactoryold.h"
 #include "render/cvgmakeup.h"
+#include "script/cvgscriptengine.h"
 #include "storage/cvgstorage.h"
 
 #include <QCryptographicHash>
@@ -480,8 +486,22 @@ void CVGItemView::sceneBtnClickEvent(CVGItemViewScene *s)
     setCurrentScene(s);
 }
 
-void CVGItemView::queryMenu(const QPoint &)
+void CVGItemView::queryMenu(const QPoint &pos)
 {
-    // The menu context of the page-view commands is not available in this
-    // build; without a script engine there is no query either.
+#ifndef POOL_HAS_MENU_CONTEXT
+    Q_UNUSED(pos);
+    qCWarning(lcPool) << "context menu: this build has no menu context";
+#else
+    if (!scriptEngine) {
+        qCWarning(lcPool) << "context menu: no script engine to ask";
+        return;
+    }
+    // Lives for the time of the signal only; the wrapper does not own it
+    // (the scripts meet a deleted object if they keep it).
+    CVGMenuContext context(scriptEngine);
+    context.position = pos;
+    context.contextName = QStringLiteral("pool");
+    context.selectedCountValue = currentScene ? currentScene->selectedItems().size() : 0;
+    emit signalQueryMenu(CVGMenuContext::wrap(scriptEngine, &context));
+#endif
 }

@@ -12,6 +12,7 @@
 
 #include "controls/cursorpos.h"
 #include "controls/cvgdrag.h"
+#include "script/cvgscriptengine.h"
 #include "storage/cvgstorage.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QGraphicsView>
 #include <QMimeData>
+#include <QScriptValue>
 #include <QTest>
 #include <QUrl>
 
@@ -265,4 +267,46 @@ TEST(PoolInput, CanvasLowerThanASlotIsOneRow)
     ShownPool pool({"a.jpg", "b.jpg"}, 120);
     EXPECT_EQ(pool.view.rows, 1);
     EXPECT_EQ(pool.view.columns, 2);
+}
+
+TEST(PoolInput, RightClickAsksTheScriptsForAMenu)
+{
+#ifndef POOL_HAS_MENU_CONTEXT
+    GTEST_SKIP() << "this build has no menu context (it comes with the page-view commands)";
+#endif
+    ShownPool pool({"a.jpg", "b.jpg"});
+    QString context;
+    int selected = -1;
+    QPoint pos;
+    int queries = 0;
+    QScriptValue kept;
+    QObject::connect(&pool.view, &CVGItemView::signalQueryMenu, [&](QScriptValue menu) {
+        ++queries;
+        context = menu.property("context").call(menu).toString();
+        selected = menu.property("selectedCount").call(menu).toInt32();
+        QScriptValue p = menu.property("pos").call(menu);
+        pos = QPoint(p.property("x").call(p).toInt32(), p.property("y").call(p).toInt32());
+        kept = menu;
+    });
+    // Without a script engine nobody is asked.
+    ASSERT_EQ(scriptEngine, nullptr);
+    const QPoint on = pool.at(pool.sheet->items[1]);
+    QTest::mouseClick(pool.port(), Qt::RightButton, Qt::NoModifier, on);
+    EXPECT_EQ(queries, 0);
+
+    CVGScriptEngine engine;
+    scriptEngine = &engine;
+    pool.sheet->clearSelection();
+    pool.sheet->items[0]->setSelected(true);
+    QTest::mouseClick(pool.port(), Qt::RightButton, Qt::NoModifier, on);
+    EXPECT_EQ(queries, 1);
+    EXPECT_EQ(context, QStringLiteral("pool"));
+    // A right click on an unselected photo leaves it the only selected one.
+    EXPECT_EQ(selected, 1);
+    EXPECT_TRUE(pool.sheet->items[1]->isSelected());
+    EXPECT_FALSE(pool.sheet->items[0]->isSelected());
+    EXPECT_EQ(pos, pool.port()->mapToGlobal(on));
+    // The context went with the signal; the wrapper does not own or keep it.
+    EXPECT_EQ(kept.toQObject(), nullptr);
+    scriptEngine = nullptr;
 }
