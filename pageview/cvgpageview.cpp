@@ -18,7 +18,7 @@
 
 #include <QBoxLayout>
 #include <QGLWidget>
-#include <QMutexLocker>
+#include "pageslock_p.h"
 
 using namespace pvitem;
 
@@ -93,7 +93,7 @@ void CVGPageView::setScene(CVGPageViewScene *newScene)
     scrolling = false;
     newScene->containersIter = 0;
     {
-        QMutexLocker lock(&newScene->mutex);
+        CVGPagesLock lock(&newScene->mutex);
         newScene->pagesIter = 0;
     }
     newScene->pagesSelectedIter = 0;
@@ -184,35 +184,12 @@ void CVGPageView::setModeImpl(VGPVMode newMode, CVGGraphicsItem *item)
         qCWarning(lcPageView) << "mode switch refused: the item lies in no spread";
         return;
     }
-    releaseControls();
-    scene->ctrlGeom->setEnabled(false);
-    scene->ctrlPage->setEnabled(false);
-    thread.stop();
-    if (!scene)
-        return;  // the scene went while the loader stopped
-    scene->clearPagesSelected();
+    if (!leaveShownSpreads())
+        return;
     mode = newMode;
-    m_pagesLoaded.clear();
 
     if (newMode == VGPV_EDIT) {
-        scene->ctrl = scene->ctrlGeom;
-        setModeComplite(false);
-        scene->editedContainer = spread;
-        for (QGraphicsItem *g : qAsConst(scene->containers)) {
-            CVGGraphicsItem *s = as(g);
-            if (!s || s == spread)
-                continue;
-            s->setZValue(0);
-            s->layoutScale = 0.0;
-            s->setScale(0.0);
-            s->clearTextures();
-        }
-        spread->setModeNeed(CVGGraphicsItem::VGGI_MODE_EDIT);
-        spread->setZValue(1);
-        for (CVGGraphicsItem *p : childItemsOf(spread))
-            if (p->type == CVGGraphicsItem::VGGI_PAGE)
-                scene->pagesSelected.append(p);
-        scene->pagesSelectedIter = 0;
+        showOnlySpread(spread, false);
         masterHPrev = hasScroll ? paintBox->getPosScroll(Qt::Horizontal) : 0;
         toolBox->setSliderMinValue(scaleMinEdit);
         toolBox->setSliderMaxValue(scaleMaxEdit);
@@ -273,40 +250,72 @@ void CVGPageView::setModeImpl(VGPVMode newMode, CVGGraphicsItem *item)
     thread.start();
 }
 
-void CVGPageView::setScaleMin(double value, VGPVMode m)
+bool CVGPageView::storeZoomSetting(double value, VGPVMode m, double &edit, double &preview)
 {
     if (m == VGPV_EDIT)
-        scaleMinEdit = value;
+        edit = value;
     else if (m == VGPV_PREVIEW)
-        scaleMinPreview = value;
+        preview = value;
     else
-        return;
-    if (m == mode)
+        return false;
+    return m == mode;
+}
+
+void CVGPageView::setScaleMin(double value, VGPVMode m)
+{
+    if (storeZoomSetting(value, m, scaleMinEdit, scaleMinPreview))
         toolBox->setSliderMinValue(value);
 }
 
 void CVGPageView::setScaleMax(double value, VGPVMode m)
 {
-    if (m == VGPV_EDIT)
-        scaleMaxEdit = value;
-    else if (m == VGPV_PREVIEW)
-        scaleMaxPreview = value;
-    else
-        return;
-    if (m == mode)
+    if (storeZoomSetting(value, m, scaleMaxEdit, scaleMaxPreview))
         toolBox->setSliderMaxValue(value);
 }
 
 void CVGPageView::setScaleStep(double value, VGPVMode m)
 {
-    if (m == VGPV_EDIT)
-        scaleStepEdit = value;
-    else if (m == VGPV_PREVIEW)
-        scaleStepPreview = value;
-    else
-        return;
-    if (m == mode)
+    if (storeZoomSetting(value, m, scaleStepEdit, scaleStepPreview))
         toolBox->setSliderStep(value);
+}
+
+bool CVGPageView::leaveShownSpreads()
+{
+    releaseControls();
+    scene->ctrlGeom->setEnabled(false);
+    scene->ctrlPage->setEnabled(false);
+    thread.stop();
+    if (!scene)
+        return false;  // the scene went while the loader stopped
+    scene->clearPagesSelected();
+    m_pagesLoaded.clear();
+    return true;
+}
+
+void CVGPageView::showOnlySpread(CVGGraphicsItem *spread, bool othersToOverview)
+{
+    scene->ctrl = scene->ctrlGeom;
+    setModeComplite(false);
+    scene->editedContainer = spread;
+    for (QGraphicsItem *g : qAsConst(scene->containers)) {
+        CVGGraphicsItem *s = as(g);
+        if (!s || s == spread)
+            continue;
+        s->setZValue(0);
+        s->layoutScale = 0.0;
+        s->setScale(0.0);
+        if (othersToOverview) {
+            s->setModeNeed(CVGGraphicsItem::VGGI_MODE_OVERVIEW);
+            s->setMode(CVGGraphicsItem::VGGI_MODE_OVERVIEW);
+        }
+        s->clearTextures();
+    }
+    spread->setModeNeed(CVGGraphicsItem::VGGI_MODE_EDIT);
+    spread->setZValue(1);
+    for (CVGGraphicsItem *p : childItemsOf(spread))
+        if (p->type == CVGGraphicsItem::VGGI_PAGE)
+            scene->pagesSelected.append(p);
+    scene->pagesSelectedIter = 0;
 }
 
 void CVGPageView::setModeComplite(bool complete)
@@ -434,7 +443,7 @@ void CVGPageView::slotSynhronize()
         if (item->scene() == scene)
             scene->removeItem(item);
         if (item->type == CVGGraphicsItem::VGGI_PAGE) {
-            QMutexLocker lock(&scene->mutex);
+            CVGPagesLock lock(&scene->mutex);
             if (scene->pagesAll.removeAll(item) > 0)
                 scene->pagesIter = 0;
             scene->countPages = scene->pagesAll.size();

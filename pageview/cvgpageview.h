@@ -97,6 +97,9 @@ public:
     void setModeComplite(bool complete);
     bool checkModeComplite(CVGGraphicsItem *spread);
     void setItemLoadCallback(CVGGraphicsItem *item);
+    // The page reported its textures since the view last released them
+    // (what a mode switch waits for).
+    bool isPageLoaded(const QGraphicsItem *page) const { return m_pagesLoaded.contains(page); }
     // True while slotSynhronize runs.
     bool inSynchronisation() const { return m_inSynchronisation; }
     void turnOtherContainer(CVGGraphicsItem *item);
@@ -287,6 +290,17 @@ private:
     bool copyIntoBook(const QString &fileName, const CopyRequest &request, CopyResult *result);
 
     void setModeImpl(VGPVMode mode, CVGGraphicsItem *item);
+    // Stores a zoom setting of a mode; true when that mode is the current one.
+    bool storeZoomSetting(double value, VGPVMode mode, double &edit, double &preview);
+    // Before the shown spreads change: controls released and disabled, the
+    // loader stopped, the edited pages forgotten; false when the scene went.
+    bool leaveShownSpreads();
+    // The spread becomes the edited one (geometry control, the others
+    // collapsed, its pages the loader's); optionally the others go to overview.
+    void showOnlySpread(CVGGraphicsItem *spread, bool othersToOverview);
+    void relayoutRotated();
+    // Turns to the live spread `step` places on, wrapping.
+    void turnBy(int step);
     void stepZoom(int direction);
     void controlRefresh(QGraphicsSceneMouseEvent *event);
     void selectInRubberBand();

@@ -15,7 +15,7 @@
 #include <controls/cursorpos.h>
 #include <controls/cvgctrl.h>
 
-#include <QMutexLocker>
+#include "pageslock_p.h"
 #include <QTransform>
 
 #include <algorithm>
@@ -296,7 +296,7 @@ void CVGPageView::calcItemsMetrics(VGPVCalcContext context, CVGGraphicsItem *)
         if (now && firstVisible && loaderStart) {
             firstVisible = false;
             const QList<CVGGraphicsItem *> pages = childItemsOf(s);
-            QMutexLocker lock(&scene->mutex);
+            CVGPagesLock lock(&scene->mutex);
             const int at = pages.isEmpty() ? -1 : scene->pagesAll.indexOf(pages.first());
             scene->pagesIter = at < 0 ? scene->pagesAll.size() : at;
         }

@@ -16,7 +16,7 @@
 #include <render/cvggiundoengine.h>
 #include <render/cvgpgundoengine.h>
 
-#include <QMutexLocker>
+#include "pageslock_p.h"
 #include <QPointer>
 
 #include <algorithm>
@@ -440,7 +440,7 @@ void CVGPageView::undoRedoPreview(bool redo)
         spread->setScale(0.0);
     scene->ctrlPage->equalizeChildsFromList(pages);
     {
-        QMutexLocker lock(&scene->mutex);
+        CVGPagesLock lock(&scene->mutex);
         scene->countContainers = spreads.size();
         scene->pagesAll = pages;
         scene->containers = spreads;

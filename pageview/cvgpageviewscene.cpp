@@ -13,7 +13,7 @@
 #include <storage/cvcalculator.h>
 #include <storage/cvgstorage.h>
 
-#include <QMutexLocker>
+#include "pageslock_p.h"
 #include <QSet>
 
 #include <cmath>
@@ -147,7 +147,7 @@ void CVGPageViewScene::addItem(CVGGraphicsItem *item, int depth)
         if (depth == 0) {
             child->setOrderGlobal(countPages);
             {
-                QMutexLocker lock(&mutex);
+                CVGPagesLock lock(&mutex);
                 pagesAll.append(child);
             }
             ++countPages;
@@ -264,6 +264,15 @@ void CVGPageViewScene::applyMakeup(CVGGraphicsItem *page)
         }
         return out;
     };
+    // A template's attributes replace an item's pictures and their keys: the
+    // uses of the old keys go, those of the new ones are counted.
+    auto take = [](const CVGGIProxyItem &from, CVGGraphicsItem *into) {
+        into->delHashUseSrc();
+        into->delHashUseContent();
+        from.equalize(into);
+        into->addHashUseSrc();
+        into->addHashUseContent();
+    };
     bool matched = false;
     for (const CVGGIProxyItem &t : qAsConst(makeupPages)) {
         if (t.typeText.compare(page->pageType, Qt::CaseInsensitive) != 0)
@@ -273,11 +282,11 @@ void CVGPageViewScene::applyMakeup(CVGGraphicsItem *page)
         const QList<CVGGraphicsItem *> own = makeupChildren();
         const int paired = std::min(own.size(), t.children.size());
         for (int i = 0; i < paired; ++i)
-            t.children.at(i).equalize(own.at(i));
+            take(t.children.at(i), own.at(i));
         for (int i = paired; i < own.size(); ++i)
             dropItem(own.at(i));
         for (int i = paired; i < t.children.size(); ++i)
-            t.children.at(i).equalize(createItem(page));
+            take(t.children.at(i), createItem(page));
     }
     if (!matched) {
         for (CVGGraphicsItem *c : makeupChildren())
@@ -462,7 +471,7 @@ void CVGPageViewScene::reorganizePages(QList<QGraphicsItem *> pages)
     }
 
     {
-        QMutexLocker lock(&mutex);
+        CVGPagesLock lock(&mutex);
         pagesAll = pages;
         containersIter = 0;
         pagesIter = 0;
@@ -505,7 +514,7 @@ CVGGraphicsItem *CVGPageViewScene::getContainerFromIterLoop()
 
 CVGGraphicsItem *CVGPageViewScene::getPageFromIterLoop()
 {
-    QMutexLocker lock(&mutex);
+    CVGPagesLock lock(&mutex);
     if (pagesIter >= pagesAll.size())
         pagesIter = 0;
     if (pagesAll.isEmpty())
@@ -533,7 +542,7 @@ void CVGPageViewScene::setIterFromItem(CVGGraphicsItem *item)
     if (!item)
         return;
     if (item->type == CVGGraphicsItem::VGGI_PAGE) {
-        QMutexLocker lock(&mutex);
+        CVGPagesLock lock(&mutex);
         const int i = pagesAll.indexOf(item);
         pagesIter = i < 0 ? pagesAll.size() : i;
     } else if (item->type == CVGGraphicsItem::VGGI_CONTAINER) {

@@ -232,12 +232,17 @@ TEST(ViewInput, LongPressPicksThePhotoUp)
     View v;
     CVGPageViewScene *s = v.openSpreads({kTwoPages});
     CVGGraphicsItem *page = item(s->pagesAll[0]);
-    CVGGraphicsItem *region = s->createItem(page);
-    region->kind = CVGGraphicsItem::VGGI_KIND_IMAGE;
-    region->setRect(QRectF(20, 20, 120, 90));
-    region->setSourceContent(file);
+    CVGGraphicsItem *region = nullptr;
+    {
+        // Items come under a page only while the loader is stopped.
+        CVGLoaderPause pause(v.view.get());
+        region = s->createItem(page);
+        region->kind = CVGGraphicsItem::VGGI_KIND_IMAGE;
+        region->setRect(QRectF(20, 20, 120, 90));
+        region->setSourceContent(file);
+    }
     ASSERT_TRUE(v.edit(item(s->containers[0])));
-    ASSERT_TRUE(waitUntil([&]() { return region->stateContent == CVGGraphicsItem::VGGI_LOAD_DONE; }));
+    ASSERT_TRUE(v.contentLoaded({region}));
     Hand hand(v);
     const QPoint at = hand.centreOf(region);
     hand.press(at);

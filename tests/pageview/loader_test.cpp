@@ -58,9 +58,14 @@ TEST(Loader, StopDeliversTheSynchronisationItWaitsFor)
 {
     View v;
     CVGPageViewScene *s = v.openSpreads({kTwoPages, kTwoPages});
-    QPointer<CVGGraphicsItem> removed = s->createItem(s->pagesAll[0]);
-    removed->setStateDel(CVGGraphicsItem::VGGI_REMOVED);
-    s->queueRemoval(removed);
+    QPointer<CVGGraphicsItem> removed;
+    {
+        // Items come and go under a page only while the loader is stopped.
+        CVGLoaderPause pause(v.view.get());
+        removed = s->createItem(s->pagesAll[0]);
+        removed->setStateDel(CVGGraphicsItem::VGGI_REMOVED);
+        s->queueRemoval(removed);
+    }
     // The loop asks for the synchronisation after its next page; the stop
     // delivers it while it waits for the loop to end.
     QElapsedTimer clock;
@@ -92,9 +97,13 @@ TEST(Loader, NestedStopsAndStartsNeitherHangNorDoubleTheLoop)
             t.start();
         },
         Qt::QueuedConnection);
-    QPointer<CVGGraphicsItem> removed = s->createItem(s->pagesAll[1]);
-    removed->setStateDel(CVGGraphicsItem::VGGI_REMOVED);
-    s->queueRemoval(removed);
+    QPointer<CVGGraphicsItem> removed;
+    {
+        CVGLoaderPause pause(v.view.get());
+        removed = s->createItem(s->pagesAll[1]);
+        removed->setStateDel(CVGGraphicsItem::VGGI_REMOVED);
+        s->queueRemoval(removed);
+    }
     EXPECT_TRUE(waitUntil([&]() { return inside > 0; }, 3000));
     EXPECT_TRUE(t.isRunning());
     EXPECT_FALSE(t.stopFlag);

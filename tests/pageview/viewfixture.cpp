@@ -120,6 +120,22 @@ bool View::setViewportSize(const QSize &size)
     return false;
 }
 
+bool View::contentLoaded(const QList<CVGGraphicsItem *> &items, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        pump(50);
+        CVGLoaderPause pause(view.get());
+        bool all = true;
+        for (CVGGraphicsItem *i : items)
+            all = all && i->stateContent == CVGGraphicsItem::VGGI_LOAD_DONE;
+        if (all)
+            return true;
+    } while (clock.elapsed() < ms);
+    return false;
+}
+
 QWidget *View::viewport()
 {
     return view->paintBox->canvas->viewport();

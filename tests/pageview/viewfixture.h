@@ -47,6 +47,10 @@ struct View
     bool preview(int ms = 2000);
     // Resizes the view so that the canvas' viewport gets exactly `size`.
     bool setViewportSize(const QSize &size);
+    // Waits until the loader has loaded the items' content pictures. The
+    // load state is the loader's: it is read with the loader stopped, and
+    // the loader gets 50 ms between two looks.
+    bool contentLoaded(const QList<CVGGraphicsItem *> &items, int ms = 3000);
     // The canvas as drawn now (viewport pixels).
     QImage grabCanvas();
     QWidget *viewport();
