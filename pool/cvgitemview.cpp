@@ -465,9 +465,12 @@ bool CVGItemView::addLayoutsFromXML(const QString &pathOrXml, bool lock, const Q
     const int edge = getScrollViewPos();
     CVGItem *first = index >= 0 ? sheet->insertItems(recs, index, point) : sheet->addItems(recs);
     if (first && sheet == currentScene) {
+        calcViewMetrics(-1);
+        keepRightEdgeScroll(edge, 0);
+        // New items appended are placed first, so only the others glide.
         if (index < 0)
             calcItemsMetrics(orderPlace);
-        keepRightEdge(edge, orderAfterAdd);
+        calcItemsMetrics(orderAfterAdd);
         sheet->setIterThread(sheet->items.indexOf(first));
     }
     sheet->save();

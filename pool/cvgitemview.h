@@ -205,7 +205,9 @@ private:
     void delNotExistingItems();
     // A loaded item's size is known: it grows in where it stands.
     void itemSized(CVGItem *item);
-    // The right edge kept across a change of the item count (E taken before).
+    // The right edge kept across a change of the item count (E taken before):
+    // the scroll part, and the whole rule (metrics, scroll, layout).
+    void keepRightEdgeScroll(int before, double shift);
     void keepRightEdge(int before, calcItemOrder order);
     void filterApply(const std::function<bool(const CVGItem *)> &match);
     void stopThread();

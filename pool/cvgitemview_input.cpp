@@ -319,10 +319,7 @@ void CVGItemView::dropEvent(QGraphicsSceneDragDropEvent *event)
         }
         if (s->insertItems(recs, insertAt, event->scenePos())) {
             calcViewMetrics(-1);
-            scrollPos = getScrollPos();
-            prevScrollPos = scrollPos - (getScrollViewPos() - edge);
-            if (prevSceneRect.width() > 0)
-                setScrollViewPos(int(edge * sceneRect.width() / prevSceneRect.width()));
+            keepRightEdgeScroll(edge, 0);
         }
     }
     calcItemsMetrics(orderAfterAdd);

@@ -72,14 +72,19 @@ void CVGItemView::setPrevFromCurent()
     prevSceneRect = sceneRect;
 }
 
-void CVGItemView::keepRightEdge(int before, calcItemOrder order)
+void CVGItemView::keepRightEdgeScroll(int before, double shift)
 {
-    calcViewMetrics(-1);
     scrollPos = getScrollPos();
     prevScrollPos = scrollPos - (getScrollViewPos() - before);
     // An empty previous scene has no proportion: the position stays.
     if (prevSceneRect.width() > 0)
-        setScrollViewPos(int(before * sceneRect.width() / prevSceneRect.width()));
+        setScrollViewPos(int(before * sceneRect.width() / prevSceneRect.width() - shift));
+}
+
+void CVGItemView::keepRightEdge(int before, calcItemOrder order)
+{
+    calcViewMetrics(-1);
+    keepRightEdgeScroll(before, 0);
     calcItemsMetrics(order);
 }
 
@@ -109,10 +114,8 @@ void CVGItemView::calcScale(double x)
     itemSize = itemMetric * x;
     itemHalf = gapShift = itemSize * 0.5;
     calcViewMetrics(-1);
-    scrollPos = getScrollPos();
-    prevScrollPos = scrollPos - (getScrollViewPos() - edge);
-    if (prevSceneRect.width() > 0)
-        setScrollViewPos(int(edge * sceneRect.width() / prevSceneRect.width() - shift));
+    // Keeps the middle of the view roughly in place.
+    keepRightEdgeScroll(edge, shift);
     calcItemsMetrics(orderScale);
 }
 
