@@ -3,6 +3,7 @@
 #include "cvgitemview.h"
 #include "cvgitemviewscene.h"
 #include "cvgitemviewtoolbox.h"
+#include "poolpen_p.h"
 
 #include <QEasingCurve>
 #include <QMouseEvent>
@@ -10,13 +11,6 @@
 #include <QPainterPath>
 
 namespace {
-QPen flatPen(const QColor &color, qreal width)
-{
-    QPen pen(color, width);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    return pen;
-}
 // Horizontal centre, top and vertical centre: the text is centred.
 constexpr int kTextFlags = 164;
 } // namespace

@@ -1,19 +1,11 @@
 #include "cvgscrollstyle.h"
 
+#include "poolpen_p.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionComplex>
-
-namespace {
-QPen flatPen(const QColor &color, qreal width)
-{
-    QPen pen(color, width);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    return pen;
-}
-} // namespace
 
 CVGScrollStyle::CVGScrollStyle() = default;
 

@@ -1,20 +1,12 @@
 #include "cvgsliderstyle.h"
 
+#include "poolpen_p.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
 #include <QStyleOptionComplex>
-
-namespace {
-QPen flatPen(const QColor &color, qreal width)
-{
-    QPen pen(color, width);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    return pen;
-}
-} // namespace
 
 CVGSliderStyle::CVGSliderStyle()
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Windows")))

@@ -1,6 +1,7 @@
 #include "cvgtooltip.h"
 
 #include "poollog.h"
+#include "poolpen_p.h"
 #include "vgqimage.h"
 
 #include "imagelib/cdct.h"
@@ -47,13 +48,6 @@ void destroyToolTip(CVGToolTip *tip)
         delete tip;
 }
 
-QPen flatPen(const QColor &color, qreal width)
-{
-    QPen pen(color, width);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    return pen;
-}
 } // namespace
 
 CVGToolTip::CVGToolTip()
