@@ -108,6 +108,7 @@ void CVGItemViewThread::run()
     running = true;
     CVGGoOnScope goOn(workerGoesOn, this);
     bool workSincePassStart = true;
+    bool idlePass = false;
     while (!stopFlag) {
         if (view->scrolling) {
             msleep(100);
@@ -152,7 +153,8 @@ void CVGItemViewThread::run()
         if (passStart) {
             // A whole pass found nothing to do: the loaded items are only
             // watched for changes, which needs no hurry.
-            if (!workSincePassStart)
+            idlePass = !workSincePassStart;
+            if (idlePass)
                 msleep(ulong(idleMs));
             workSincePassStart = false;
             if (stopFlag || breakFlag)
@@ -179,7 +181,11 @@ void CVGItemViewThread::run()
         }
         if (breakFlag)
             continue;
-        if (worked) {
+        if (!worked) {
+            // Watching settled items: one file every few milliseconds.
+            if (idlePass)
+                msleep(ulong(view->itemPause));
+        } else {
             workSincePassStart = true;
             qint64 lag = 0;
             {

@@ -62,8 +62,9 @@ public:
     std::atomic<quint64> generation{1};
     // Pauses between items only while the GUI thread is slow to answer (ms).
     int lagThresholdMs = 20;
-    // Sleep after a whole pass over the sheet found nothing to do (ms).
-    int idleMs = 200;
+    // Sleep after a whole pass over the sheet found nothing to do (ms); the
+    // next pass then also rests the view's item pause after every item.
+    int idleMs = 100;
 
 signals:
     // Emitted on the worker thread; handled on the GUI thread.
