@@ -3,6 +3,7 @@
 #include "cvgeditorsplitter.h"
 #include "cvgwebcontrol.h"
 #include "shelllog.h"
+#include "common/startuplog.h"
 #include "script/cvgscriptengine.h"
 #include "render/cvgmakeup.h"
 #include "storage/cvgstorage.h"
@@ -66,6 +67,7 @@ CVGEditor::CVGEditor(QWidget *parent)
         qCWarning(lcShell) << "no control script at" << controlScript;
     m_scriptEngine->runScript(text, QString());
     scriptEngine = m_scriptEngine.get();
+    startupMilestone("control script run");
 
     m_webControl->load(m_storage->pathDecode(QStringLiteral("interface_root:\\\\index.html")));
     m_pageView->setFocus(Qt::OtherFocusReason);

@@ -2,6 +2,7 @@
 #include "cvgeditor.h"
 
 #include "shelllog.h"
+#include "common/startuplog.h"
 #include "storage/cvgstorage.h"
 
 #include <QDir>
@@ -71,6 +72,7 @@ bool CVGEditor::setProjectSource(const QString &value)
         return false;
     }
     saveProjectToFile(path);
+    startupMilestone("book open");
     return true;
 }
 

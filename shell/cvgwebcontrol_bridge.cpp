@@ -4,6 +4,7 @@
 
 #include "common/localpage.h"
 #include "common/scriptliteral.h"
+#include "common/startuplog.h"
 #include "cvgwebcontrolparser.h"
 #include "cvgwebcontrolview.h"
 #include "cvgwebpage.h"
@@ -108,7 +109,8 @@ void CVGWebControl::load(const QString &value)
 
 void CVGWebControl::loadFinished(bool ok)
 {
-    Q_UNUSED(ok)
+    if (ok)
+        startupMilestone("page loaded");
 }
 
 void CVGWebControl::loadProgress(int progress)

@@ -2,6 +2,7 @@
 // widget, the event loop.
 #include "cvgeditor.h"
 #include "shellpopups.h"
+#include "common/startuplog.h"
 #include "document/cvgpreviewengine.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 
 int main(int argc, char *argv[])
 {
+    startupMilestone("start");
     int code = 0;
     {
         QApplication app(argc, argv);
