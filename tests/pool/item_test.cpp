@@ -10,6 +10,7 @@
 #include "storage/cvgstorage.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
@@ -334,4 +335,21 @@ TEST(PoolItem, Painting)
     opaque->setState(CVGItem::stDeleted);
     const QImage gone = painted(*opaque);
     EXPECT_EQ(gone.pixelColor(100, 100), QColor(51, 51, 51));
+}
+
+TEST(PoolItem, ResultForAnItemChangedMeanwhileIsDropped)
+{
+    PoolFolder f;
+    auto item = itemFor(f, f.photo("a.jpg", 300, 200));
+    const CVGItemResult result = runItemCheck(item->checkInputs(), QDateTime::currentMSecsSinceEpoch());
+    ASSERT_EQ(result.code, 3);
+    // Deleted by the user while the worker decoded.
+    item->setState(CVGItem::stDeleting);
+    EXPECT_EQ(item->applyCheck(result), 0);
+    EXPECT_EQ(item->getState(), CVGItem::stDeleting);
+    EXPECT_FALSE(item->thumbnail);
+    // A result for another key (the text of a cache never changes the key).
+    auto other = itemFor(f, f.photo("b.jpg", 300, 200));
+    EXPECT_EQ(other->applyCheck(result), 0);
+    EXPECT_FALSE(other->thumbnail);
 }

@@ -17,6 +17,7 @@
 #include "storage/cvgstorage.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QGraphicsView>
@@ -396,4 +397,42 @@ TEST(PoolView, GrowingFileLoadsWhenComplete)
     out.close();
     ASSERT_TRUE(waitFor([&] { return item->getState() == CVGItem::stLoaded; }, 10000));
     EXPECT_EQ(item->srcWidth, 1200);
+}
+
+TEST(PoolView, StaleResultsAreDropped)
+{
+    PoolFolder folder;
+    CVGItemView view(folder.storage.get(), nullptr, nullptr, nullptr);
+    CVGItemViewScene *sheet = view.addSceneFromXML(folder.path("p.xml"), "P", imdImage, false, false);
+    view.setCurrentScene(sheet);
+    view.addItemsFromList({folder.photo("a.jpg", 300, 200)});
+    view.thread.stopWorker();
+    CVGItem *item = sheet->items[0];
+    const int stateBefore = item->getState();
+
+    // A loaded result made from the item's fields, as the worker hands it over.
+    CVGItemResult result = runItemCheck(item->checkInputs(), QDateTime::currentMSecsSinceEpoch());
+    ASSERT_EQ(result.code, 3);
+    result.item = item;
+    struct Row
+    {
+        const char *what;
+        quint64 generation;
+        quint64 seq;
+    };
+    // Nothing was posted since the stop: every number is stale, as is any
+    // generation before the stop.
+    const Row rows[] = {
+        {"queued before the stop", view.thread.generation - 1, 1},
+        {"current generation, never posted", view.thread.generation, 1000},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        result.generation = row.generation;
+        result.seq = row.seq;
+        ASSERT_TRUE(QMetaObject::invokeMethod(&view, "threadItemCheckEvent", Qt::DirectConnection,
+                                              Q_ARG(CVGItemResult, result)));
+        EXPECT_EQ(item->getState(), stateBefore);
+        EXPECT_FALSE(item->thumbnail);
+    }
 }
