@@ -45,6 +45,7 @@ TEST(PoolItem, ThumbnailSizeLayoutAndCache)
 {
     const ThumbRow rows[] = {
         {"large landscape JPEG", "big.jpg", 4000, 3000, QImage::Format_RGB32, 128, 96, 3, QImage::Format_RGB888},
+        {"large progressive JPEG", "prog.jpg", 4000, 3000, QImage::Format_RGB32, 128, 96, 3, QImage::Format_RGB888},
         {"small photo is enlarged", "small.jpg", 60, 40, QImage::Format_RGB32, 128, 85, 3, QImage::Format_RGB888},
         {"grey portrait", "grey.jpg", 300, 400, QImage::Format_Grayscale8, 96, 128, 1, QImage::Format_Grayscale8},
         {"PNG with alpha", "alpha.png", 200, 100, QImage::Format_ARGB32, 128, 64, 4, QImage::Format_ARGB32},
@@ -52,7 +53,13 @@ TEST(PoolItem, ThumbnailSizeLayoutAndCache)
     for (const ThumbRow &row : rows) {
         SCOPED_TRACE(row.what);
         PoolFolder f;
-        const QString file = f.photo(row.name, row.w, row.h, row.format);
+        const bool progressive = QByteArray(row.name).startsWith("prog");
+        const QString file = f.photo(row.name, row.w, row.h, row.format, 90, progressive);
+        if (progressive) {
+            QFile head(file);
+            head.open(QIODevice::ReadOnly);
+            ASSERT_TRUE(head.read(1 << 16).contains("\xff\xc2")) << "no progressive frame written";
+        }
         auto item = itemFor(f, file);
         EXPECT_EQ(item->key, md5(file));
         EXPECT_EQ(item->check(), 3);
@@ -248,6 +255,7 @@ TEST(PoolItem, CachePayloadMatchesPillow)
     };
     const Row rows[] = {
         {"big.jpg", 4000, 3000, QImage::Format_RGB32, "128 96 RGB"},
+        {"small.jpg", 60, 40, QImage::Format_RGB32, "128 85 RGB"},
         {"grey.jpg", 300, 400, QImage::Format_Grayscale8, "96 128 L"},
         {"alpha.png", 200, 100, QImage::Format_ARGB32, "128 64 RGB"},
     };

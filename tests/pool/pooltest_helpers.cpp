@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImageWriter>
 #include <QPainter>
 #include <QThread>
 
@@ -42,10 +43,13 @@ QImage testPicture(int w, int h, QImage::Format format)
     return img.convertToFormat(QImage::Format_RGB32);
 }
 
-QString PoolFolder::photo(const QString &name, int w, int h, QImage::Format format, int quality)
+QString PoolFolder::photo(const QString &name, int w, int h, QImage::Format format, int quality, bool progressive)
 {
     const QString file = path(name);
-    testPicture(w, h, format).save(file, nullptr, quality);
+    QImageWriter writer(file);
+    writer.setQuality(quality);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(testPicture(w, h, format));
     age(file);
     return file;
 }

@@ -21,7 +21,7 @@ struct PoolFolder
     // A gradient photo; JPEG or PNG by the suffix. Dated 10 s back so it
     // counts as complete at once.
     QString photo(const QString &name, int w, int h, QImage::Format format = QImage::Format_RGB32,
-                  int quality = 90);
+                  int quality = 90, bool progressive = false);
     // Sets the file's time `secondsBack` seconds before now.
     static void age(const QString &file, int secondsBack = 10);
 
