@@ -297,6 +297,7 @@ CVGItemResult runItemCheck(const CVGItemInputs &in, qint64 nowMs)
             a.compositeXml = storage->fileRead(in.srcPath + QLatin1Char('X'));
             composite();
         } else {
+            qCInfo(lcPool) << "Pool photo" << in.srcPath << "missing; shown crossed until it exists";
             a.sourcePresent = false;
             placeholder(nullptr);
         }

@@ -202,8 +202,10 @@ bool CVGItemViewScene::checkItem(const CVGItemRec &rec) const
     const int cut = std::max({rec.src.lastIndexOf(QLatin1Char('/')), rec.src.lastIndexOf(QLatin1Char('\\')),
                               rec.src.lastIndexOf(QLatin1Char(':'))});
     const QString name = rec.src.mid(cut + 1);
-    if (!pattern.match(name).hasMatch())
+    if (!pattern.match(name).hasMatch()) {
+        qCInfo(lcPool) << "Pool entry skipped (not a JPEG, PNG or stored photo):" << rec.src;
         return false;
+    }
     // The pool file could not carry it, and a re-read would lose the item.
     if (!carriableByXml(rec.src)) {
         qCWarning(lcPool) << "Pool entry refused: its path holds characters XML cannot carry:" << rec.src;
