@@ -172,8 +172,14 @@ void CVGPageView::setMode(VGPVMode newMode, CVGGraphicsItem *item)
 
 void CVGPageView::setModeImpl(VGPVMode newMode, CVGGraphicsItem *item)
 {
-    if (!item || !scene) {
+    if (!scene) {
         mode = newMode;
+        return;
+    }
+    // With a book shown, a mode without its spread would lay the view out
+    // for one mode and show the other.
+    if (!item) {
+        qCWarning(lcPageView) << "mode switch refused: no spread named";
         return;
     }
     if (newMode == mode)

@@ -71,7 +71,7 @@ struct Book
     // synchronisation settle), then compares the two as trees.
     ::testing::AssertionResult becomes(const QString &want)
     {
-        waitUntil([&]() { return xml() == want && !scene->hasItemsToRemove(); }, 4000);
+        waitUntil([&]() { return xml() == want && quiet(); }, 4000);
         QTemporaryDir dir;
         const QString a = dir.filePath("want.xml"), b = dir.filePath("got.xml");
         for (const auto &[path, text] : {std::pair<QString, QString>{a, want}, {b, xml()}}) {
@@ -115,16 +115,21 @@ struct Book
         QMouseEvent e(t, at, v.viewport()->mapToGlobal(at), b, held, Qt::NoModifier);
         QApplication::sendEvent(v.viewport(), &e);
     }
+    // No item animates and nothing waits for removal (an item an undo takes
+    // away is written no more once it starts flying out, but gives its uses
+    // back only when the synchronisation takes it out).
+    bool quiet()
+    {
+        for (QGraphicsItem *g : scene->items()) {
+            CVGGraphicsItem *i = item(g);
+            if (i && (i->inProcessMetric() || i->inProcessOpaqContent() || i->inProcessOpaqSource()))
+                return false;
+        }
+        return !scene->hasItemsToRemove();
+    }
     bool settled()
     {
-        return waitUntil([this]() {
-            for (QGraphicsItem *g : scene->items()) {
-                CVGGraphicsItem *i = item(g);
-                if (i && (i->inProcessMetric() || i->inProcessOpaqContent() || i->inProcessOpaqSource()))
-                    return false;
-            }
-            return !scene->hasItemsToRemove();
-        }, 4000);
+        return waitUntil([this]() { return quiet(); }, 4000);
     }
 
     QTemporaryDir dir;

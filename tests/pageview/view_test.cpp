@@ -148,6 +148,10 @@ TEST(PageView, ASwitchToAnItemOutsideAnySpreadChangesNothing)
     QSignalSpy modes(v.view.get(), &CVGPageView::signalChangeMode);
     v.view->setMode(CVGPageView::VGPV_EDIT, s->createItem(loose));
     EXPECT_EQ(v.view->mode, CVGPageView::VGPV_PREVIEW);
+    // No spread at all (a script's toggle before any click): the same.
+    v.view->setMode(QString());
+    v.view->setMode(CVGPageView::VGPV_EDIT, nullptr);
+    EXPECT_EQ(v.view->mode, CVGPageView::VGPV_PREVIEW);
     EXPECT_EQ(modes.count(), 0);
     EXPECT_TRUE(v.view->thread.isRunning());
     EXPECT_EQ(s->ctrl, s->ctrlPage);
