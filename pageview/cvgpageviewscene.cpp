@@ -71,7 +71,10 @@ CVGPageViewScene::~CVGPageViewScene()
     const QList<QGraphicsItem *> hibernated = itemsHibernated;
     itemsHibernated.clear();
     qDeleteAll(hibernated);
-    // The Qt scene deletes the items still in it.
+    // The items still in it go now, while this is a whole scene: each reports
+    // its end to the view, which reads this scene's members (from Qt's own
+    // scene destructor that would read a half-destroyed object).
+    clear();
 }
 
 bool CVGPageViewScene::hasPageView() const
