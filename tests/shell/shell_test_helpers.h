@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "tools/waituntil.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -30,8 +32,6 @@ inline void PrintTo(const QByteArray &bytes, std::ostream *os)
 QByteArray readAll(const QString &path);
 bool writeFile(const QString &path, const QByteArray &bytes, bool executable = false);
 
-// Keeps events flowing until `done` or `waitMs` pass; the last `done`.
-bool waitUntil(const std::function<bool()> &done, int waitMs = 10000);
 // Loads `url` (or shows `html` with `base`) and waits for the end of the load.
 bool loadAndWait(QWebView *view, const QUrl &url);
 bool setHtmlAndWait(QWebView *view, const QString &html, const QUrl &base);
