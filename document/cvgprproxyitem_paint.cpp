@@ -10,6 +10,7 @@
 
 #include <render/cvggl.h>
 #include <render/picturequad.h>
+#include <render/previewframebuffer.h>
 #include <render/cvgtexture.h>
 #include <storage/cvgstorage.h>
 
@@ -129,26 +130,9 @@ void CVGPRProxyItem::paintToPreview(const QSize &size, bool applyScales, bool re
         if (!made->forwardInFramebuffer())
             return;
         preview = made.release();
-        glClearColor(GLfloat(bgColor.redF()), GLfloat(bgColor.greenF()), GLfloat(bgColor.blueF()), 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        // Origin in the page centre, y downward.
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-pw / 2, pw / 2, ph / 2, -ph / 2, -999999, 999999);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glPushAttrib(GL_VIEWPORT_BIT);
-        glViewport(0, 0, GLsizei(wholeUnits(pw)), GLsizei(wholeUnits(ph)));
+        beginPreviewPage(bgColor, pw, ph, wholeUnits(pw), wholeUnits(ph));
     } else {
-        // The parent moved the projection by minus half its size: the child's
-        // centre lands at its place on the parent and it turns about itself.
-        glMatrixMode(GL_PROJECTION);
-        glTranslatef(GLfloat(pw / 2), GLfloat(ph / 2), 0.0f);
-        glMatrixMode(GL_MODELVIEW);
-        glTranslatef(GLfloat(rect.x() * positionScale), GLfloat(rect.y() * positionScale), 0.0f);
-        glRotatef(GLfloat(rotation), 0.0f, 0.0f, 1.0f);
+        placePreviewChild(pw, ph, rect.x() * positionScale, rect.y() * positionScale, rotation);
     }
 
     reenderContent(quad, content, coords, wholeUnits(std::max(w, h)),
@@ -156,24 +140,9 @@ void CVGPRProxyItem::paintToPreview(const QSize &size, bool applyScales, bool re
     if (textState != TEXT_NONE)
         text.render(rect, sizeScale, factorR, factorG, factorB, opaq);
 
-    if (!children.isEmpty()) {
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glTranslatef(GLfloat(-w / 2), GLfloat(-h / 2), 0.0f);
-        for (CVGPRProxyItem *child : qAsConst(children)) {
-            glMatrixMode(GL_MODELVIEW);
-            glPushMatrix();
-            glMatrixMode(GL_PROJECTION);
-            glPushMatrix();
-            child->paintToPreview(size, applyScales, releaseAfter, s, level + 1);
-            glMatrixMode(GL_MODELVIEW);
-            glPopMatrix();
-            glMatrixMode(GL_PROJECTION);
-            glPopMatrix();
-        }
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-    }
+    drawPreviewChildren(w, h, children.size(), [&](int i) {
+        children.at(i)->paintToPreview(size, applyScales, releaseAfter, s, level + 1);
+    });
 
     reenderTexture(quad, coords, wholeUnits(std::max(w, h)));
     glMatrixMode(GL_MODELVIEW);

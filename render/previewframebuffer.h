@@ -7,9 +7,11 @@
 #ifndef PREVIEWFRAMEBUFFER_H
 #define PREVIEWFRAMEBUFFER_H
 
+#include <QColor>
 #include <QImage>
 #include <QSize>
 
+#include <functional>
 #include <memory>
 
 class QGLFramebufferObject;
@@ -23,5 +25,19 @@ bool bindPreviewFramebuffer(std::unique_ptr<QGLFramebufferObject> &fbo, const QS
 // Reads `fbo` back into an image, unbinds and deletes it; a null image when
 // there is none.
 QImage takePreviewFramebuffer(std::unique_ptr<QGLFramebufferObject> &fbo);
+
+// The drawing of a page into the bound target, in target pixels:
+//
+// The page: cleared to `background` (opaque), alpha blending on, the origin
+// in the page's centre with y downward over w x h, the viewport of
+// viewportW x viewportH pushed (the caller pops it, GL_VIEWPORT_BIT, after
+// reading the target back).
+void beginPreviewPage(const QColor &background, double w, double h, int viewportW, int viewportH);
+// A child of w x h at (x, y) of its parent, turned by `rotation` degrees about
+// its centre: the parent moved the projection by minus half its own size.
+void placePreviewChild(double w, double h, double x, double y, double rotation);
+// Draws `count` children of a w x h parent, each with both matrices saved
+// around `drawChild(i)`; the projection matrix is current after any.
+void drawPreviewChildren(double w, double h, int count, const std::function<void(int)> &drawChild);
 
 #endif // PREVIEWFRAMEBUFFER_H
