@@ -4,10 +4,13 @@
 #define SHELL_TEST_HELPERS_H
 
 #include <QByteArray>
+#include <QList>
+#include <QObject>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include "tools/waituntil.h"
 
@@ -17,6 +20,16 @@
 #include <ostream>
 
 class QWebView;
+
+// Stands in for the desktop's URL handler: records what it is asked to open.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
 
 inline void PrintTo(const QString &text, std::ostream *os)
 {
