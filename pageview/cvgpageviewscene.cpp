@@ -71,9 +71,9 @@ CVGPageViewScene::~CVGPageViewScene()
     const QList<QGraphicsItem *> hibernated = itemsHibernated;
     itemsHibernated.clear();
     qDeleteAll(hibernated);
-    // The items still in it go now, while this is a whole scene: each reports
-    // its end to the view, which reads this scene's members (from Qt's own
-    // scene destructor that would read a half-destroyed object).
+    // The items still in the scene go while it is still a book scene: each one's
+    // last change notice reaches the page view, which reads `destroying` (after this
+    // body the object is only a QGraphicsScene).
     clear();
 }
 
