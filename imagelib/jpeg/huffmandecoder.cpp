@@ -412,27 +412,39 @@ inline int decodeBlockT(Bits &b, const HuffLookup &dc, const HuffLookup &ac, Sin
     sink.put(0, pred);
     int lnz = 1;
     for (int k = 1; k < 64;) {
-        b.ensure(32);
         if (!kStore) {
             // Several symbols at once while they stay inside the block (so
-            // none of them could end it or be refused).
-            const uint32_t sk = ac.skip[b.peek(HuffLookup::kSkipBits)];
-            const int adv = int(sk >> 8) & 127;
-            if (sk && k + adv < 64) {
-                const int len = int(sk & 31);
-                b.consume(len);
-                k += adv;
+            // none of them could end it or be refused); two look-ups to a
+            // refill check, whose outcome the processor cannot foresee.
+            b.ensure(2 * HuffLookup::kSkipBits);
+            uint32_t sk = ac.skip[b.peek(HuffLookup::kSkipBits)];
+            if (sk && k + int((sk >> 8) & 127) < 64) {
+                b.consume(int(sk & 31));
+                k += int((sk >> 8) & 127);
                 if (sk & HuffLookup::kSkipEob)
                     break;
-                continue;
+                sk = ac.skip[b.peek(HuffLookup::kSkipBits)];
+                if (sk && k + int((sk >> 8) & 127) < 64) {
+                    b.consume(int(sk & 31));
+                    k += int((sk >> 8) & 127);
+                    if (sk & HuffLookup::kSkipEob)
+                        break;
+                    continue;
+                }
             }
         }
-        e = ac.fast[b.peek(F)];
-        if (e) {
-            const int len = e & 15;
-            b.consume(len);
+        // Up to two symbols of code and value together to a refill check
+        // (32 bits cover two of the fast table's).
+        b.ensure(32);
+        bool end = false;
+        for (int n = 0; n < 2 && k < 64; n++) {
+            e = ac.fast[b.peek(F)];
+            if (!e)
+                break;
+            b.consume(e & 15);
             if (e & (HuffLookup::kFastEob | HuffLookup::kFastZrl)) {
-                if (e & HuffLookup::kFastEob)
+                end = (e & HuffLookup::kFastEob) != 0;
+                if (end)
                     break;
                 k += 16;
                 continue;
@@ -443,8 +455,12 @@ inline int decodeBlockT(Bits &b, const HuffLookup &dc, const HuffLookup &ac, Sin
             if (kStore)
                 sink.put(k, e >> 16);
             lnz = ++k;
-            continue;
         }
+        if (end)
+            break;
+        if (e)
+            continue;
+        b.ensure(32);
         int rs = decodeSymbol(b, ac);
         if (rs < 0)
             return -1;
