@@ -350,8 +350,8 @@ private:
     // AC coefficients are read past, and progressive AC scans skipped.
     int m_dc_only[4];
     // Per component: reduced to 2x2 samples while decoded, with this table
-    // (sequential frames at 1/8 whose first scan has every component, so
-    // every scan goes through the one-row buffer).
+    // (sequential frames at 1/8 all of whose scans go through the one-row
+    // buffer: a first scan with every component, more than one MCU row).
     int m_reduce2x2[4];
     Reduce2x2Table m_reduce_table[4];
     // Layout of the whole-image coefficient buffer, in coefficients: how

@@ -80,6 +80,12 @@ int CJPEGDecoder::Init()
     }
 
     const bool firstScanAll = m_scan_ncomps == m_jpeg_ncomp;
+    // Every scan of a sequential frame whose first scan has every component
+    // goes through the one-row buffer, unless the frame is one MCU row
+    // high: then that buffer holds the whole image and takes scans of
+    // single components too (see DecodeScan).
+    const bool rowScansOnly = firstScanAll && m_numyMCU > 1
+                              && (m_jpeg_mode == JPEG_MODE_BASELINE || m_jpeg_mode == JPEG_MODE_EXTENDED);
     const int64_t numx = m_numxMCU;
     for (int k = 0; k < m_jpeg_ncomp; k++) {
         CJPEGColorComponent &c = m_ccomp[k];
@@ -115,9 +121,8 @@ int CJPEGDecoder::Init()
         m_dc_only[k] = m_scale_denom == 8 && m_jpeg_mode != JPEG_MODE_LOSSLESS
                        && !(both2 && !m_dst_planar);
         // That 2x2 transform then runs as the blocks are decoded, when every
-        // scan of the frame goes through the one-row buffer.
-        m_reduce2x2[k] = m_scale_denom == 8 && both2 && !m_dst_planar && firstScanAll
-                         && (m_jpeg_mode == JPEG_MODE_BASELINE || m_jpeg_mode == JPEG_MODE_EXTENDED);
+        // scan goes through the one-row buffer.
+        m_reduce2x2[k] = m_scale_denom == 8 && both2 && !m_dst_planar && rowScansOnly;
         int st = c.CreateBufferCC(m_num_threads);
         if (st == JPEG_ERR_NONE)
             st = c.CreateBufferSS(m_num_threads);
@@ -143,8 +148,7 @@ int CJPEGDecoder::Init()
     // A sequential row at 1/8 whose blocks are all DC-only or reduced while
     // decoded keeps 4 values a block (the DC, or the 2x2 samples): the row
     // stays in the first-level cache between decoding and reconstruction.
-    bool smallBlocks = m_scale_denom == 8 && firstScanAll
-                       && (m_jpeg_mode == JPEG_MODE_BASELINE || m_jpeg_mode == JPEG_MODE_EXTENDED);
+    bool smallBlocks = m_scale_denom == 8 && rowScansOnly;
     for (int k = 0; k < m_jpeg_ncomp; k++)
         smallBlocks = smallBlocks && (m_dc_only[k] || m_reduce2x2[k]);
     m_mcu_words = 0;
