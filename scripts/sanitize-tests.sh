@@ -17,14 +17,16 @@ cd "$(dirname "$0")/.."
 root=$PWD
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# Set before the build too: it runs a sanitized program of ours (the sample
+# package's picture maker).
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:malloc_context_size=2
+export LSAN_OPTIONS=suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DPB_SANITIZE=ON -DPB_BUILD_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
-
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:malloc_context_size=2
-export LSAN_OPTIONS=suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 cd build-asan
 left_out=$(ctest -N -L no-sanitizer | grep -E '^ *Test +#' || true)

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs a command on an X display of its own: a private Xvfb whose number the
 # server picks itself (-displayfd), so parallel tests never share windows,
-# focus or a display number.
+# focus or a display number. -noreset: a server that resets when its last
+# client leaves refuses the next program that connects during the reset.
 set -u
 dir=$(mktemp -d /tmp/pb-xvfb.XXXXXX)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/log" &
 server=$!
 for _ in $(seq 200); do
   [ -s "$dir/display" ] && break

@@ -155,10 +155,13 @@ bool CVGStorage::writeBytes(const QString &name, const QByteArray &bytes, bool a
     }
     // Written beside the old file and renamed over it only when complete, so
     // a full disk or a crash never costs the previous version.
+    // The explicit flush: a text smaller than the device's write buffer reaches
+    // the disk only there, and Qt 5's commit() does not see a failed flush, so
+    // a full disk would leave an empty file in place of the old one.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(bytes) != bytes.size()) {
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }

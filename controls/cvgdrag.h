@@ -1,0 +1,71 @@
+// The editor's own drag window between the photo pool and the page view: a
+// small frameless top-level window that shows the dragged picture under the
+// cursor while the source keeps the mouse, and that tells the registered
+// drop target under the cursor, by its drop() signal, when the source ends
+// the drag. The platform's drag and drop is not used.
+//
+// The sources and targets read and write the members directly. One window
+// for the whole run, made by the root widget. GUI thread only; a target's
+// dropEvent() slot runs inside release().
+#ifndef CVGDRAG_H
+#define CVGDRAG_H
+
+#include "cvgimagemode.h"
+
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QStringList>
+#include <QWidget>
+
+class QGraphicsItem;
+
+class CVGDrag : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CVGDrag(QWidget *parent = nullptr);
+    ~CVGDrag() override;
+
+    // A drop target; it must have a slot "dropEvent()". Removed only when destroyed.
+    void addWidget(QWidget *target);
+    // A copy as premultiplied ARGB32; null gives a null picture.
+    void setImage(QImage *picture);
+    // Sizes the window for a picture of that rectangle and centres it.
+    void setImageGeometry(const QRect &rect);
+    // Stores the source, places the window under the cursor and shows it.
+    void exec(QObject *sourceObject);
+    // Follows the cursor; sources call it on every move of their drag.
+    void process();
+    // Ends the drag: hides, records the cursor and emits drop() once for
+    // every registered target whose screen rectangle holds it.
+    void release();
+    // The delivery step of release().
+    QWidget *getDropWidget();
+    QList<QGraphicsItem *> getSourceContent() const;
+
+    QList<QWidget *> targets;
+    QGraphicsItem *pageItem = nullptr;     // the page view's dragged region
+    QPoint grabOffset;                     // picture pixels from its top-left, under the cursor
+    QObject *source = nullptr;
+    QList<QGraphicsItem *> sourceItems;    // the dragged pool items
+    QImage image;
+    bool outside = false;
+    QPoint releasePos;                     // global cursor position at release
+    QStringList sourcePaths;               // paths of the dragged pool pictures
+    QRect imageRect;                       // the picture in window coordinates
+    QPoint imageOffset;                    // the picture's top-left in the window
+    CVGImageMode imageMode = imdImage;
+    bool styleSource = false;
+    bool fromPage = false;                 // the page view drags a region's picture
+
+signals:
+    void drop();
+
+private:
+    void place();
+};
+
+#endif // CVGDRAG_H

@@ -1,0 +1,163 @@
+#include "cvgpageviewthread.h"
+
+#include "cvgpageview.h"
+#include "cvgpageviewscene.h"
+
+#include <controls/uiwait.h>
+#include <render/cvggraphicsitem.h>
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+namespace {
+
+// Longest single sleep of a pause: a stop or break waits no longer than this.
+constexpr int kPauseStepMs = 5;
+
+} // namespace
+
+CVGPageViewThread::CVGPageViewThread(CVGPageView *view_)
+    : QThread(view_), view(view_)
+{
+}
+
+CVGPageViewThread::~CVGPageViewThread()
+{
+    // The view stops the loop first; this only covers a thread left running.
+    stopFlag = true;
+    breakFlag = true;
+    wait();
+}
+
+void CVGPageViewThread::start(QThread::Priority priority)
+{
+    if (isRunning())
+        return;
+    stopFlag = false;
+    breakFlag = false;
+    QThread::start(priority);
+}
+
+void CVGPageViewThread::stop()
+{
+    if (!isRunning())
+        return;
+    // A synchronisation the loop asked for just before runs first, unless
+    // this stop comes from inside it; a request nobody takes within the
+    // bound is given up.
+    if (!view || !view->inSynchronisation())
+        uiWaitWhile([this]() { return m_syncWanted.load(); });
+    stopFlag = true;
+    breakFlag = true;
+    const bool blocked = view ? view->blockSignals(true) : false;
+    uiWaitWhile(
+        [this]() {
+            // A nested stop ends with the flags cleared; this one still holds.
+            stopFlag = true;
+            breakFlag = true;
+            return running.load();
+        },
+        -1, 10);
+    wait();
+    if (view)
+        view->blockSignals(blocked);
+    stopFlag = false;
+}
+
+void CVGPageViewThread::loopBreak()
+{
+    breakFlag = true;
+}
+
+int CVGPageViewThread::getSleepLoop() const
+{
+    const int idle = view ? view->idle.load() : 1;
+    return idle >= 0 && idle <= 2 ? sleepLoop[idle] : sleepCallback[1];
+}
+
+int CVGPageViewThread::getSleepCallback() const
+{
+    const int idle = view ? view->idle.load() : 1;
+    return idle >= 0 && idle <= 2 ? sleepCallback[idle] : sleepCallback[1];
+}
+
+bool CVGPageViewThread::callLoadStatic(void *context, CVGGraphicsItem *item)
+{
+    return context ? static_cast<CVGPageViewThread *>(context)->callLoad(item) : true;
+}
+
+bool CVGPageViewThread::callLoad(CVGGraphicsItem *item)
+{
+    Q_UNUSED(item)
+    if (breakFlag)
+        return false;
+    // Only the loop's own passes pause; the GUI thread's loads go on at once.
+    if (QThread::currentThread() == this)
+        pause(getSleepCallback());
+    return !breakFlag;
+}
+
+void CVGPageViewThread::pause(int ms)
+{
+    if (ms <= 0)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    for (qint64 left = ms; left > 0 && !breakFlag && !stopFlag; left = ms - clock.elapsed())
+        QThread::msleep(unsigned(std::min<qint64>(left, kPauseStepMs)));
+}
+
+CVGGraphicsItem *CVGPageViewThread::nextPage()
+{
+    CVGPageViewScene *scene = view ? view->scene : nullptr;
+    if (!scene)
+        return nullptr;
+    // The edited spread's pages change only while the loop is stopped.
+    if (!scene->pagesSelected.isEmpty())
+        return scene->getPageSelectedFromIterLoop();
+    return scene->getPageFromIterLoop();
+}
+
+void CVGPageViewThread::run()
+{
+    running = true;
+    while (!stopFlag) {
+        breakFlag = false;
+        CVGGraphicsItem *page = nextPage();
+        if (!page) {
+            pause(10);
+            continue;
+        }
+        page->check();
+        if (breakFlag)
+            continue;
+        CVGPageViewScene *scene = view->scene;
+        if (scene && scene->hasItemsToRemove()) {
+            // Waits for the GUI thread to take the items out; a stop ends
+            // the wait (the slot then finds nobody waiting and does nothing).
+            m_syncWanted = true;
+            emit signalSynhronize();
+            while (m_syncWanted && !stopFlag)
+                QThread::msleep(1);
+            m_syncWanted = false;
+        }
+        pause(getSleepLoop());
+    }
+    running = false;
+}
+
+CVGLoaderPause::CVGLoaderPause(CVGPageView *view)
+    : m_view(view)
+{
+    if (m_view && m_view->thread.isRunning()) {
+        m_view->thread.stop();
+        m_restart = true;
+    }
+}
+
+CVGLoaderPause::~CVGLoaderPause()
+{
+    if (m_restart)
+        m_view->thread.start();
+}

@@ -1,0 +1,48 @@
+// Private to pageview/: the lock of the scene's page list and round-robin
+// position. A QMutexLocker that also tells ThreadSanitizer about the lock
+// (Qt 5 is not built for it, and a QMutex that waits inside Qt is invisible
+// to it), so the loader's and the GUI thread's uses of the list are seen as
+// ordered.
+#ifndef PAGESLOCK_P_H
+#define PAGESLOCK_P_H
+
+#include <QMutex>
+
+#if defined(__SANITIZE_THREAD__)
+#define PV_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define PV_TSAN 1
+#endif
+#endif
+
+#ifdef PV_TSAN
+#include <sanitizer/tsan_interface.h>
+#endif
+
+class CVGPagesLock
+{
+public:
+    explicit CVGPagesLock(QMutex *mutex)
+        : m_mutex(mutex)
+    {
+        m_mutex->lock();
+#ifdef PV_TSAN
+        __tsan_acquire(m_mutex);
+#endif
+    }
+    ~CVGPagesLock()
+    {
+#ifdef PV_TSAN
+        __tsan_release(m_mutex);
+#endif
+        m_mutex->unlock();
+    }
+    CVGPagesLock(const CVGPagesLock &) = delete;
+    CVGPagesLock &operator=(const CVGPagesLock &) = delete;
+
+private:
+    QMutex *m_mutex;
+};
+
+#endif // PAGESLOCK_P_H

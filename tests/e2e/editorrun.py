@@ -1,0 +1,215 @@
+"""The real editor in a program folder of its own, for the road tests.
+
+The folder holds copies of build/bin's editor and packer (the editor finds its
+packages beside its own file), the built products, the built interface page,
+and in place of the interface's control.js a driver that includes the sample's
+control.js and adds a small window, "e2e driver": a key pressed in it makes the
+driver evaluate the text of command.js in the control script and append the
+result to findings.jsonl. The page and the sample's control script stay as
+they are built; the driver also records every message the page sends to the
+control script.
+"""
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+DRIVER = r'''// e2e driver: the sample's control script, then the test's command window.
+include(%(sample)s);
+
+var e2e = { findings: %(findings)s, command: %(command)s };
+
+function e2eRecord(kind, value) {
+    storage.fileWrite(e2e.findings, JSON.stringify({ kind: kind, value: value }) + "\n", true);
+}
+
+app.signalFromWeb.connect(function (text) { e2eRecord("fromWeb", text); });
+
+var e2eWindow = new QWidget();
+e2eWindow.setWindowTitle("e2e driver");
+e2eWindow.setGeometry(0, 0, 40, 30);
+e2eWindow.setAttribute("WA_QuitOnClose", false);   // the editor's window alone ends the run
+e2eWindow.signalKeyPress.connect(function (key) {
+    var command = JSON.parse(storage.fileRead(e2e.command));
+    var value;
+    try {
+        value = String(eval(command.code));
+    } catch (e) {
+        value = "ERROR: " + e;
+    }
+    e2eRecord("result", { seq: command.seq, value: value });
+});
+e2eWindow.show();
+'''
+
+
+def xdotool(*args, check=True):
+    r = subprocess.run(['xdotool'] + [str(a) for a in args], capture_output=True, text=True)
+    if check and r.returncode != 0:
+        raise RuntimeError('xdotool %s: %s' % (' '.join(map(str, args)), r.stderr.strip()))
+    return r.stdout.strip()
+
+
+def windows(name):
+    """Ids of the visible windows whose title matches the regular expression."""
+    out = xdotool('search', '--onlyvisible', '--name', name, check=False)
+    return [w for w in out.split() if w]
+
+
+def wait_until(predicate, timeout=20.0, what='condition'):
+    end = time.time() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.time() > end:
+            raise AssertionError('timed out waiting for ' + what)
+        time.sleep(0.1)
+
+
+class EditorRun:
+    def __init__(self, bin_dir, keep=False):
+        self.bin_dir = bin_dir
+        self.dir = tempfile.mkdtemp(prefix='pb-e2e-')
+        self.keep = keep
+        self.process = None
+        self.seq = 0
+        self.output = ''
+        for program in ('editor', 'packer'):
+            shutil.copy2(os.path.join(bin_dir, program), os.path.join(self.dir, program))
+        shutil.copytree(os.path.join(bin_dir, 'products'), self.path('products'), symlinks=True)
+        os.makedirs(self.path('interface'))
+        shutil.copy2(os.path.join(bin_dir, 'interface', 'index.html'), self.path('interface/index.html'))
+        os.makedirs(self.path('e2e'))
+        self.findings_file = self.path('e2e/findings.jsonl')
+        self.command_file = self.path('e2e/command.js')
+        with open(self.path('interface/control.js'), 'w', encoding='utf-8') as f:
+            f.write(DRIVER % {
+                'sample': json.dumps(os.path.join(bin_dir, 'interface', 'control.js')),
+                'findings': json.dumps(self.findings_file),
+                'command': json.dumps(self.command_file)})
+
+    def path(self, relative=''):
+        return os.path.join(self.dir, relative)
+
+    # --- the program ------------------------------------------------------
+
+    def start(self, args=(), wait_open=True):
+        self.log = open(self.path('e2e/output.txt'), 'ab')
+        self.process = subprocess.Popen([self.path('editor')] + list(args), cwd=self.dir,
+                                        stdout=self.log, stderr=subprocess.STDOUT)
+        try:
+            self.driver = wait_until(self.driver_window, 30, 'the driver window')
+        except AssertionError:
+            raise AssertionError('no driver window; the editor %s; its output:\n%s'
+                                 % ('runs' if self.running() else 'ended with %s' % self.process.returncode,
+                                    self.program_output()[-3000:]))
+        try:
+            self.main = wait_until(self.main_window, 30, 'the editor window')
+        except AssertionError:
+            raise AssertionError('no editor window; the editor %s' % ('runs' if self.running() else 'has ended'))
+        # The page has run its start when "storage" answers and the page's
+        # first message (an open or a refusal) reached the control script.
+        if wait_open:
+            wait_until(lambda: self.messages(), 30, 'the page to start')
+        return self
+
+    def driver_window(self):
+        out = xdotool('search', '--all', '--onlyvisible', '--pid', self.process.pid, '--name', '^e2e driver$',
+                      check=False)
+        return (out.split() or [None])[0]
+
+    def main_window(self):
+        # The root window has no title until a book is open: found by process and size.
+        out = xdotool('search', '--onlyvisible', '--pid', self.process.pid, check=False)
+        for w in out.split():
+            if w != getattr(self, 'driver', None):
+                geometry = self.geometry(w)
+                if geometry and geometry[2] >= 700:
+                    return w
+        return None
+
+    def geometry(self, window):
+        out = xdotool('getwindowgeometry', '--shell', window, check=False)
+        values = dict(line.split('=', 1) for line in out.splitlines() if '=' in line)
+        if not values:
+            return None
+        return int(values['X']), int(values['Y']), int(values['WIDTH']), int(values['HEIGHT'])
+
+    def running(self):
+        return self.process is not None and self.process.poll() is None
+
+    def wait_exit(self, timeout=30):
+        code = self.process.wait(timeout)
+        self.log.close()
+        return code
+
+    def stop(self):
+        if self.running():
+            self.process.kill()
+            self.process.wait()
+        if self.process is not None and not self.log.closed:
+            self.log.close()
+
+    def cleanup(self):
+        self.stop()
+        if not self.keep:
+            # Mounts made by a test are gone by now; never cross into one.
+            shutil.rmtree(self.dir, ignore_errors=True)
+
+    def program_output(self):
+        with open(self.path('e2e/output.txt'), encoding='utf-8', errors='replace') as f:
+            return f.read()
+
+    # --- the driver -------------------------------------------------------
+
+    def findings(self):
+        if not os.path.exists(self.findings_file):
+            return []
+        with open(self.findings_file, encoding='utf-8') as f:
+            return [json.loads(line) for line in f if line.strip()]
+
+    def messages(self):
+        """What the page sent the control script, decoded."""
+        return [json.loads(f['value']) for f in self.findings() if f['kind'] == 'fromWeb']
+
+    def boxes(self):
+        return [m for m in self.messages() if m.get('cmd') == 'message']
+
+    def send(self, code):
+        """Starts evaluating code in the control script; returns its number."""
+        self.seq += 1
+        with open(self.command_file, 'w', encoding='utf-8') as f:
+            json.dump({'seq': self.seq, 'code': code}, f)
+        xdotool('windowfocus', '--sync', self.driver)
+        xdotool('key', '--clearmodifiers', 'F12')
+        return self.seq
+
+    def result(self, seq, timeout=60):
+        """The value of command seq, once it has returned (a modal box may hold it)."""
+        def answer():
+            for f in self.findings():
+                if f['kind'] == 'result' and f['value']['seq'] == seq:
+                    return f['value']
+            return None
+        value = wait_until(answer, timeout, 'the driver to answer command %d' % seq)['value']
+        if value.startswith('ERROR: '):
+            raise AssertionError('command %d: %s' % (seq, value))
+        return value
+
+    def js(self, code, timeout=60):
+        """Evaluates code in the control script and returns its value as text."""
+        return self.result(self.send(code), timeout)
+
+    # --- screen -----------------------------------------------------------
+
+    def screenshot(self, path):
+        # For the record only: a screenshot that fails fails no case.
+        subprocess.run(['import', '-window', 'root', path], capture_output=True)
+        return path
+
+    def error_boxes(self):
+        """The interface's script error boxes ("Ошибка интерфейса") now on screen."""
+        return windows('Ошибка интерфейса')

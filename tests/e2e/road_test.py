@@ -1,0 +1,549 @@
+#!/usr/bin/python3
+"""The road through the real editor and packer with the sample interface.
+
+Run on an X display of its own (scripts/with-display.sh), with the built
+programs and packages:  road_test.py BIN_DIR [unittest arguments]
+
+Every case starts the editor in a temporary program folder (editorrun.py) and
+drives it with xdotool: the drawer's bar, the page's buttons and fields, the
+message boxes. Screenshots go to $PB_E2E_SHOTS when it is set. Cases that need
+a part of the editor which this build does not have (the page view's or the
+pool's slots) are skipped with the name of what is missing.
+"""
+import filecmp
+import glob
+import hashlib
+import os
+import re
+import shutil
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import bookfile  # noqa: E402
+import zip_entries  # noqa: E402
+from editorrun import EditorRun, wait_until, windows, xdotool  # noqa: E402
+
+BIN = None
+SHOTS = os.environ.get('PB_E2E_SHOTS')
+COMPARE = os.path.join(HERE, '..', 'tools', 'compare_book.py')
+
+# Page coordinates (CSS pixels) of the interface's fixed controls; the web
+# view starts 4 px right of the window's left edge and 20 px below its top
+# when the drawer is open.
+VIEW_X, VIEW_Y = 4, 20
+BUTTON = {'add': (57, 20), 'undo': (156, 20), 'redo': (255, 20), 'save': (354, 20), 'order': (453, 20),
+          'text': (700, 20), 'name': (442, 109), 'recent0': (720, 109), 'recent1': (720, 141)}
+BOX_OK = (185, 214)          # the OK button of a one-button message box, from its top-left
+
+
+def demo_photo(number):
+    """The file name of the demo's photo 1 to 8 (as sampleart names it)."""
+    return hashlib.md5(b'square20 demo photo %d' % number).hexdigest().upper()
+
+
+def photo_files(folder):
+    return sorted(f for f in os.listdir(folder) if re.fullmatch('[0-9A-F]{32}', f))
+
+
+def books(run):
+    folder = run.path('projects')
+    return sorted(d for d in os.listdir(folder) if os.path.isdir(os.path.join(folder, d)))
+
+
+def shot(run, name):
+    if SHOTS:
+        os.makedirs(SHOTS, exist_ok=True)
+        run.screenshot(os.path.join(SHOTS, name + '.png'))
+
+
+class Road(unittest.TestCase):
+    """Shared steps; each test makes its own program folder."""
+
+    def editor(self):
+        run = EditorRun(BIN, keep=bool(os.environ.get('PB_E2E_KEEP')))
+        self.addCleanup(self.finish, run)
+        return run
+
+    def finish(self, run):
+        for m in getattr(self, 'mounts', []):
+            subprocess.run(['umount', '-l', m], capture_output=True)
+        run.cleanup()
+
+    def start(self, run, args=(), wait_open=True):
+        run.start(args, wait_open)
+        self.assertNoErrorBox(run)
+        return run
+
+    def assertNoErrorBox(self, run):
+        self.assertEqual(run.error_boxes(), [], 'an "Ошибка интерфейса" box is open:\n' + run.program_output()[-2000:])
+
+    def origin(self, run):
+        x, y, _, _ = run.geometry(run.main)
+        return x, y
+
+    def toggle_drawer(self, run):
+        x, y, w, h = run.geometry(run.main)
+        xdotool('mousemove', x + w // 2, y + h - 16, 'click', '--repeat', 2, '--delay', 80, 1)
+        time.sleep(0.4)
+
+    def click(self, run, control):
+        x, y = self.origin(run)
+        px, py = BUTTON[control]
+        xdotool('mousemove', x + VIEW_X + px, y + VIEW_Y + py, 'click', 1)
+
+    def box(self, run, pattern, timeout=20):
+        """Waits for the message box whose title matches; returns its window."""
+        return wait_until(lambda: (windows(pattern) or [None])[0], timeout, 'a box matching ' + pattern)
+
+    def close_box(self, run, window):
+        x, y, _, _ = run.geometry(window)
+        xdotool('mousemove', x + BOX_OK[0], y + BOX_OK[1], 'click', 1)
+        wait_until(lambda: window not in windows('.'), 10, 'the box to close')
+
+    def last_message(self, run):
+        boxes = run.boxes()
+        return boxes[-1] if boxes else None
+
+    def opened(self, run):
+        return [m['path'] for m in run.messages() if m.get('cmd') == 'opened']
+
+    def book_tag(self, run):
+        return run.js('storage.pathDecode("book:\\\\\\\\")')
+
+    def require(self, run, *slots):
+        missing = [s for s in slots if run.js('typeof ' + s) != 'function']
+        if missing:
+            self.skipTest('this editor has no ' + ', '.join(missing))
+
+    def quit(self, run):
+        """Closes the window the ordinary way; the close question decides."""
+        run.js('app.closeApp(), "closing"')
+
+
+class StartTest(Road):
+    def test_first_start_copies_the_demo_and_later_starts_reopen_it(self):
+        run = self.start(self.editor())
+        demo = run.path('projects/Demo/book.folio')
+        self.assertEqual(self.opened(run), [demo])
+        self.assertEqual(self.book_tag(run), run.path('projects/Demo/'))
+        with open(demo, 'rb') as f:
+            stored = f.read()
+        self.assertTrue(bookfile.is_transformed(stored), 'opening rewrites the book in the stored form')
+        xml = run.path('e2e/demo.xml')
+        with open(xml, 'w', encoding='utf-8') as f:
+            f.write(bookfile.decode(stored))
+        subprocess.run(['xmllint', '--noout', xml], check=True)
+        with open(xml, encoding='utf-8') as f:
+            self.assertEqual(f.read().count('<PAGE '), 12)
+        self.assertEqual(photo_files(run.path('projects/Demo')), sorted(demo_photo(n) for n in range(1, 9)))
+        self.assertTrue(os.path.isfile(run.path('projects/Demo/pool/index.xml')))
+        template = os.path.join(BIN, 'products/books/square20/demo/book.folio')
+        self.assertEqual(os.path.getsize(template), os.path.getsize(os.path.join(run.path('products/books/square20/demo/book.folio'))))
+        self.assertTrue(filecmp.cmp(template, run.path('products/books/square20/demo/book.folio'), shallow=False),
+                        'nothing under the packages is opened or rewritten')
+        self.toggle_drawer(run)
+        shot(run, 'start_screen')
+        self.assertNoErrorBox(run)
+        self.quit(run)
+        self.assertEqual(run.wait_exit(), 0)
+
+        photo_time = os.path.getmtime(run.path('projects/Demo/' + demo_photo(1)))
+        os.remove(run.findings_file)
+        self.start(run)
+        self.assertEqual(self.opened(run), [demo], 'the last book is opened again')
+        self.assertEqual(os.path.getmtime(run.path('projects/Demo/' + demo_photo(1))), photo_time, 'the demo is not copied again')
+
+    def test_command_line_book_is_opened(self):
+        run = self.editor()
+        book = run.path('elsewhere/Trip/book.folio')
+        shutil.copytree(os.path.join(BIN, 'products/books/square20/demo'), os.path.dirname(book))
+        # A relative path counts from the working folder; switches are skipped.
+        self.start(run, ['-disablePBO', 'elsewhere/Trip/book.folio'])
+        self.assertEqual(self.opened(run), [book])
+        self.assertFalse(os.path.exists(run.path('projects/Demo')), 'no demo when a book is named')
+
+
+    def test_context_menu_of_a_text_region(self):
+        # The sample's answer to a menu query for a text region in Edit mode,
+        # shown from the driver: this build may have no page view to ask.
+        run = self.start(self.editor())
+        x, y = self.origin(run)
+        context = ('{ x: %d, y: %d, context: "editor", mode: "edit", selectedType: "item", contentType: "text", '
+                   'selectedCount: 1, text: "Caption", guid: "", hasImage: false, hasMask: false, '
+                   'undoDepth: 1, redoDepth: 0, allowDelete: false, allowEditContent: true }' % (x + 300, y + 200))
+        run.js('var c = %s; sampleShowMenu(sampleEditorMenu(c), c), "shown"' % context)
+        time.sleep(0.5)
+        shot(run, 'context_menu')
+        self.assertNoErrorBox(run)
+
+
+class CloseQuestionTest(Road):
+    # The sample's close question, asked as the editor asks it before closing.
+    # The book is marked changed through the control script's record of the
+    # last save, so this runs with or without a page view.
+    ANSWERS = [
+        # what, button's x in the box, appCloseQueryEvent's answer, saves
+        ('save', 99, 'true', True),
+        ('cancel', 185, 'false', False),
+        ("don't save", 271, 'true', False),
+    ]
+
+    def mark_changed(self, run):
+        run.js('sample.savedXML = "a book as it was saved", "marked"')
+        book = run.path('projects/Demo/book.folio')
+        before = os.stat(book).st_mtime_ns
+        time.sleep(0.05)
+        return book, before
+
+    def test_answers(self):
+        run = self.start(self.editor())
+        for what, x_in_box, answer, saves in self.ANSWERS:
+            with self.subTest(what):
+                book, before = self.mark_changed(run)
+                seq = run.send('appCloseQueryEvent()')
+                box = self.box(run, 'save the changes')
+                if what == 'save':
+                    shot(run, 'close_box')
+                x, y, _, _ = run.geometry(box)
+                xdotool('mousemove', x + x_in_box, y + BOX_OK[1], 'click', 1)
+                self.assertEqual(run.result(seq), answer)
+                self.assertEqual(os.stat(book).st_mtime_ns != before, saves)
+                self.assertNoErrorBox(run)
+
+    def test_closing_with_a_change_saves_and_exits_0(self):
+        run = self.start(self.editor())
+        book, before = self.mark_changed(run)
+        run.send('app.closeApp()')
+        box = self.box(run, 'save the changes')
+        x, y, _, _ = run.geometry(box)
+        xdotool('mousemove', x + self.ANSWERS[0][1], y + BOX_OK[1], 'click', 1)
+        self.assertEqual(run.wait_exit(), 0)
+        self.assertNotEqual(os.stat(book).st_mtime_ns, before, 'the book was saved')
+
+
+class NewBookTest(Road):
+    REFUSED = [
+        # what, typed name, part of the box title
+        ('empty', '', 'Enter a name'),
+        ('separator', 'summer/2024', 'cannot contain'),
+        ('parent', '..', 'cannot contain'),
+        ('dots inside', 'a..b', 'cannot contain'),
+        ('taken', 'Demo', 'exists already'),
+    ]
+
+    def type_name(self, run, name):
+        self.click(run, 'name')
+        xdotool('key', 'ctrl+a', 'BackSpace')
+        if name:
+            # Letters outside the keymap are typed through a remapped key: slowly.
+            xdotool('type', '--delay', 120, name)
+        xdotool('key', 'Return')
+
+    def test_names_are_refused_and_a_good_one_makes_a_book(self):
+        run = self.start(self.editor())
+        before = books(run)
+        self.toggle_drawer(run)
+        for what, name, title in self.REFUSED:
+            with self.subTest(what):
+                self.type_name(run, name)
+                window = self.box(run, title)
+                self.assertEqual(books(run), before, 'nothing made')
+                self.close_box(run, window)
+                self.assertNoErrorBox(run)
+        self.type_name(run, 'Летний отпуск')
+        book = run.path('projects/Летний отпуск/book.folio')
+        wait_until(lambda: book in self.opened(run), 20, 'the new book to open')
+        self.assertEqual(self.book_tag(run), run.path('projects/Летний отпуск/'))
+        self.assertNoErrorBox(run)
+
+    def test_new_project_from_the_editor_reaches_the_page(self):
+        run = self.start(self.editor())
+        self.require(run, 'editor.newProject')
+        run.js('editor.newProject(), "asked"')
+        time.sleep(0.5)
+        xdotool('type', '--delay', 20, 'Holiday')
+        xdotool('key', 'Return')
+        book = run.path('projects/Holiday/book.folio')
+        wait_until(lambda: book in self.opened(run), 20, 'the new book to open')
+        self.assertNoErrorBox(run)
+
+
+class BadBookTest(Road):
+    def broken(self, run, what):
+        """A bad book file for the row; returns its path."""
+        folder = run.path('projects/' + what)
+        shutil.copytree(os.path.join(BIN, 'products/books/square20/demo'), folder)
+        book = os.path.join(folder, 'book.folio')
+        with open(book, encoding='utf-8') as f:
+            text = f.read()
+        if what == 'cut':
+            data = text.encode('utf-8')
+            data = data[:len(data) // 2]
+        else:
+            data = text.replace('style="books\\square20"', 'style="books\\nosuch"').encode('utf-8')
+        with open(book, 'wb') as f:
+            f.write(data)
+        return book
+
+    ROWS = [
+        # what, box title part
+        ('cut', 'cannot be opened'),
+        ('foreign', 'product is not installed'),
+    ]
+
+    def test_a_bad_book_on_the_command_line_is_refused_untouched(self):
+        for what, title in self.ROWS:
+            with self.subTest(what):
+                run = self.editor()
+                book = self.broken(run, what)
+                keep = run.path('e2e/keep.folio')
+                shutil.copy2(book, keep)
+                self.start(run, [book])
+                self.box(run, title)
+                self.assertTrue(filecmp.cmp(book, keep, shallow=False), 'the book file is untouched')
+                self.assertTrue(self.book_tag(run).startswith('book:'), 'no book is open')
+                self.assertNoErrorBox(run)
+                run.cleanup()
+
+    def test_a_bad_book_from_the_recent_list_leaves_the_open_book(self):
+        run = self.editor()
+        for what, title in self.ROWS:
+            with self.subTest(what):
+                book = self.broken(run, what)
+                keep = run.path('e2e/keep.folio')
+                shutil.copy2(book, keep)
+                demo = run.path('projects/Demo/book.folio')
+                if not run.running():
+                    self.start(run)
+                with open(run.path('projects/.recent'), 'w', encoding='utf-8') as f:
+                    f.write('["%s", "%s"]' % (demo, book))
+                run.stop()
+                self.start(run)
+                self.toggle_drawer(run)
+                self.click(run, 'recent1')
+                window = self.box(run, title)
+                self.assertTrue(filecmp.cmp(book, keep, shallow=False), 'the book file is untouched')
+                self.assertEqual(self.book_tag(run), run.path('projects/Demo/'), 'the open book stays')
+                self.close_box(run, window)
+                self.assertNoErrorBox(run)
+                run.stop()
+
+
+class OrderTest(Road):
+    def order(self, run, on_packer=None):
+        watcher = None
+        if on_packer:
+            def watch():
+                try:
+                    on_packer(wait_until(lambda: (windows('Подготовка макета') or [None])[0], 30, 'the packer'))
+                except AssertionError:
+                    pass
+            watcher = threading.Thread(target=watch)
+            watcher.start()
+        self.click(run, 'order')
+        if watcher:
+            watcher.join()
+
+    def test_order_makes_an_archive_and_a_missing_photo_makes_none(self):
+        run = self.start(self.editor())
+        self.toggle_drawer(run)
+        self.order(run, lambda w: shot(run, 'packer_window'))
+        window = self.box(run, 'order is ready', 120)
+        archive = self.last_message(run)['explanation']
+        self.assertTrue(archive.startswith(run.path('orders/')) and os.path.isfile(archive), archive)
+        subprocess.run(['unzip', '-t', '-q', archive], check=True, capture_output=True)
+        names = subprocess.run(['unzip', '-Z1', archive], check=True, capture_output=True, text=True).stdout.split()
+        self.assertIn('book.folio', names)
+        self.assertIn('book.folio.original', names)
+        self.assertEqual(zip_entries.check(archive, run.path('projects/Demo')), [])
+        self.close_box(run, window)
+        self.assertNoErrorBox(run)
+
+        # A photo deleted before ordering, in the same second as the first
+        # order: the packer says so and exits 1, and the first order stays.
+        os.remove(run.path('projects/Demo/' + demo_photo(3)))
+
+        def close_packer_box(packer):
+            failure = wait_until(lambda: (windows('^Ошибка!$') or [None])[0], 60, "the packer's message")
+            shot(run, 'packer_failure')
+            # Its OK takes the Return key once the box has the focus: tried
+            # again while the box is still there.
+            for _ in range(10):
+                xdotool('windowfocus', '--sync', failure, check=False)
+                xdotool('key', 'Return', check=False)
+                time.sleep(0.5)
+                if failure not in windows('.'):
+                    break
+        self.order(run, close_packer_box)
+        window = self.box(run, 'could not be processed', 120)
+        self.assertEqual(glob.glob(run.path('orders/*')), [archive], 'no second archive')
+        self.assertNotIn('ready', str(self.last_message(run)))
+        self.close_box(run, window)
+        self.assertNoErrorBox(run)
+
+
+@unittest.skipUnless(os.geteuid() == 0, 'mounting a read-only folder or a full disk needs root')
+class SaveFailureTest(Road):
+    def mount(self, *args):
+        subprocess.run(['mount'] + list(args), check=True, capture_output=True)
+        self.mounts = getattr(self, 'mounts', [])
+        self.mounts.insert(0, args[-1])
+
+    def save_refused(self, run, book):
+        keep = run.path('e2e/keep.folio')
+        shutil.copy2(book, keep)
+        self.toggle_drawer(run)
+        self.click(run, 'save')
+        window = self.box(run, 'could not be saved')
+        self.assertTrue(filecmp.cmp(book, keep, shallow=False), 'the book file is byte-identical')
+        self.close_box(run, window)
+        self.assertNoErrorBox(run)
+
+    def test_read_only_folder(self):
+        run = self.start(self.editor())
+        folder = run.path('projects/Demo')
+        self.mount('--bind', folder, folder)
+        self.mount('-o', 'remount,ro,bind', folder)
+        self.save_refused(run, os.path.join(folder, 'book.folio'))
+
+    def test_full_disk(self):
+        run = self.editor()
+        folder = run.path('projects/Full')
+        os.makedirs(folder)
+        self.mount('-t', 'tmpfs', '-o', 'size=4m', 'tmpfs', folder)
+        shutil.copytree(os.path.join(BIN, 'products/books/square20/demo'), folder, dirs_exist_ok=True)
+        book = os.path.join(folder, 'book.folio')
+        self.start(run, [book])
+        with open(os.path.join(folder, 'filler'), 'wb', buffering=0) as f:
+            for chunk in (65536, 4096, 1):
+                try:
+                    while True:
+                        f.write(b'\0' * chunk)
+                except OSError:
+                    pass
+        self.save_refused(run, book)
+
+
+class EditingRoadTest(Road):
+    """Photos through the page's add path, text typed into a region, undo and
+    redo, the saved file against getProjectXML(), the close question and a
+    restart: needs the page view and the pool."""
+
+
+    def project_xml(self, run, name):
+        path = run.path('e2e/' + name + '.xml')
+        with open(path, 'w', encoding='utf-8') as f:
+            f.write(run.js('editor.getProjectXML()'))
+        return path
+
+    def same_tree(self, a, b):
+        r = subprocess.run([sys.executable, COMPARE, a, b], capture_output=True, text=True)
+        return r.returncode == 0 and not r.stdout.strip(), r.stdout
+
+    def text_region(self, run):
+        """GUID of the demo's caption on its fourth page."""
+        import xml.etree.ElementTree as ET
+        root = ET.fromstring(run.js('editor.getProjectXML()'))
+        page = list(root)[3]
+        return [r.get('guid') for r in page.iter('REGION') if r.get('type') == 'text'][0]
+
+    def focus_pages(self, run):
+        x, y = self.origin(run)
+        xdotool('mousemove', x + 8, y + 8, 'click', 1)
+
+    def test_photos_text_undo_save_close_and_reopen(self):
+        run = self.start(self.editor())
+        self.require(run, 'editor.getProjectXML', 'editor.undo', 'editor.setItemText', 'pool.addItemsFromList')
+        from PIL import Image
+        photos = run.path('e2e/photos')
+        os.makedirs(photos)
+        Image.new('RGB', (3000, 2000), (200, 40, 40)).save(os.path.join(photos, 'big.jpg'), quality=90)
+        Image.new('RGBA', (800, 600), (20, 120, 220, 128)).save(os.path.join(photos, 'alpha.png'))
+        with open(os.path.join(photos, 'big.jpg'), 'rb') as f:
+            data = f.read()
+        with open(os.path.join(photos, 'cut.jpg'), 'wb') as f:
+            f.write(data[:len(data) // 3])
+        before = self.project_xml(run, 'before_photos')
+
+        # The page's add path: its button, then the file dialog.
+        self.toggle_drawer(run)
+        self.click(run, 'add')
+        dialog = wait_until(lambda: (windows('Add photos') or [None])[0], 20, 'the file dialog')
+        xdotool('windowfocus', '--sync', dialog)
+        xdotool('type', photos + '/')
+        xdotool('key', 'Return')
+        xdotool('type', '"big.jpg" "alpha.png" "cut.jpg"')
+        xdotool('key', 'Return')
+        wait_until(lambda: dialog not in windows('.'), 20, 'the dialog to close')
+        pool_file = run.path('projects/Demo/pool/index.xml')
+        wait_until(lambda: all(n in open(pool_file, encoding='utf-8').read() for n in ('big.jpg', 'alpha.png', 'cut.jpg')),
+                   20, 'the pool file to list the photos')
+        self.assertTrue(self.same_tree(before, self.project_xml(run, 'after_photos'))[0],
+                        'adding photos (a corrupt one too) leaves the book unchanged')
+        self.assertNoErrorBox(run)
+
+        # Text, Cyrillic too, through the page's text field.
+        guid = self.text_region(run)
+        before_text = self.project_xml(run, 'before_text')
+        run.js('sampleToPage({ cmd: "editText", text: "", guid: "%s" }), "asked"' % guid)
+        time.sleep(0.5)
+        xdotool('key', 'ctrl+a', 'BackSpace')
+        xdotool('type', '--delay', 120, 'Озеро, first day')
+        xdotool('key', 'Return')
+        wait_until(lambda: 'Озеро, first day' in run.js('editor.getProjectXML()'), 20, 'the text on the page')
+        after_text = self.project_xml(run, 'after_text')
+        shot(run, 'book_with_photo_and_text')
+
+        # Ctrl+Z gives the book as before, Ctrl+Y as after.
+        self.focus_pages(run)
+        xdotool('key', 'ctrl+z')
+        wait_until(lambda: self.same_tree(before_text, self.project_xml(run, 'undone'))[0], 10, 'undo')
+        xdotool('key', 'ctrl+y')
+        wait_until(lambda: self.same_tree(after_text, self.project_xml(run, 'redone'))[0], 10, 'redo')
+        self.assertNoErrorBox(run)
+
+        # Saved: the file decodes to well-formed XML whose tree is getProjectXML().
+        self.toggle_drawer(run)
+        self.click(run, 'save')
+        wait_until(lambda: any(m.get('cmd') == 'saved' for m in run.messages()), 10, 'the save')
+        saved = run.path('e2e/saved.xml')
+        with open(run.path('projects/Demo/book.folio'), 'rb') as f, open(saved, 'w', encoding='utf-8') as out:
+            out.write(bookfile.decode(f.read()))
+        subprocess.run(['xmllint', '--noout', saved], check=True)
+        same, diff = self.same_tree(saved, self.project_xml(run, 'at_save'))
+        self.assertTrue(same, diff)
+        with open(saved, encoding='utf-8') as f:
+            sources = re.findall(r'src="book:\\\\([^"]*)"', f.read())
+        self.assertTrue(sources and all(re.fullmatch('[0-9A-F]{32}', s) for s in sources), sources)
+
+        # A change, then closing: the box asks; "Save" saves and the program ends with 0.
+        run.js('editor.selectItemsByGUID("%s"), editor.setItemText("Последняя правка"), "changed"' % guid)
+        changed = self.project_xml(run, 'changed')
+        self.quit(run)
+        box = self.box(run, 'save the changes')
+        shot(run, 'close_box')
+        x, y, _, _ = run.geometry(box)
+        xdotool('mousemove', x + CloseQuestionTest.ANSWERS[0][1], y + BOX_OK[1], 'click', 1)
+        self.assertEqual(run.wait_exit(), 0)
+
+        # Restarted on the book: the same tree.
+        os.remove(run.findings_file)
+        self.start(run, [run.path('projects/Demo/book.folio')])
+        same, diff = self.same_tree(changed, self.project_xml(run, 'reopened'))
+        self.assertTrue(same, diff)
+        self.assertNoErrorBox(run)
+
+
+def main():
+    global BIN
+    BIN = os.path.abspath(sys.argv[1])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
+
+
+if __name__ == '__main__':
+    main()
