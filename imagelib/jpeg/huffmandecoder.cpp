@@ -543,16 +543,18 @@ int decodeMcus(CBitStreamInput &in, HuffBits &st, const McuLayout &layout, int16
                int &blocks)
 {
     blocks = 0;
+    const Finish2x2Fn finish = layout.finish2x2;
     return withBits(in, st, [&](Bits &b) {
         for (int m = first; m < first + count; m++) {
             for (int j = 0; j < layout.nblocks; j++, blk += layout.blockWords) {
                 blocks++;
                 const HuffLookup &dc = *layout.dc[j], &ac = *layout.ac[j];
                 int16_t &pred = *layout.pred[j];
-                const int r = layout.dcOnly[j]   ? decodeInto(b, dc, ac, DcOnly(blk), pred, layout.maxCat)
-                              : layout.reduce[j] ? decodeInto(b, dc, ac, Reduce2x2(blk, *layout.reduce[j], layout.finish2x2), pred,
-                                                              layout.maxCat)
-                                                 : decodeInto(b, dc, ac, StoreCoefs(blk), pred, layout.maxCat);
+                const int cat = layout.maxCat;
+                const Reduce2x2Table *reduce = layout.reduce[j];
+                const int r = layout.dcOnly[j] ? decodeInto(b, dc, ac, DcOnly(blk), pred, cat)
+                              : reduce         ? decodeInto(b, dc, ac, Reduce2x2(blk, *reduce, finish), pred, cat)
+                                               : decodeInto(b, dc, ac, StoreCoefs(blk), pred, cat);
                 if (r != 0)
                     return -1;
                 layout.lnz[j][int64_t(m) * layout.lnzStep[j]] = uint8_t(st.lnz);

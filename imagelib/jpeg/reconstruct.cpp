@@ -24,7 +24,9 @@ int CJPEGDecoder::ReconstructBlocks(int16_t *pMCUBuf, int thread_id, bool useLnz
         // 2x2-subsampled chroma at a reduced scale: the next larger
         // transform gives it at output resolution, no up-sampling needed.
         const bool direct = both2 && side < 8 && !m_dst_planar;
-        const bool reduced = m_reduce2x2[k] != 0;  // that transform done while decoded
+        // That transform done while decoded (sequential rows at 1/8 only,
+        // which the first loop below takes).
+        const bool reduced = m_reduce2x2[k] != 0;
         const int hs = c.m_hsampling, vs = c.m_vsampling;
         const int ccStep = c.m_cc_step, ssStep = c.m_ss_step;
         uint8_t *const cc = c.GetCCBufferPtr(thread_id);
@@ -72,11 +74,7 @@ int CJPEGDecoder::ReconstructBlocks(int16_t *pMCUBuf, int thread_id, bool useLnz
                             m_idct(b, qnt, out, ccStep);
                     } else if (direct) {
                         const int s2 = 2 * side;
-                        uint8_t *out = cc + kk * s2 * ccStep + col * s2;
-                        if (reduced)
-                            jpegdec::putReduced2x2(b, out, ccStep);
-                        else
-                            m_idct2s(b, qnt, out, ccStep);
+                        m_idct2s(b, qnt, cc + kk * s2 * ccStep + col * s2, ccStep);
                     } else {
                         m_idct(b, qnt, ss + kk * side * ssStep + col * side * bps, ssStep);
                         c.m_need_upsampling = 1;
