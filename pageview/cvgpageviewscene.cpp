@@ -71,7 +71,10 @@ CVGPageViewScene::~CVGPageViewScene()
     const QList<QGraphicsItem *> hibernated = itemsHibernated;
     itemsHibernated.clear();
     qDeleteAll(hibernated);
-    // The Qt scene deletes the items still in it.
+    // The items still in the scene go while it is still a book scene: each one's
+    // last change notice reaches the page view, which reads `destroying` (after this
+    // body the object is only a QGraphicsScene).
+    clear();
 }
 
 bool CVGPageViewScene::hasPageView() const
