@@ -18,16 +18,14 @@
 
 #include "imagelib/imagelib.h"
 
+#include "wallpaper_jpegs.h"
+
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
@@ -73,28 +71,8 @@ Fixture &fixture()
     if (made)
         return f;
     made = true;
-    // The package ships each photograph many times under different names (one
-    // per screen size, same bytes): keep distinct contents only, 2000 to 4000
-    // pixels on the larger side (the photographs; the 5120-pixel and portrait
-    // files are renders), and use them in turn for the 40 photos.
-    QStringList jpegs;
-    QSet<QByteArray> seen;
-    QDirIterator it(QStringLiteral("/usr/share/wallpapers"), {QStringLiteral("*.jpg")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray digest = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5);
-        const QSize size = QImageReader(path).size();
-        const int side = std::max(size.width(), size.height());
-        if (side >= 2000 && side <= 4000 && !seen.contains(digest)) {
-            seen.insert(digest);
-            jpegs.append(path);
-        }
-    }
-    jpegs.sort();
+    // Distinct photographs, used in turn for the 40 photos.
+    const QStringList jpegs = benchphoto::distinctWallpaperJpegs();
     if (jpegs.isEmpty()) {
         f.error = QStringLiteral("no JPEG photographs under /usr/share/wallpapers (plasma-workspace-wallpapers)");
         return f;

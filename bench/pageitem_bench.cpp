@@ -15,13 +15,10 @@
 
 #include "imagelib/imagelib.h"
 
+#include "wallpaper_jpegs.h"
+
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QDirIterator>
-#include <QFile>
 #include <QGuiApplication>
-#include <QImageReader>
-#include <QSet>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -45,24 +42,7 @@ QStringList &photos()
     if (made)
         return list;
     made = true;
-    // The package ships each photograph under several names: distinct contents only.
-    QSet<QByteArray> seen;
-    QDirIterator it(QStringLiteral("/usr/share/wallpapers"), {QStringLiteral("*.jpg")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray digest = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5);
-        const QSize size = QImageReader(path).size();
-        const int side = std::max(size.width(), size.height());
-        if (side >= 2000 && side <= 4000 && !seen.contains(digest)) {
-            seen.insert(digest);
-            list.append(path);
-        }
-    }
-    list.sort();
+    list = benchphoto::distinctWallpaperJpegs();
     return list;
 }
 

@@ -5,7 +5,9 @@
 // Input: a real photograph from plasma-workspace-wallpapers (2560x1600, 4 MP,
 // the size of a camera photo reduced for a book page), re-encoded by cjpeg
 // into a temporary folder at start-up: baseline 4:2:0 quality 90 and
-// progressive. Run on demand (not by CTest), ideally pinned to a quiet core:
+// progressive, and baseline 4:2:0 quality 75 for the 1/8 decode. The 1/8
+// decode also runs on the first wallpaper that ships as 4:2:0 (a file from
+// another encoder, below quality 100). Run on demand (not by CTest), ideally pinned to a quiet core:
 //   taskset -c 3 build/bench/peer_bench --benchmark_repetitions=7
 // After the run a table gives the median ours/peer ratio of every case.
 #include "imagelib/imagelib.h"
@@ -44,6 +46,8 @@ struct Inputs {
     std::string photo;
     Bytes baseline;     // 4:2:0, quality 90
     Bytes progressive;  // 4:2:0, quality 90, progressive
+    Bytes q75;          // 4:2:0, quality 75
+    Bytes shipped420;   // the first wallpaper stored as 4:2:0, as shipped
     std::vector<unsigned char> rgb;  // the decoded photo, R,G,B
     std::vector<unsigned char> bgra;
     int width = 0, height = 0;
@@ -65,16 +69,26 @@ const Inputs &inputs()
         auto run = [](const std::string &cmd) { return std::system(cmd.c_str()) == 0; };
         bool ok = run("djpeg -ppm -outfile " + ppm + " '" + r.photo + "'")
                   && run("cjpeg -quality 90 -sample 2x2 -outfile " + d + "/base.jpg " + ppm)
-                  && run("cjpeg -quality 90 -sample 2x2 -progressive -outfile " + d + "/prog.jpg " + ppm);
+                  && run("cjpeg -quality 90 -sample 2x2 -progressive -outfile " + d + "/prog.jpg " + ppm)
+                  && run("cjpeg -quality 75 -sample 2x2 -outfile " + d + "/q75.jpg " + ppm);
         if (ok) {
             r.baseline = readFile(d + "/base.jpg");
             r.progressive = readFile(d + "/prog.jpg");
+            r.q75 = readFile(d + "/q75.jpg");
         }
         run("rm -rf " + d);
         if (r.baseline.empty() || r.progressive.empty())
             return r;
         tjhandle h = tjInitDecompress();
         int sub = 0, cs = 0;
+        for (const std::string &path : benchphoto::findPhotos(1000)) {
+            Bytes file = readFile(path);
+            int w = 0, hh = 0, s = 0, c = 0;
+            if (tjDecompressHeader3(h, file.data(), file.size(), &w, &hh, &s, &c) == 0 && s == TJSAMP_420) {
+                r.shipped420 = std::move(file);
+                break;
+            }
+        }
         if (tjDecompressHeader3(h, r.baseline.data(), r.baseline.size(), &r.width, &r.height, &sub, &cs) == 0) {
             r.rgb.resize(size_t(r.width) * r.height * 3);
             r.bgra.resize(size_t(r.width) * r.height * 4);
@@ -122,7 +136,13 @@ void peerDecode(benchmark::State &state, const Bytes &jpeg, int divisor, int pix
     if (!ready(state))
         return;
     tjhandle h = tjInitDecompress();
-    const int w = (inputs().width + divisor - 1) / divisor, hgt = (inputs().height + divisor - 1) / divisor;
+    int width = 0, height = 0, sub = 0, cs = 0;
+    if (tjDecompressHeader3(h, jpeg.data(), jpeg.size(), &width, &height, &sub, &cs) != 0) {
+        state.SkipWithError(tjGetErrorStr2(h));
+        tjDestroy(h);
+        return;
+    }
+    const int w = (width + divisor - 1) / divisor, hgt = (height + divisor - 1) / divisor;
     const int bpp = tjPixelSize[pixelFormat];
     for (auto _ : state) {
         unsigned char *out = static_cast<unsigned char *>(std::malloc(size_t(w) * hgt * bpp));
@@ -149,6 +169,22 @@ void Decode420Half_ours(benchmark::State &s) { oursDecode(s, inputs().baseline, 
 void Decode420Half_peer(benchmark::State &s) { peerDecode(s, inputs().baseline, 2, TJPF_RGB); }
 void Decode420Eighth_ours(benchmark::State &s) { oursDecode(s, inputs().baseline, kEighth, VG_IM_RGB); }
 void Decode420Eighth_peer(benchmark::State &s) { peerDecode(s, inputs().baseline, 8, TJPF_RGB); }
+void Decode420EighthQ75_ours(benchmark::State &s) { oursDecode(s, inputs().q75, kEighth, VG_IM_RGB); }
+void Decode420EighthQ75_peer(benchmark::State &s) { peerDecode(s, inputs().q75, 8, TJPF_RGB); }
+// Skipped when no wallpaper ships as 4:2:0 (the photo is 2560 wide too).
+void shippedDecode(benchmark::State &s, bool ours)
+{
+    if (inputs().shipped420.empty()) {
+        s.SkipWithError("no wallpaper stored as 4:2:0");
+        return;
+    }
+    if (ours)
+        oursDecode(s, inputs().shipped420, kEighth, VG_IM_RGB);
+    else
+        peerDecode(s, inputs().shipped420, 8, TJPF_RGB);
+}
+void Decode420EighthShipped_ours(benchmark::State &s) { shippedDecode(s, true); }
+void Decode420EighthShipped_peer(benchmark::State &s) { shippedDecode(s, false); }
 void DecodeProgFull_ours(benchmark::State &s) { oursDecode(s, inputs().progressive, 0, VG_IM_RGB); }
 void DecodeProgFull_peer(benchmark::State &s) { peerDecode(s, inputs().progressive, 1, TJPF_RGB); }
 void DecodeProgEighth_ours(benchmark::State &s) { oursDecode(s, inputs().progressive, kEighth, VG_IM_RGB); }
@@ -517,24 +553,25 @@ public:
         // Allowed ours/peer ratios; 0 = measured, no target.
         const Target targets[] = {
             {"Decode420FullRGB", 1.25},  {"Decode420FullBGRA", 1.25}, {"Decode420Half", 1.25},
-            {"Decode420Eighth", 0.8},    {"DecodeProgFull", 1.5},     {"DecodeProgEighth", 0.2},
+            {"Decode420Eighth", 0.8},    {"Decode420EighthQ75", 0.8}, {"Decode420EighthShipped", 0.8},
+            {"DecodeProgFull", 1.5},     {"DecodeProgEighth", 0.2},
             {"Thumbnail128", 0},         {"ResizeTo1024", 0},         {"Enlarge2x", 0},
             {"EncodeQ90", 1.5},          {"EncodeQ99Packer", 1.5},    {"PngEncodeL1", 1.1},
             {"PngDecode", 1.1},
         };
-        std::printf("\n%-20s %12s %12s %8s %8s\n", "case", "ours (ms)", "peer (ms)", "ratio", "target");
+        std::printf("\n%-24s %12s %12s %8s %8s\n", "case", "ours (ms)", "peer (ms)", "ratio", "target");
         for (const Target &t : targets) {
             auto o = m_times.find(std::string(t.name) + "_ours");
             auto p = m_times.find(std::string(t.name) + "_peer");
             if (o == m_times.end() || p == m_times.end()) {
-                std::printf("%-20s %12s\n", t.name, "not run");
+                std::printf("%-24s %12s\n", t.name, "not run");
                 continue;
             }
             const double ratio = o->second / p->second;
             char target[32] = "-";
             if (t.limit > 0)
                 std::snprintf(target, sizeof target, "%s%.2f", ratio <= t.limit ? "<=" : "MISS ", t.limit);
-            std::printf("%-20s %12.2f %12.2f %8.2f %8s\n", t.name, o->second, p->second, ratio, target);
+            std::printf("%-24s %12.2f %12.2f %8.2f %8s\n", t.name, o->second, p->second, ratio, target);
         }
     }
 
@@ -552,6 +589,8 @@ PB_PAIR(Decode420FullRGB);
 PB_PAIR(Decode420FullBGRA);
 PB_PAIR(Decode420Half);
 PB_PAIR(Decode420Eighth);
+PB_PAIR(Decode420EighthQ75);
+PB_PAIR(Decode420EighthShipped);
 PB_PAIR(DecodeProgFull);
 PB_PAIR(DecodeProgEighth);
 PB_PAIR(Thumbnail128);

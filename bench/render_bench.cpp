@@ -11,6 +11,8 @@
 // after the first page of a book) against FreeType rendering the same
 // characters at the glyph cache's 128 px.
 // Needs an X display (xvfb-run) for the GL context.
+#include "bench_photo.h"
+
 #include "imagelib/imagelib.h"
 #include "render/cvgfontengine.h"
 #include "render/cvggl.h"
@@ -20,7 +22,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QGLWidget>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -33,18 +34,6 @@
 namespace {
 
 const char kFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-QString findPhoto()
-{
-    QStringList found;
-    const QDir root(QStringLiteral("/usr/share/wallpapers"));
-    for (const QString &name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        const QString p = root.filePath(name + "/contents/images/2560x1600.jpg");
-        if (QFileInfo::exists(p))
-            found << p;
-    }
-    return found.isEmpty() ? QString() : found.first();
-}
 
 struct GLSetup
 {
@@ -68,17 +57,27 @@ GLSetup &setup()
     return s;
 }
 
+// The photograph, and the shared context current with the benchmark's
+// pixel-buffer flag (argument 1); null, the benchmark skipped, without a photo.
+GLSetup *textureSetup(benchmark::State &state, QString *photo)
+{
+    *photo = QString::fromStdString(benchphoto::findPhoto());
+    if (!benchphoto::ready(state, !photo->isEmpty()))
+        return nullptr;
+    GLSetup &s = setup();
+    s.gl->makeCurrent();
+    s.gl->pixelBufferObject = state.range(1) != 0;
+    return &s;
+}
+
 // args: wanted size, PBO on
 void BM_TextureDecode(benchmark::State &state)
 {
-    const QString photo = findPhoto();
-    if (photo.isEmpty()) {
-        state.SkipWithError("no wallpaper photo (scripts/install-deps.sh --bench)");
+    QString photo;
+    GLSetup *s = textureSetup(state, &photo);
+    if (!s)
         return;
-    }
-    GLSetup &s = setup();
-    s.gl->pixelBufferObject = state.range(1) != 0;
-    CVGTexture t(s.gl.get(), nullptr);
+    CVGTexture t(s->gl.get(), nullptr);
     for (auto _ : state) {
         if (!t.loadFromFile(photo, int(state.range(0)), 4))
             state.SkipWithError("load failed");
@@ -89,15 +88,11 @@ void BM_TextureDecode(benchmark::State &state)
 
 void BM_TextureBind(benchmark::State &state)
 {
-    const QString photo = findPhoto();
-    if (photo.isEmpty()) {
-        state.SkipWithError("no wallpaper photo (scripts/install-deps.sh --bench)");
+    QString photo;
+    GLSetup *s = textureSetup(state, &photo);
+    if (!s)
         return;
-    }
-    GLSetup &s = setup();
-    s.gl->makeCurrent();
-    s.gl->pixelBufferObject = state.range(1) != 0;
-    CVGTexture t(s.gl.get(), nullptr);
+    CVGTexture t(s->gl.get(), nullptr);
     for (auto _ : state) {
         state.PauseTiming();
         t.release();  // a fresh texture each time, as the peer makes
@@ -116,15 +111,11 @@ void BM_TextureBind(benchmark::State &state)
 // same way, so the allocator is in the same state) straight into a new texture.
 void BM_PeerTexImage(benchmark::State &state)
 {
-    const QString photo = findPhoto();
-    if (photo.isEmpty()) {
-        state.SkipWithError("no wallpaper photo (scripts/install-deps.sh --bench)");
+    QString photo;
+    GLSetup *s = textureSetup(state, &photo);
+    if (!s)
         return;
-    }
-    GLSetup &s = setup();
-    s.gl->makeCurrent();
-    s.gl->pixelBufferObject = state.range(1) != 0;
-    CVGTexture t(s.gl.get(), nullptr);
+    CVGTexture t(s->gl.get(), nullptr);
     QOpenGLFunctions *f = QOpenGLContext::currentContext()->functions();
     const bool viaBuffer = state.range(2) != 0;
     GLuint buffer = 0;

@@ -2,6 +2,8 @@
 
 #include "documentlog.h"
 
+#include <render/previewframebuffer.h>
+
 #include <QGLFramebufferObject>
 #include <QImageReader>
 
@@ -21,13 +23,8 @@ bool CVGPRPreview::forwardInFramebuffer()
 {
     if (size.width() <= 0 || size.height() <= 0)
         return false;
-    if (!framebuffer)
-        framebuffer = std::make_unique<QGLFramebufferObject>(size, QGLFramebufferObject::NoAttachment,
-                                                             GL_TEXTURE_2D, GL_RGB);
-    // A framebuffer that is not bound would send the drawing elsewhere.
-    if (!framebuffer->isValid() || !framebuffer->bind() || !framebuffer->isBound()) {
+    if (!bindPreviewFramebuffer(framebuffer, size)) {
         qCWarning(lcDocument) << "Preview framebuffer of" << size << "cannot be used";
-        framebuffer.reset();
         return false;
     }
     return true;
@@ -35,11 +32,8 @@ bool CVGPRPreview::forwardInFramebuffer()
 
 void CVGPRPreview::releaseFramebuffer()
 {
-    if (!framebuffer)
-        return;
-    image = framebuffer->toImage();
-    framebuffer->release();
-    framebuffer.reset();
+    if (framebuffer)
+        image = takePreviewFramebuffer(framebuffer);
 }
 
 bool CVGPRPreview::loadFromFile()

@@ -6,8 +6,8 @@
 
 #include <render/cvggl.h>
 #include <render/cvgtexture.h>
+#include <render/picturequad.h>
 
-#include <QTransform>
 
 #include <algorithm>
 
@@ -294,23 +294,14 @@ void CVGPRProxyItem::updatePolygonVertexes(const QRectF &r, QPointF out[4]) cons
 {
     // Bottom-left, top-left, top-right, bottom-right on the picture; a region
     // node's quad is one unit larger on every side.
-    const double e = type == VGGI_REGION ? 1.0 : 0.0;
-    out[0] = QPointF(r.left() - e, r.bottom() + e);
-    out[1] = QPointF(r.left() - e, r.top() - e);
-    out[2] = QPointF(r.right() + e, r.top() - e);
-    out[3] = QPointF(r.right() + e, r.bottom() + e);
+    quadCorners(r, type == VGGI_REGION ? 1.0 : 0.0, out);
 }
 
 void CVGPRProxyItem::updateTextureVertexes(QPointF out[4]) const
 {
     if (!texture || !texture->loaded)
         return;
-    const double s = texture->scaleX;
-    const double t = texture->scaleY;
-    out[0] = QPointF(0, t);
-    out[1] = QPointF(0, 0);
-    out[2] = QPointF(s, 0);
-    out[3] = QPointF(s, t);
+    textureCorners(texture->scaleX, texture->scaleY, out);
 }
 
 void CVGPRProxyItem::updateContentVertexes(const QRectF &nodeRect, const QRectF &c, QPointF out[4]) const
@@ -326,20 +317,7 @@ void CVGPRProxyItem::updateContentVertexes(const QRectF &nodeRect, const QRectF 
     if (w == 0.0 || h == 0.0 || cw == 0.0 || ch == 0.0 || !std::isfinite(w) || !std::isfinite(h)
         || !std::isfinite(cw) || !std::isfinite(ch) || !std::isfinite(c.x()) || !std::isfinite(c.y()))
         return;
-    // The node's corners from its top-left corner, taken relative to the
-    // content centre, turned back by the content rotation, moved to the
-    // content's top-left corner, divided by its size and scaled to the
-    // texture's extents. The last call applies first.
-    QTransform m;
-    m.scale(textureContent->scaleX / cw, textureContent->scaleY / ch);
-    m.translate(cw / 2, ch / 2);
-    m.rotate(-rotationContent);
-    m.translate(-cw / 2 - (w / 2 + c.x()), -ch / 2 - (h / 2 + c.y()));
-    m.scale(w / cw, h / ch);
-    out[0] = m.map(QPointF(0, ch));
-    out[1] = m.map(QPointF(0, 0));
-    out[2] = m.map(QPointF(cw, 0));
-    out[3] = m.map(QPointF(cw, ch));
+    contentCorners(w, h, c, rotationContent, textureContent->scaleX, textureContent->scaleY, out);
 }
 
 double CVGPRProxyItem::getWidthContentSrc() const

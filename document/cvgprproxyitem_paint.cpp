@@ -9,6 +9,8 @@
 #include "documentlog.h"
 
 #include <render/cvggl.h>
+#include <render/picturequad.h>
+#include <render/previewframebuffer.h>
 #include <render/cvgtexture.h>
 #include <storage/cvgstorage.h>
 
@@ -25,13 +27,6 @@ namespace {
 // The driver's limit is far above what a page preview needs; 8192 keeps a
 // hostile page size from asking for gigabytes.
 constexpr int kFramebufferSideCap = 8192;
-
-// The quad's width and height: what the picture program calls "size".
-QSizeF quadSize(const QPointF quad[4])
-{
-    const QPointF d = quad[3] - quad[1];
-    return QSizeF(d.x(), d.y());
-}
 
 QSize powerOfTwoSize(const QSize &size)
 {
@@ -135,26 +130,9 @@ void CVGPRProxyItem::paintToPreview(const QSize &size, bool applyScales, bool re
         if (!made->forwardInFramebuffer())
             return;
         preview = made.release();
-        glClearColor(GLfloat(bgColor.redF()), GLfloat(bgColor.greenF()), GLfloat(bgColor.blueF()), 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        // Origin in the page centre, y downward.
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-pw / 2, pw / 2, ph / 2, -ph / 2, -999999, 999999);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glPushAttrib(GL_VIEWPORT_BIT);
-        glViewport(0, 0, GLsizei(wholeUnits(pw)), GLsizei(wholeUnits(ph)));
+        beginPreviewPage(bgColor, pw, ph, wholeUnits(pw), wholeUnits(ph));
     } else {
-        // The parent moved the projection by minus half its size: the child's
-        // centre lands at its place on the parent and it turns about itself.
-        glMatrixMode(GL_PROJECTION);
-        glTranslatef(GLfloat(pw / 2), GLfloat(ph / 2), 0.0f);
-        glMatrixMode(GL_MODELVIEW);
-        glTranslatef(GLfloat(rect.x() * positionScale), GLfloat(rect.y() * positionScale), 0.0f);
-        glRotatef(GLfloat(rotation), 0.0f, 0.0f, 1.0f);
+        placePreviewChild(pw, ph, rect.x() * positionScale, rect.y() * positionScale, rotation);
     }
 
     reenderContent(quad, content, coords, wholeUnits(std::max(w, h)),
@@ -162,24 +140,9 @@ void CVGPRProxyItem::paintToPreview(const QSize &size, bool applyScales, bool re
     if (textState != TEXT_NONE)
         text.render(rect, sizeScale, factorR, factorG, factorB, opaq);
 
-    if (!children.isEmpty()) {
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glTranslatef(GLfloat(-w / 2), GLfloat(-h / 2), 0.0f);
-        for (CVGPRProxyItem *child : qAsConst(children)) {
-            glMatrixMode(GL_MODELVIEW);
-            glPushMatrix();
-            glMatrixMode(GL_PROJECTION);
-            glPushMatrix();
-            child->paintToPreview(size, applyScales, releaseAfter, s, level + 1);
-            glMatrixMode(GL_MODELVIEW);
-            glPopMatrix();
-            glMatrixMode(GL_PROJECTION);
-            glPopMatrix();
-        }
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-    }
+    drawPreviewChildren(w, h, children.size(), [&](int i) {
+        children.at(i)->paintToPreview(size, applyScales, releaseAfter, s, level + 1);
+    });
 
     reenderTexture(quad, coords, wholeUnits(std::max(w, h)));
     glMatrixMode(GL_MODELVIEW);
@@ -215,22 +178,14 @@ void CVGPRProxyItem::reenderContent(const QPointF quad[4], const QPointF content
         gl->glDisableTexture(GL_TEXTURE0);
         gl->glDisableTexture(GL_TEXTURE1);
         glColor4f(0.0f, 0.0f, 1.0f, 0.4f);
-        glBegin(GL_QUADS);
-        for (int i = 0; i < 4; ++i)
-            gl->glVertexPointF(quad[i]);
-        glEnd();
+        drawQuad(*gl, quad, nullptr, nullptr);
         return;
     }
 
     const bool programBound = program && program->bind();
     if (programBound) {
-        program->setUniformValue("texture0", 0);
-        if (hasMask)
-            program->setUniformValue("texture1", 1);
-        program->setUniformValue("size", quadSize(quad));
-        program->setUniformValue("en_alpha", hasMask ? 1 : 0);
+        setPictureUniforms(*program, quad, hasMask);
         program->setUniformValue("op_alpha", 0.0f);
-        program->setUniformValue("mirr", QVector2D(0, 0));
     }
     bool maskBound = hasMask && texture->bindAlpha(GL_TEXTURE1);
     if (hasContent) {
@@ -247,15 +202,7 @@ void CVGPRProxyItem::reenderContent(const QPointF quad[4], const QPointF content
         if (hasMask && !maskBound)
             maskBound = texture->bindAlpha(GL_TEXTURE1);
         glColor4f(GLfloat(factorR), GLfloat(factorG), GLfloat(factorB), GLfloat(opaq));
-        glBegin(GL_QUADS);
-        for (int i = 0; i < 4; ++i) {
-            if (contentBound)
-                gl->glMultiTexCoordARBPointF(GL_TEXTURE0, content[i]);
-            if (maskBound)
-                gl->glMultiTexCoordARBPointF(GL_TEXTURE1, mask[i]);
-            gl->glVertexPointF(quad[i]);
-        }
-        glEnd();
+        drawQuad(*gl, quad, contentBound ? content : nullptr, maskBound ? mask : nullptr);
         if (contentBound)
             gl->glDisableTexture(GL_TEXTURE0);
     }
@@ -267,28 +214,10 @@ void CVGPRProxyItem::reenderContent(const QPointF quad[4], const QPointF content
         program->release();
 }
 
+// A preview node has no fades: its source layer is drawn whole.
 void CVGPRProxyItem::reenderTexture(const QPointF quad[4], const QPointF coords[4], int)
 {
-    QGLShaderProgram *program = gl->program.get();
-    if (texture && texture->loaded && texture->bind(GL_TEXTURE0)) {
-        if (program && program->bind()) {
-            program->setUniformValue("texture0", 0);
-            program->setUniformValue("size", quadSize(quad));
-            program->setUniformValue("en_alpha", 0);
-            program->setUniformValue("mirr", QVector2D(0, 0));
-        }
-        gl->glDisableTexture(GL_TEXTURE1);
-        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-        glBegin(GL_QUADS);
-        for (int i = 0; i < 4; ++i) {
-            gl->glMultiTexCoordARBPointF(GL_TEXTURE0, coords[i]);
-            gl->glVertexPointF(quad[i]);
-        }
-        glEnd();
-    }
-    gl->glDisableTexture(GL_TEXTURE0);
-    if (program)
-        program->release();
+    drawSourceLayer(*gl, texture, quad, coords, 1.0);
 }
 
 void CVGPRProxyItem::slotDelTextures(quint32 first, quint32 second)

@@ -83,6 +83,25 @@ void CVGGIMetricAnim::preparePath()
     }
 }
 
+void CVGGIMetricAnim::storeMotion(const QPointF &pFrom, const QPointF &pTo, double sFrom, double sTo, double vFrom,
+                                  double vTo)
+{
+    posFrom = pFrom;
+    posTo = pTo;
+    totalFrom = sFrom * vFrom;
+    totalTo = sTo * vTo;
+    scaleFrom = sFrom;
+    scaleTo = sTo;
+    viewFrom = vFrom;
+    viewTo = vTo;
+    change[Position] = !vgFuzzyEqual(pFrom, pTo);
+    change[TotalScale] = !vgFuzzyEqual(totalFrom, totalTo);
+    change[Scale] = !vgFuzzyEqual(sFrom, sTo);
+    change[ViewScale] = !vgFuzzyEqual(vFrom, vTo);
+    if (change[Position])
+        preparePath();
+}
+
 QPointF CVGGIMetricAnim::pathAt(double v) const
 {
     const double major = majorStart + majorDelta * v;
@@ -114,20 +133,7 @@ bool CVGGIMetricAnim::setValues(const QPointF &pFrom, const QPointF &pTo, double
         return false;
 
     valuesReady = false;
-    posFrom = pFrom;
-    posTo = pTo;
-    totalFrom = tFrom;
-    totalTo = tTo;
-    scaleFrom = sFrom;
-    scaleTo = sTo;
-    viewFrom = vFrom;
-    viewTo = vTo;
-    change[Position] = !posSame;
-    change[TotalScale] = !totalSame;
-    change[Scale] = !vgFuzzyEqual(sFrom, sTo);
-    change[ViewScale] = !vgFuzzyEqual(vFrom, vTo);
-    if (change[Position])
-        preparePath();
+    storeMotion(pFrom, pTo, sFrom, sTo, vFrom, vTo);
     valuesReady = true;
     return change[Position] || change[TotalScale];
 }
@@ -157,23 +163,10 @@ bool CVGGIMetricAnim::setValues(const QPointF &pFrom, const QPointF &pTo, double
     }
 
     valuesReady = false;
-    posFrom = pFrom;
-    posTo = pTo;
-    totalFrom = tFrom;
-    totalTo = tTo;
-    scaleFrom = sFrom;
-    scaleTo = sTo;
-    viewFrom = vFrom;
-    viewTo = vTo;
     rotationFrom = rFrom;
     rotationTo = rTo;
-    change[Position] = !posSame;
-    change[TotalScale] = !totalSame;
-    change[Scale] = !vgFuzzyEqual(sFrom, sTo);
-    change[ViewScale] = !vgFuzzyEqual(vFrom, vTo);
     change[Rotation] = !rotSame;
-    if (change[Position])
-        preparePath();
+    storeMotion(pFrom, pTo, sFrom, sTo, vFrom, vTo);
     valuesReady = true;
     return change[Position] || change[TotalScale] || change[Rotation];
 }
@@ -216,8 +209,6 @@ bool CVGGIMetricAnim::setValues(const QRectF &rFrom, const QRectF &rTo, double r
         return false;
 
     valuesReady = false;
-    posFrom = rFrom.topLeft();
-    posTo = rTo.topLeft();
     sizeFrom = rFrom.size();
     sizeTo = rTo.size();
     rotationFrom = rotFrom;
@@ -228,26 +219,15 @@ bool CVGGIMetricAnim::setValues(const QRectF &rFrom, const QRectF &rTo, double r
     contentSizeTo = cTo.size();
     contentRotationFrom = crFrom;
     contentRotationTo = crTo;
-    totalFrom = tFrom;
-    totalTo = tTo;
-    scaleFrom = sFrom;
-    scaleTo = sTo;
-    viewFrom = vFrom;
-    viewTo = vTo;
     contentScaleFrom = csFrom;
     contentScaleTo = csTo;
-    change[Position] = !same[0];
     change[Size] = !same[1];
     change[Rotation] = !same[2];
     change[ContentPosition] = !same[3];
     change[ContentSize] = !same[4];
     change[ContentRotation] = !same[5];
-    change[TotalScale] = !same[6];
     change[ContentScale] = !same[7];
-    change[Scale] = !vgFuzzyEqual(sFrom, sTo);
-    change[ViewScale] = !vgFuzzyEqual(vFrom, vTo);
-    if (change[Position])
-        preparePath();
+    storeMotion(rFrom.topLeft(), rTo.topLeft(), sFrom, sTo, vFrom, vTo);
     valuesReady = true;
     return true;
 }

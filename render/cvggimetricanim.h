@@ -106,6 +106,10 @@ private:
     void settleRotation(double to);
     void settleContent(const QRectF &from, const QRectF &to, double rotationFrom, double rotationTo,
                        double scaleFrom, double scaleTo);
+    // The from and to values of a move and scaling, what changes, and the
+    // path of the move.
+    void storeMotion(const QPointF &posFrom, const QPointF &posTo, double scaleFrom, double scaleTo,
+                     double viewFrom, double viewTo);
     void preparePath();
     QPointF pathAt(double v) const;
     bool anyAnimated() const;

@@ -1,5 +1,6 @@
 #include "cvggipreview.h"
 
+#include "previewframebuffer.h"
 #include "renderlog.h"
 
 #include <QGLFramebufferObject>
@@ -52,12 +53,8 @@ bool CVGGIPreview::forwardInFramebuffer()
 {
     if (fboSize.width() <= 0 || fboSize.height() <= 0)
         return false;
-    if (!fbo)
-        fbo = std::make_unique<QGLFramebufferObject>(fboSize, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D,
-                                                     GL_RGB);
-    if (!fbo->isValid() || !fbo->bind() || !fbo->isBound()) {
+    if (!bindPreviewFramebuffer(fbo, fboSize)) {
         qCWarning(lcRender) << "preview framebuffer unusable, size" << fboSize;
-        fbo.reset();
         return false;
     }
     return true;
@@ -65,9 +62,6 @@ bool CVGGIPreview::forwardInFramebuffer()
 
 void CVGGIPreview::releaseFramebuffer()
 {
-    if (!fbo)
-        return;
-    image = fbo->toImage();
-    fbo->release();
-    fbo.reset();
+    if (fbo)
+        image = takePreviewFramebuffer(fbo);
 }

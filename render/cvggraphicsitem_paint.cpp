@@ -12,6 +12,7 @@
 #include "cvgmakeup.h"
 #include "cvgtexture.h"
 #include "glentries_p.h"
+#include "picturequad.h"
 
 #include <QGLShaderProgram>
 #include <QPaintDevice>
@@ -224,13 +225,8 @@ void CVGGraphicsItem::reenderContent(const QPointF quad[4], const QPointF cc[4],
     QGLShaderProgram *program = gl->program.get();
     const bool programBound = program && program->bind();
     if (programBound) {
-        program->setUniformValue("texture0", 0);
-        if (useMask)
-            program->setUniformValue("texture1", 1);
-        program->setUniformValue("size", quad[3] - quad[1]);
-        program->setUniformValue("en_alpha", useMask);
+        setPictureUniforms(*program, quad, useMask);
         program->setUniformValue("op_alpha", GLfloat(1.0 - fadeSource));
-        program->setUniformValue("mirr", QPointF(0, 0));
     }
     bool maskBound = useMask && textureSrc->bindAlpha(GL_TEXTURE1);
 
@@ -246,14 +242,7 @@ void CVGGraphicsItem::reenderContent(const QPointF quad[4], const QPointF cc[4],
             const double v = rectBounding.height() / 64;
             const QPointF tile[4] = {QPointF(-u, v), QPointF(-u, -v), QPointF(u, -v), QPointF(u, v)};
             glColor4d(1, 1, 1, alpha);
-            glBegin(GL_QUADS);
-            for (int i = 0; i < 4; ++i) {
-                gl->glMultiTexCoordARBPointF(GL_TEXTURE0, tile[i]);
-                if (maskBound)
-                    gl->glMultiTexCoordARBPointF(GL_TEXTURE1, mc[i]);
-                gl->glVertexPointF(quad[i]);
-            }
-            glEnd();
+            drawQuad(*gl, quad, tile, maskBound ? mc : nullptr);
 
             const int sign = contentState == VGGI_LOAD_FAILED ? 3 : kind == VGGI_KIND_TEXT ? 2 : 1;
             gl->glBindDef(GL_TEXTURE0, sign);
@@ -264,14 +253,7 @@ void CVGGraphicsItem::reenderContent(const QPointF quad[4], const QPointF cc[4],
                 glScaled(s, s, 1);
             const QPointF signCoords[4] = {QPointF(0, 1), QPointF(0, 0), QPointF(1, 0), QPointF(1, 1)};
             const QPointF signQuad[4] = {QPointF(-32, 32), QPointF(-32, -32), QPointF(32, -32), QPointF(32, 32)};
-            glBegin(GL_QUADS);
-            for (int i = 0; i < 4; ++i) {
-                gl->glMultiTexCoordARBPointF(GL_TEXTURE0, signCoords[i]);
-                if (maskBound)
-                    gl->glMultiTexCoordARBPointF(GL_TEXTURE1, mc[i]);
-                gl->glVertexPointF(signQuad[i]);
-            }
-            glEnd();
+            drawQuad(*gl, signQuad, signCoords, maskBound ? mc : nullptr);
             glPopMatrix();
             placeholderDrawn = true;
         }
@@ -292,15 +274,7 @@ void CVGGraphicsItem::reenderContent(const QPointF quad[4], const QPointF cc[4],
         if (useMask && !maskBound)
             maskBound = textureSrc->bindAlpha(GL_TEXTURE1);
         glColor4d(colorR, colorG, colorB, opacity * fadeContent);
-        glBegin(GL_QUADS);
-        for (int i = 0; i < 4; ++i) {
-            if (contentBound)
-                gl->glMultiTexCoordARBPointF(GL_TEXTURE0, cc[i]);
-            if (maskBound)
-                gl->glMultiTexCoordARBPointF(GL_TEXTURE1, mc[i]);
-            gl->glVertexPointF(quad[i]);
-        }
-        glEnd();
+        drawQuad(*gl, quad, contentBound ? cc : nullptr, maskBound ? mc : nullptr);
     }
 
     if ((contentReady && contentBound) || (!contentReady && placeholderDrawn))
@@ -315,39 +289,15 @@ void CVGGraphicsItem::reenderContent(const QPointF quad[4], const QPointF cc[4],
 
 void CVGGraphicsItem::reenderTexture(const QPointF quad[4], const QPointF coords[4], int)
 {
-    if (!gl)
-        return;
-    QGLShaderProgram *program = gl->program.get();
-    if (textureSrc && textureSrc->loaded && textureSrc->bind(GL_TEXTURE0)) {
-        if (program && program->bind()) {
-            program->setUniformValue("texture0", 0);
-            program->setUniformValue("size", quad[3] - quad[1]);
-            program->setUniformValue("en_alpha", false);
-            program->setUniformValue("mirr", QPointF(0, 0));
-        }
-        gl->glDisableTexture(GL_TEXTURE1);
-        glColor4d(1, 1, 1, opacitySource * fadeSource);
-        glBegin(GL_QUADS);
-        for (int i = 0; i < 4; ++i) {
-            gl->glMultiTexCoordARBPointF(GL_TEXTURE0, coords[i]);
-            gl->glVertexPointF(quad[i]);
-        }
-        glEnd();
-    }
-    gl->glDisableTexture(GL_TEXTURE0);
-    if (program)
-        program->release();
+    if (gl)
+        drawSourceLayer(*gl, textureSrc, quad, coords, opacitySource * fadeSource);
 }
 
 void CVGGraphicsItem::updatePolygonVertexes(const QRectF &r, QPointF out[4]) const
 {
     // Region elements get one more unit on every side: the shader softens the
     // outermost two.
-    const double e = type == VGGI_REGION ? 1.0 : 0.0;
-    out[0] = QPointF(r.left() - e, r.bottom() + e);
-    out[1] = QPointF(r.left() - e, r.top() - e);
-    out[2] = QPointF(r.right() + e, r.top() - e);
-    out[3] = QPointF(r.right() + e, r.bottom() + e);
+    quadCorners(r, type == VGGI_REGION ? 1.0 : 0.0, out);
 }
 
 void CVGGraphicsItem::updateTextureVertexes(QPointF out[4]) const
@@ -355,10 +305,7 @@ void CVGGraphicsItem::updateTextureVertexes(QPointF out[4]) const
     const TexInfo &info = m_src.applied;
     if (!textureSrc || !info.loaded)
         return;
-    out[0] = QPointF(0, info.scaleY);
-    out[1] = QPointF(0, 0);
-    out[2] = QPointF(info.scaleX, 0);
-    out[3] = QPointF(info.scaleX, info.scaleY);
+    textureCorners(info.scaleX, info.scaleY, out);
 }
 
 bool CVGGraphicsItem::updateContentVertexes(const QRectF &itemRect, const QRectF &c, QPointF out[4]) const
@@ -374,16 +321,6 @@ bool CVGGraphicsItem::updateContentVertexes(const QRectF &itemRect, const QRectF
     // the content undrawn.
     if (std::fabs(c.width()) <= 1e-12 || std::fabs(c.height()) <= 1e-12 || !vgFinite(c))
         return false;
-    const double rho = -rotationContent * M_PI / 180.0;
-    const double cs = std::cos(rho);
-    const double sn = std::sin(rho);
-    const QPointF centre(W / 2 + c.x() + c.width() / 2, H / 2 + c.y() + c.height() / 2);
-    const QPointF corners[4] = {QPointF(0, H), QPointF(0, 0), QPointF(W, 0), QPointF(W, H)};
-    for (int i = 0; i < 4; ++i) {
-        const QPointF d = corners[i] - centre;
-        const QPointF r(d.x() * cs - d.y() * sn, d.x() * sn + d.y() * cs);
-        out[i] = QPointF((r.x() + c.width() / 2) * info.scaleX / c.width(),
-                         (r.y() + c.height() / 2) * info.scaleY / c.height());
-    }
+    contentCorners(W, H, c, rotationContent, info.scaleX, info.scaleY, out);
     return true;
 }

@@ -6,6 +6,7 @@
 #include "cvggraphicsitem_p.h"
 #include "cvgtexture.h"
 #include "glentries_p.h"
+#include "previewframebuffer.h"
 #include "renderlog.h"
 
 #include "storage/cvgstorage.h"
@@ -145,17 +146,7 @@ bool CVGGraphicsItem::paintPreviewRoot(const QSize &size, bool releaseTextures)
 
     const double W = rect.width() * s;
     const double H = rect.height() * s;
-    glClearColor(GLfloat(bgColor.redF()), GLfloat(bgColor.greenF()), GLfloat(bgColor.blueF()), 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-W / 2, W / 2, H / 2, -H / 2, -999999, 999999);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glPushAttrib(GL_VIEWPORT_BIT);
-    glViewport(0, 0, GLsizei(std::floor(W)), GLsizei(std::floor(H)));
+    beginPreviewPage(bgColor, W, H, int(std::floor(W)), int(std::floor(H)));
 
     paintPreviewLayers(size, releaseTextures, s, 0);
 
@@ -186,13 +177,8 @@ void CVGGraphicsItem::paintPreviewLayers(const QSize &size, bool releaseTextures
     updateTextureVertexes(T);
     updateContentVertexes(R, C, Q);
 
-    if (level > 0) {
-        glMatrixMode(GL_PROJECTION);
-        glTranslated(W / 2, H / 2, 0);
-        glMatrixMode(GL_MODELVIEW);
-        glTranslated(rect.x() * s, rect.y() * s, 0);
-        glRotated(rotation(), 0, 0, 1);
-    }
+    if (level > 0)
+        placePreviewChild(W, H, rect.x() * s, rect.y() * s, rotation());
 
     int textState;
     {
@@ -206,28 +192,12 @@ void CVGGraphicsItem::paintPreviewLayers(const QSize &size, bool releaseTextures
     if (textState != 0)
         text.render(rect, s, colorR, colorG, colorB, opacity);
 
-    const QList<QGraphicsItem *> children = childItems();
-    if (!children.isEmpty()) {
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glTranslated(-W / 2, -H / 2, 0);
-        for (QGraphicsItem *child : children) {
-            auto *c = dynamic_cast<CVGGraphicsItem *>(child);
-            if (!c)
-                continue;
-            glMatrixMode(GL_MODELVIEW);
-            glPushMatrix();
-            glMatrixMode(GL_PROJECTION);
-            glPushMatrix();
-            c->paintToPreview(size, releaseTextures, s, level + 1);
-            glMatrixMode(GL_PROJECTION);
-            glPopMatrix();
-            glMatrixMode(GL_MODELVIEW);
-            glPopMatrix();
-        }
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-    }
+    QList<CVGGraphicsItem *> children;
+    for (QGraphicsItem *child : childItems())
+        if (auto *c = dynamic_cast<CVGGraphicsItem *>(child))
+            children.append(c);
+    drawPreviewChildren(W, H, children.size(),
+                        [&](int i) { children.at(i)->paintToPreview(size, releaseTextures, s, level + 1); });
     reenderTexture(P, T, vgPixels(std::max(W, H)));
     glMatrixMode(GL_MODELVIEW);
     if (releaseTextures)

@@ -47,4 +47,8 @@ private:
 // Drains the GL error flags; true when there was none. Only with a current context.
 bool vgGLNoError();
 
+// The filters of the bound GL_TEXTURE_2D: linear, through mipmap levels 0 to
+// 4 when `mipmap`; edges clamped. The mipmap hint is the caller's.
+void vgSetTextureFilters(bool mipmap);
+
 #endif // GLENTRIES_P_H

@@ -2,9 +2,9 @@
 
 #include "cvgwebcontrol.h"
 #include "cvgwebcontrolanim.h"
+#include "panelbar.h"
 #include "shellresources.h"
 
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -78,25 +78,8 @@ void CVGWebControlToolBox::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event)
     const int w = width();
-    const int h = height();
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    const QRectF r(0, 0, w - 1, h - 1);
-    QLinearGradient gradient(0, 0, 0, h);
-    gradient.setColorAt(0, QColor(80, 80, 80));
-    gradient.setColorAt(1, QColor(50, 50, 50));
-    p.fillRect(r, gradient);
-    p.fillRect(r, QBrush(QColor(255, 255, 255, 10), Qt::Dense5Pattern));
-    QPen pen(QColor(40, 40, 40));
-    pen.setCosmetic(true);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    p.setPen(pen);
-    p.drawLine(QPointF(0, h - 1), QPointF(w - 1, h - 1));
-    pen.setColor(QColor(25, 25, 25));
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(QRectF(0, 0, w - 1, h));
+    paintPanelBar(p, w, height(), QColor(80, 80, 80), QColor(50, 50, 50), QColor(40, 40, 40), false);
     p.setOpacity(m_control->isOnline() ? 0.7 : 0.2);
     p.drawImage(QPoint(w - 21, 3), m_indicator);
 }

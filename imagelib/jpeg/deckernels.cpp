@@ -16,6 +16,7 @@ const DecoderKernels &plainDecoderKernels()
          selectColorRow(JPEG_COLOR_YCBCR, 3, JPEG_COLOR_BGRA, false, JPEG_SAMPLING_444, JPEG_SAMPLING_444)},
         upsampleH2V1<uint8_t>,
         upsampleH2V2<uint8_t>,
+        finishReduce2x2,
     };
     return k;
 }

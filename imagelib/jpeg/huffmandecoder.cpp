@@ -94,11 +94,11 @@ void fill(CBitStreamInput &in, HuffBits &st)
     }
 }
 
-// True when the 8 bytes at `p` (big-endian in `w`) hold no 0xFF.
-inline bool noFF(uint64_t w)
+// The top bit of each 0xFF byte of `w`, exactly (no carries between bytes).
+inline uint64_t ffBytes(uint64_t w)
 {
     const uint64_t inv = ~w;
-    return ((inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull) == 0;
+    return ~(((inv & 0x7f7f7f7f7f7f7f7full) + 0x7f7f7f7f7f7f7f7full) | inv) & 0x8080808080808080ull;
 }
 
 // The accumulator and its bit count as plain values: the slow refill hands
@@ -137,17 +137,26 @@ public:
     {
         if (nbits >= n)
             return;
-        // Common case inline: the next 8 bytes are buffered and hold no 0xFF.
+        // Common case inline: 8 bytes buffered, taken up to the first 0xFF
+        // among them, or past it when it is a stuffed 0xFF 0x00.
         const int pos = m_in.m_pos;
         if (!m_st.marker && m_in.m_len - pos >= 8) {
             uint64_t w;
             std::memcpy(&w, m_in.m_buffer + pos, 8);
             w = __builtin_bswap64(w);
-            if (noFF(w)) {
-                const int nbytes = (64 - nbits) >> 3;
+            int nbytes = (64 - nbits) >> 3;
+            int stuffed = 0;
+            if (const uint64_t ff = ffBytes(w)) {
+                const int first = __builtin_clzll(ff) >> 3;
+                if (first < nbytes) {
+                    stuffed = first < 7 && ((w >> (48 - 8 * first)) & 0xff) == 0;
+                    nbytes = first + stuffed;
+                }
+            }
+            if (nbits + 8 * nbytes >= n) {
                 acc |= (nbytes == 8 ? w : (w >> (64 - 8 * nbytes))) << (64 - nbits - 8 * nbytes);
                 nbits += 8 * nbytes;
-                m_in.m_pos = pos + nbytes;
+                m_in.m_pos = pos + nbytes + stuffed;
                 return;
             }
         }
@@ -337,23 +346,55 @@ int buildLookup(HuffLookup &lut, const uint8_t bits[16], const uint8_t vals[256]
 
 namespace {
 
-// One sequential block; kStore false reads the AC codes past without
-// storing them (the checks, and so the errors, are the same).
-template <bool kStore>
-inline int decodeBlockT(Bits &b, const HuffLookup &dc, const HuffLookup &ac,
-                        int16_t *blk, int16_t &pred, int maxCat)
-{
-    constexpr int F = HuffLookup::kFastBits;
-    // The block is cleared here, while it is about to be used anyway,
-    // rather than a whole row of blocks ahead (of a DC-only block nothing
-    // but the DC coefficient is ever read).
-    if (kStore) {
+// Where the coefficients of a sequential block go: put(k, v) for zig-zag
+// position k (the DC included); kAc false: the AC codes are only read past.
+// The block is cleared here, while it is about to be used anyway, rather
+// than a whole row of blocks ahead.
+struct StoreCoefs {
+    static constexpr bool kAc = true;
+    int16_t *blk;
+    explicit StoreCoefs(int16_t *b) : blk(b)
+    {
         // Fixed-size stores the compiler keeps inline (a memset call here
         // cost more than the stores).
         const uint64_t zero[2] = {0, 0};
         for (int i = 0; i < 64; i += 8)
             std::memcpy(blk + i, zero, sizeof zero);
     }
+    void put(int k, int v) { blk[kZigzagToNatural[k]] = int16_t(v); }
+    void finish() {}
+};
+
+// Of a DC-only block nothing but the DC coefficient is ever read.
+struct DcOnly {
+    static constexpr bool kAc = false;
+    int16_t *blk;
+    explicit DcOnly(int16_t *b) : blk(b) {}
+    void put(int, int v) { blk[0] = int16_t(v); }
+    void finish() {}
+};
+
+// Reduced to 2x2 on the way: the first pass's sums, then the samples.
+struct Reduce2x2 {
+    static constexpr bool kAc = true;
+    int16_t *blk;
+    const Reduce2x2Table &table;
+    Finish2x2Fn finishFn;
+    alignas(32) int32_t sums[16] = {};
+    Reduce2x2(int16_t *b, const Reduce2x2Table &t, Finish2x2Fn f) : blk(b), table(t), finishFn(f) {}
+    void put(int k, int v) { addReduce2x2(sums, table, k, v); }
+    void finish() { finishFn(sums, blk); }
+};
+
+// One sequential block; a sink without kAc reads the AC codes past (the
+// checks, and so the errors, are the same). The sink is finished by the
+// caller, failing blocks included.
+template <typename Sink>
+inline int decodeBlockT(Bits &b, const HuffLookup &dc, const HuffLookup &ac, Sink &sink,
+                        int16_t &pred, int maxCat)
+{
+    constexpr int F = HuffLookup::kFastBits;
+    constexpr bool kStore = Sink::kAc;
     b.ensure(32);
     int32_t e = dc.fast[b.peek(F)];
     int diff;
@@ -368,30 +409,42 @@ inline int decodeBlockT(Bits &b, const HuffLookup &dc, const HuffLookup &ac,
         diff = extend(b.getBits(s), s);
     }
     pred = int16_t(pred + diff);
-    blk[0] = pred;
+    sink.put(0, pred);
     int lnz = 1;
     for (int k = 1; k < 64;) {
-        b.ensure(32);
         if (!kStore) {
             // Several symbols at once while they stay inside the block (so
-            // none of them could end it or be refused).
-            const uint32_t sk = ac.skip[b.peek(HuffLookup::kSkipBits)];
-            const int adv = int(sk >> 8) & 127;
-            if (sk && k + adv < 64) {
-                const int len = int(sk & 31);
-                b.consume(len);
-                k += adv;
+            // none of them could end it or be refused); two look-ups to a
+            // refill check, whose outcome the processor cannot foresee.
+            b.ensure(2 * HuffLookup::kSkipBits);
+            uint32_t sk = ac.skip[b.peek(HuffLookup::kSkipBits)];
+            if (sk && k + int((sk >> 8) & 127) < 64) {
+                b.consume(int(sk & 31));
+                k += int((sk >> 8) & 127);
                 if (sk & HuffLookup::kSkipEob)
                     break;
-                continue;
+                sk = ac.skip[b.peek(HuffLookup::kSkipBits)];
+                if (sk && k + int((sk >> 8) & 127) < 64) {
+                    b.consume(int(sk & 31));
+                    k += int((sk >> 8) & 127);
+                    if (sk & HuffLookup::kSkipEob)
+                        break;
+                    continue;
+                }
             }
         }
-        e = ac.fast[b.peek(F)];
-        if (e) {
-            const int len = e & 15;
-            b.consume(len);
+        // Up to two symbols of code and value together to a refill check
+        // (32 bits cover two of the fast table's).
+        b.ensure(32);
+        bool end = false;
+        for (int n = 0; n < 2 && k < 64; n++) {
+            e = ac.fast[b.peek(F)];
+            if (!e)
+                break;
+            b.consume(e & 15);
             if (e & (HuffLookup::kFastEob | HuffLookup::kFastZrl)) {
-                if (e & HuffLookup::kFastEob)
+                end = (e & HuffLookup::kFastEob) != 0;
+                if (end)
                     break;
                 k += 16;
                 continue;
@@ -400,10 +453,14 @@ inline int decodeBlockT(Bits &b, const HuffLookup &dc, const HuffLookup &ac,
             if (k > 63)
                 return -1;
             if (kStore)
-                blk[kZigzagToNatural[k]] = int16_t(e >> 16);
+                sink.put(k, e >> 16);
             lnz = ++k;
-            continue;
         }
+        if (end)
+            break;
+        if (e)
+            continue;
+        b.ensure(32);
         int rs = decodeSymbol(b, ac);
         if (rs < 0)
             return -1;
@@ -415,7 +472,7 @@ inline int decodeBlockT(Bits &b, const HuffLookup &dc, const HuffLookup &ac,
                 return -1;
             const int v = b.getBits(s);
             if (kStore)
-                blk[kZigzagToNatural[k]] = int16_t(extend(v, s));
+                sink.put(k, extend(v, s));
             lnz = ++k;
         } else if (r == 15) {
             k += 16;
@@ -429,16 +486,24 @@ inline int decodeBlockT(Bits &b, const HuffLookup &dc, const HuffLookup &ac,
 
 } // namespace
 
+template <typename Sink>
+inline int decodeInto(Bits &b, const HuffLookup &dc, const HuffLookup &ac, Sink sink, int16_t &pred, int maxCat)
+{
+    const int r = decodeBlockT(b, dc, ac, sink, pred, maxCat);
+    sink.finish();
+    return r;
+}
+
 int decodeBlock(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const HuffLookup &ac,
                 int16_t *blk, int16_t &pred, int maxCat)
 {
-    return withBits(in, st, [&](Bits &b) { return decodeBlockT<true>(b, dc, ac, blk, pred, maxCat); });
+    return withBits(in, st, [&](Bits &b) { return decodeInto(b, dc, ac, StoreCoefs(blk), pred, maxCat); });
 }
 
 int decodeBlockDcOnly(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, const HuffLookup &ac,
                       int16_t *blk, int16_t &pred, int maxCat)
 {
-    return withBits(in, st, [&](Bits &b) { return decodeBlockT<false>(b, dc, ac, blk, pred, maxCat); });
+    return withBits(in, st, [&](Bits &b) { return decodeInto(b, dc, ac, DcOnly(blk), pred, maxCat); });
 }
 
 namespace {
@@ -478,15 +543,18 @@ int decodeMcus(CBitStreamInput &in, HuffBits &st, const McuLayout &layout, int16
                int &blocks)
 {
     blocks = 0;
+    const Finish2x2Fn finish = layout.finish2x2;
     return withBits(in, st, [&](Bits &b) {
         for (int m = first; m < first + count; m++) {
-            for (int j = 0; j < layout.nblocks; j++, blk += 64) {
+            for (int j = 0; j < layout.nblocks; j++, blk += layout.blockWords) {
                 blocks++;
-                const int r = layout.dcOnly[j]
-                                  ? decodeBlockT<false>(b, *layout.dc[j], *layout.ac[j], blk, *layout.pred[j],
-                                                        layout.maxCat)
-                                  : decodeBlockT<true>(b, *layout.dc[j], *layout.ac[j], blk, *layout.pred[j],
-                                                       layout.maxCat);
+                const HuffLookup &dc = *layout.dc[j], &ac = *layout.ac[j];
+                int16_t &pred = *layout.pred[j];
+                const int cat = layout.maxCat;
+                const Reduce2x2Table *reduce = layout.reduce[j];
+                const int r = layout.dcOnly[j] ? decodeInto(b, dc, ac, DcOnly(blk), pred, cat)
+                              : reduce         ? decodeInto(b, dc, ac, Reduce2x2(blk, *reduce, finish), pred, cat)
+                                               : decodeInto(b, dc, ac, StoreCoefs(blk), pred, cat);
                 if (r != 0)
                     return -1;
                 layout.lnz[j][int64_t(m) * layout.lnzStep[j]] = uint8_t(st.lnz);

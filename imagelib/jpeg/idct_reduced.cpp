@@ -4,6 +4,7 @@
 // lets the frequencies above the reduced size alias at full strength.
 #include "jpegdec_p.h"
 #include "idct_islow.h"
+#include "stdtables.h"
 
 #include <cmath>
 #include <cstring>
@@ -71,43 +72,40 @@ inline int32_t limitTmp(int32_t v)
 
 // The general sums below for 2 points with the zero-weight frequencies 2,
 // 4 and 6 left out (their rows are never dequantised, their columns never
-// transformed): the same results, a fraction of the work.
-void idct2x2Sparse(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step, const int32_t (*m)[8])
+// transformed): the same results, a fraction of the work. Both passes run
+// on column sums, so that blocks reduced while decoded share them.
+const ReducedBasis<2> &basis2x2()
 {
-    // Natural-order positions of rows and columns 0, 1, 3, 5, 7.
-    constexpr uint64_t kUsed = 0xab00ab00ab00ababull;
-    static const int kUsedRows[5] = {0, 1, 3, 5, 7};
-    auto sums = [&](const int32_t *v, int32_t &plus, int32_t &minus) {
-        const int32_t e = m[0][0] * v[0];
-        const int32_t o = m[0][1] * v[1] + m[0][3] * v[3] + m[0][5] * v[5] + m[0][7] * v[7];
-        plus = e + o;
-        minus = e - o;
-    };
-    // Columns with a used non-zero coefficient (an empty column's tmp
-    // stays 0, as the sums give for it).
-    uint64_t cols = nonzeroMask(coef) & kUsed;
+    static const ReducedBasis<2> basis;  // built once, read-only afterwards
+    return basis;
+}
+
+// Natural-order positions of rows and columns 0, 1, 3, 5, 7.
+constexpr uint64_t kUsed2x2 = 0xab00ab00ab00ababull;
+
+void idct2x2Sparse(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step)
+{
+    static const int kOddRows[4] = {1, 3, 5, 7};
+    const int32_t *m = basis2x2().m[0];
+    // Columns with a used non-zero coefficient (an empty column's sums
+    // stay 0).
+    uint64_t cols = nonzeroMask(coef) & kUsed2x2;
     cols |= cols >> 32;
     cols |= cols >> 16;
     cols |= cols >> 8;
     cols &= 0xff;
-    int32_t tmp[2][8] = {};
+    alignas(32) int32_t sums[16] = {};
     while (cols) {
         const int u = __builtin_ctzll(cols);
         cols &= cols - 1;
-        int32_t col[8];
-        for (int v : kUsedRows)
-            col[v] = islow::sat16(int32_t(coef[8 * v + u]) * islow::quantFactor(qnt[8 * v + u]));
-        int32_t plus, minus;
-        sums(col, plus, minus);
-        tmp[0][u] = limitTmp(islow::descale(plus, kPass1Shift));
-        tmp[1][u] = limitTmp(islow::descale(minus, kPass1Shift));
+        auto dq = [&](int v) { return islow::sat16(int32_t(coef[8 * v + u]) * islow::quantFactor(qnt[8 * v + u])); };
+        sums[u] = m[0] * dq(0);
+        for (int v : kOddRows)
+            sums[8 + u] += m[v] * dq(v);
     }
-    for (int y = 0; y < 2; y++) {
-        int32_t plus, minus;
-        sums(tmp[y], plus, minus);
-        out[y * step] = islow::clampSample(islow::descale(plus, kPass2Shift));
-        out[y * step + 1] = islow::clampSample(islow::descale(minus, kPass2Shift));
-    }
+    int16_t px[4];
+    finishReduce2x2(sums, px);
+    putReduced2x2(px, out, step);
 }
 
 template <int S>
@@ -116,7 +114,7 @@ void idctReduced(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int ste
     static const ReducedBasis<S> basis;  // built once, read-only afterwards
     if (S == 2 && basis.evenZero) {
         // Flat blocks included: the sparse sums give the same value.
-        idct2x2Sparse(coef, qnt, out, step, basis.m);
+        idct2x2Sparse(coef, qnt, out, step);
         return;
     }
     // A block with no AC coefficient (common in chroma) is one flat value:
@@ -187,8 +185,46 @@ const int32_t (&reducedBasis4x4())[4][8]
 
 const int32_t (&reducedBasis2x2())[2][8]
 {
-    static const ReducedBasis<2> basis;
-    return basis.m;
+    return basis2x2().m;
+}
+
+void buildReduce2x2(Reduce2x2Table &t, const uint16_t *qnt)
+{
+    const int32_t *m = basis2x2().m[0];
+    for (int k = 0; k < 64; k++) {
+        const int n = jpegtables::kZigzagToNatural[k];
+        const int v = n >> 3, u = n & 7;
+        Reduce2x2Table::Entry &e = t.at[k];
+        e.q = int16_t(islow::quantFactor(qnt[n]));
+        e.w = int16_t((kUsed2x2 >> n) & 1 ? m[v] : 0);
+        e.sum = (v & 1) * 8 + u;
+    }
+}
+
+void finishReduce2x2(const int32_t sums[16], int16_t px[4])
+{
+    static const int kUsedCols[5] = {0, 1, 3, 5, 7};
+    const int32_t *m = basis2x2().m[0];
+    int32_t tmp[2][8];
+    for (int u : kUsedCols) {
+        tmp[0][u] = limitTmp(islow::descale(sums[u] + sums[8 + u], kPass1Shift));
+        tmp[1][u] = limitTmp(islow::descale(sums[u] - sums[8 + u], kPass1Shift));
+    }
+    for (int y = 0; y < 2; y++) {
+        const int32_t *v = tmp[y];
+        const int32_t e = m[0] * v[0];
+        const int32_t o = m[1] * v[1] + m[3] * v[3] + m[5] * v[5] + m[7] * v[7];
+        px[2 * y] = int16_t(islow::descale(e + o, kPass2Shift));
+        px[2 * y + 1] = int16_t(islow::descale(e - o, kPass2Shift));
+    }
+}
+
+void putReduced2x2(const int16_t px[4], uint8_t *out, int step)
+{
+    out[0] = islow::clampSample(px[0]);
+    out[1] = islow::clampSample(px[1]);
+    out[step] = islow::clampSample(px[2]);
+    out[step + 1] = islow::clampSample(px[3]);
 }
 
 void idct8x8To4x4(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step)
@@ -203,8 +239,7 @@ void idct8x8To2x2(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int st
 
 void idct8x8To1x1(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int)
 {
-    const int32_t v = ((int32_t(coef[0]) * qnt[0]) >> 3) + 128;
-    out[0] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+    out[0] = dcSample(coef[0], qnt[0]);
 }
 
 } // namespace jpegdec

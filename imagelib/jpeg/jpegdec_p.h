@@ -13,6 +13,27 @@
 
 namespace jpegdec {
 
+// ---- 2x2 reduction while decoding (idct_reduced.cpp) ----------------------
+// idct8x8To2x2 in two steps, so that a block can be reduced while it is
+// decoded, its coefficients never stored: the first pass as sums over the
+// coefficients in any order (sums[u] of row 0 and sums[8 + u] of the odd
+// rows of column u, each coefficient dequantised and weighed), then the
+// rest. Rows and columns 2, 4 and 6 have no weight. With the coefficients
+// of a block the same samples as idct8x8To2x2.
+void buildReduce2x2(Reduce2x2Table &t, const uint16_t *qnt);  // qnt in natural order
+inline void addReduce2x2(int32_t sums[16], const Reduce2x2Table &t, int k, int coef)
+{
+    const Reduce2x2Table::Entry e = t.at[k];
+    int32_t v = coef * e.q;  // saturated as in the full transform
+    v = v < -32768 ? -32768 : v > 32767 ? 32767 : v;
+    sums[e.sum] += v * e.w;
+}
+// The samples minus 128, rows of two, before clamping (an all-zero result
+// stands for a block without coefficients). `sums` 32-byte aligned.
+using Finish2x2Fn = void (*)(const int32_t sums[16], int16_t px[4]);
+void finishReduce2x2(const int32_t sums[16], int16_t px[4]);
+void putReduced2x2(const int16_t px[4], uint8_t *out, int step);
+
 // ---- Huffman decoding (huffmandecoder.cpp) --------------------------------
 // Each returns 0, or -1 for a code that matches no symbol, a size category
 // beyond the precision or a run past coefficient 63; nothing is written
@@ -41,15 +62,24 @@ struct McuLayout {
     const HuffLookup *ac[kMaxBlocks] = {};
     int16_t *pred[kMaxBlocks] = {};  // predictor of the block's component
     bool dcOnly[kMaxBlocks] = {};    // decodeBlockDcOnly (its AC table prepared)
+    // Reduced to 2x2 while decoded (see addReduce2x2): blk[0..3] get the
+    // block's finishReduce2x2 samples instead of its coefficients.
+    const Reduce2x2Table *reduce[kMaxBlocks] = {};
+    Finish2x2Fn finish2x2 = finishReduce2x2;
+    int blockWords = 64;  // from one block to the next in the buffer
     uint8_t *lnz[kMaxBlocks] = {};   // where the block's lnz goes in MCU 0
     int lnzStep[kMaxBlocks] = {};    // and how far apart from one MCU to the next
     int maxCat = 10;
 };
 // MCUs first..first+count-1 of such a scan, their blocks from `blk` on, each
-// as decodeBlock or decodeBlockDcOnly would; `blocks` gets the number of
-// blocks begun (a failing one included). 0, or -1 at the first failure.
+// as decodeBlock or decodeBlockDcOnly would, or reduced; `blocks` gets the
+// number of blocks begun (a failing one included, with what it decoded).
+// 0, or -1 at the first failure.
 int decodeMcus(CBitStreamInput &in, HuffBits &st, const McuLayout &layout, int16_t *blk, int first, int count,
                int &blocks);
+// Values a block keeps in a sequential row at 1/8 when every block is
+// DC-only or reduced (see McuLayout::reduce).
+constexpr int kSmallBlockWords = 4;
 // Builds the AC table's skip table unless it is built.
 void prepareSkip(HuffLookup &ac);
 int decodeDCFirst(CBitStreamInput &in, HuffBits &st, const HuffLookup &dc, int16_t *blk,
@@ -96,6 +126,12 @@ const int32_t (&reducedBasis4x4())[4][8];
 // The same for the 2x2 form (frequencies 2, 4 and 6 have no weight there).
 const int32_t (&reducedBasis2x2())[2][8];
 void idct8x8To1x1(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step);
+// Its one sample, from the DC coefficient and its dequantisation value.
+inline uint8_t dcSample(int dc, int q)
+{
+    const int32_t v = ((dc * q) >> 3) + 128;
+    return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+}
 // 12-bit samples as 16-bit values, `step` in bytes.
 void idct8x8x12(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step);
 
@@ -144,6 +180,7 @@ struct DecoderKernels {
     ColorRowFn ycc[4];  // by YccTarget
     UpsampleH2V1Fn h2v1;
     UpsampleH2V2Fn h2v2;
+    Finish2x2Fn finish2x2;  // finishReduce2x2
 };
 
 const DecoderKernels &plainDecoderKernels();

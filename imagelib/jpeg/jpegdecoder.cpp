@@ -86,6 +86,7 @@ void CJPEGDecoder::Reset()
     m_kernels = &jpegdec::decoderKernels();
     for (int k = 0; k < 4; k++) {
         m_dc_only[k] = 0;
+        m_reduce2x2[k] = 0;
         m_blk_words[k] = 64;
         m_comp_words[k] = 0;
     }

@@ -67,6 +67,19 @@ struct HuffLookup {
     uint8_t values[256];
 };
 
+// 2x2-subsampled chroma of a sequential frame decoded at 1/8 is reduced to
+// its 2x2 samples while it is decoded (jpegdec_p.h): per zig-zag position
+// the dequantisation value, the weight in the first pass of the 2x2 form
+// and which of its column sums the product goes to.
+struct Reduce2x2Table {
+    struct Entry {
+        int16_t q;
+        int16_t w;
+        int32_t sum;
+    };
+    Entry at[64];
+};
+
 class CJPEGDecoderHuffmanTable
 {
 public:
@@ -336,6 +349,11 @@ private:
     // Per component: only DC coefficients reach the output (1/8 scale), so
     // AC coefficients are read past, and progressive AC scans skipped.
     int m_dc_only[4];
+    // Per component: reduced to 2x2 samples while decoded, with this table
+    // (sequential frames at 1/8 all of whose scans go through the one-row
+    // buffer: a first scan with every component, more than one MCU row).
+    int m_reduce2x2[4];
+    Reduce2x2Table m_reduce_table[4];
     // Layout of the whole-image coefficient buffer, in coefficients: how
     // many each block of a component keeps (64, or 1 for a DC-only
     // component, whose block is then its DC in the DC plane), where its
@@ -354,7 +372,7 @@ private:
     int64_t m_dc_plane;    // in coefficients from the buffer's start
     int16_t *m_dc_row;     // the DC plane's MCU row being reconstructed
     int16_t *DcPlane();
-    size_t m_row_decoded;  // coefficients of the current MCU row decoded so far
+    size_t m_row_decoded;  // values of the current MCU row decoded so far (m_mcu_words a MCU)
     int m_stopped;         // the go-on scope said stop: ReadData fails
 
     CBitStreamInput m_BitStreamIn;

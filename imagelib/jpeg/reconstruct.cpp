@@ -13,39 +13,70 @@ int CJPEGDecoder::ReconstructBlocks(int16_t *pMCUBuf, int thread_id, bool useLnz
             return JPEG_ERR_INTERNAL;
         }
     }
-    for (int i = 0; i < m_numxMCU; i++) {
-        for (int k = 0; k < m_jpeg_ncomp; k++) {
-            CJPEGColorComponent &c = m_ccomp[k];
-            // With the DC plane apart (whole-image output only), a DC-only
-            // component's block is its DC there; any other takes its DC back.
-            int16_t *dc = m_dc_apart ? m_dc_row + int64_t(i) * m_dc_mcu_words + m_dc_words[k] : nullptr;
-            int16_t *blk = dc && m_dc_only[k] ? dc : pMCUBuf + int64_t(i) * m_mcu_words + m_comp_words[k];
-            const int blkWords = m_blk_words[k];
-            const uint16_t *qnt = m_qntbl[c.m_q_selector].m_qnt;
-            const bool full = c.m_h_factor == 1 && c.m_v_factor == 1;
-            const bool both2 = c.m_h_factor == 2 && c.m_v_factor == 2;
-            // 2x2-subsampled chroma at a reduced scale: the next larger
-            // transform gives it at output resolution, no up-sampling needed.
-            const bool direct = both2 && side < 8 && !m_dst_planar;
-            uint8_t *cc = c.GetCCBufferPtr(thread_id);
-            uint8_t *ss = c.GetSSBufferPtr(thread_id) + (both2 ? c.m_ss_step : 0);
-            const uint8_t *lnz = c.GetLNZBufferPtr(thread_id) + i * c.m_nblocks;
-            for (int kk = 0; kk < c.m_vsampling; kk++) {
-                for (int l = 0; l < c.m_hsampling; l++, blk += blkWords) {
-                    if (dc && !m_dc_only[k])
-                        blk[0] = dc[kk * c.m_hsampling + l];
-                    const int col = i * c.m_hsampling + l;
+    // Component by component, so that what stays the same along the row is
+    // looked up once.
+    for (int k = 0; k < m_jpeg_ncomp; k++) {
+        CJPEGColorComponent &c = m_ccomp[k];
+        const int blkWords = m_blk_words[k];
+        const uint16_t *qnt = m_qntbl[c.m_q_selector].m_qnt;
+        const bool full = c.m_h_factor == 1 && c.m_v_factor == 1;
+        const bool both2 = c.m_h_factor == 2 && c.m_v_factor == 2;
+        // 2x2-subsampled chroma at a reduced scale: the next larger
+        // transform gives it at output resolution, no up-sampling needed.
+        const bool direct = both2 && side < 8 && !m_dst_planar;
+        // That transform done while decoded (sequential rows at 1/8 only,
+        // which the first loop below takes).
+        const bool reduced = m_reduce2x2[k] != 0;
+        const int hs = c.m_hsampling, vs = c.m_vsampling;
+        const int ccStep = c.m_cc_step, ssStep = c.m_ss_step;
+        uint8_t *const cc = c.GetCCBufferPtr(thread_id);
+        uint8_t *const ss = c.GetSSBufferPtr(thread_id) + (both2 ? ssStep : 0);
+        const uint8_t *lnz = c.GetLNZBufferPtr(thread_id);
+        int16_t *blk = pMCUBuf + m_comp_words[k];
+        // With the DC plane apart (whole-image output only), a DC-only
+        // component's block is its DC there; any other takes its DC back.
+        int16_t *dc = m_dc_apart ? m_dc_row + m_dc_words[k] : nullptr;
+        const bool dcBlocks = dc && m_dc_only[k];
+        if (side == 1 && !dc && (full || reduced)) {
+            // 1/8 of a sequential row: a sample from each block's DC, or
+            // 2x2 from each reduced one, in a loop of its own (per block the
+            // general one below costs more than the block).
+            const int q0 = qnt[0];
+            for (int i = 0; i < m_numxMCU; i++, blk += m_mcu_words) {
+                const int16_t *b = blk;
+                for (int kk = 0; kk < vs; kk++) {
                     if (full) {
-                        uint8_t *out = cc + kk * side * c.m_cc_step + col * side * bps;
-                        if (useLnz && lnz[kk * c.m_hsampling + l] <= 1)
-                            jpegdec::idct8x8DcOnly(blk, qnt, out, c.m_cc_step);
+                        uint8_t *out = cc + kk * ccStep + i * hs;
+                        for (int l = 0; l < hs; l++, b += blkWords)
+                            out[l] = jpegdec::dcSample(b[0], q0);
+                    } else {
+                        uint8_t *out = cc + 2 * kk * ccStep + 2 * i * hs;
+                        for (int l = 0; l < hs; l++, b += blkWords)
+                            jpegdec::putReduced2x2(b, out + 2 * l, ccStep);
+                    }
+                }
+            }
+            continue;
+        }
+        for (int i = 0; i < m_numxMCU; i++, lnz += c.m_nblocks) {
+            int16_t *b = dcBlocks ? dc + int64_t(i) * m_dc_mcu_words : blk + int64_t(i) * m_mcu_words;
+            const int16_t *dci = dc ? dc + int64_t(i) * m_dc_mcu_words : nullptr;
+            for (int kk = 0; kk < vs; kk++) {
+                for (int l = 0; l < hs; l++, b += blkWords) {
+                    if (dci && !m_dc_only[k])
+                        b[0] = dci[kk * hs + l];
+                    const int col = i * hs + l;
+                    if (full) {
+                        uint8_t *out = cc + kk * side * ccStep + col * side * bps;
+                        if (useLnz && lnz[kk * hs + l] <= 1)
+                            jpegdec::idct8x8DcOnly(b, qnt, out, ccStep);
                         else
-                            m_idct(blk, qnt, out, c.m_cc_step);
+                            m_idct(b, qnt, out, ccStep);
                     } else if (direct) {
                         const int s2 = 2 * side;
-                        m_idct2s(blk, qnt, cc + kk * s2 * c.m_cc_step + col * s2, c.m_cc_step);
+                        m_idct2s(b, qnt, cc + kk * s2 * ccStep + col * s2, ccStep);
                     } else {
-                        m_idct(blk, qnt, ss + kk * side * c.m_ss_step + col * side * bps, c.m_ss_step);
+                        m_idct(b, qnt, ss + kk * side * ssStep + col * side * bps, ssStep);
                         c.m_need_upsampling = 1;
                     }
                 }

@@ -80,6 +80,12 @@ int CJPEGDecoder::Init()
     }
 
     const bool firstScanAll = m_scan_ncomps == m_jpeg_ncomp;
+    // Every scan of a sequential frame whose first scan has every component
+    // goes through the one-row buffer, unless the frame is one MCU row
+    // high: then that buffer holds the whole image and takes scans of
+    // single components too (see DecodeScan).
+    const bool rowScansOnly = firstScanAll && m_numyMCU > 1
+                              && (m_jpeg_mode == JPEG_MODE_BASELINE || m_jpeg_mode == JPEG_MODE_EXTENDED);
     const int64_t numx = m_numxMCU;
     for (int k = 0; k < m_jpeg_ncomp; k++) {
         CJPEGColorComponent &c = m_ccomp[k];
@@ -114,6 +120,9 @@ int CJPEGDecoder::Init()
         // takes the 2x2 transform (see ReconstructBlocks).
         m_dc_only[k] = m_scale_denom == 8 && m_jpeg_mode != JPEG_MODE_LOSSLESS
                        && !(both2 && !m_dst_planar);
+        // That 2x2 transform then runs as the blocks are decoded, when every
+        // scan goes through the one-row buffer.
+        m_reduce2x2[k] = m_scale_denom == 8 && both2 && !m_dst_planar && rowScansOnly;
         int st = c.CreateBufferCC(m_num_threads);
         if (st == JPEG_ERR_NONE)
             st = c.CreateBufferSS(m_num_threads);
@@ -136,6 +145,12 @@ int CJPEGDecoder::Init()
     // DC-only component keeps nothing else (2 bytes a block instead of 128,
     // so the DC scans and the clearing touch far less memory).
     m_dc_apart = m_jpeg_mode == JPEG_MODE_PROGRESSIVE && m_scale_denom == 8;
+    // A sequential row at 1/8 whose blocks are all DC-only or reduced while
+    // decoded keeps 4 values a block (the DC, or the 2x2 samples): the row
+    // stays in the first-level cache between decoding and reconstruction.
+    bool smallBlocks = m_scale_denom == 8 && rowScansOnly;
+    for (int k = 0; k < m_jpeg_ncomp; k++)
+        smallBlocks = smallBlocks && (m_dc_only[k] || m_reduce2x2[k]);
     m_mcu_words = 0;
     m_dc_mcu_words = 0;
     for (int k = 0; k < m_jpeg_ncomp; k++) {
@@ -143,10 +158,10 @@ int CJPEGDecoder::Init()
         if (m_dc_apart)
             m_dc_mcu_words += m_ccomp[k].m_nblocks;
         const bool compact = m_dc_apart && m_dc_only[k];
-        m_blk_words[k] = compact ? 1 : 64;
+        m_blk_words[k] = compact ? 1 : smallBlocks ? kSmallBlockWords : 64;
         m_comp_words[k] = compact ? 0 : m_mcu_words;
         if (!compact)
-            m_mcu_words += m_ccomp[k].m_nblocks * 64;
+            m_mcu_words += m_ccomp[k].m_nblocks * m_blk_words[k];
     }
     int64_t bytes;
     if (m_jpeg_mode == JPEG_MODE_LOSSLESS) {
@@ -338,7 +353,10 @@ int CJPEGDecoder::DecodeInterleavedRows(bool planar)
     if (BeginScan() != JPEG_ERR_NONE)
         return JPEG_ERR_INTERNAL;
     AlignQuantTables();
-    const size_t rowCoefs = size_t(m_numxMCU) * size_t(m_nblock) * 64;
+    for (int k = 0; k < m_jpeg_ncomp; k++)
+        if (m_reduce2x2[k])
+            jpegdec::buildReduce2x2(m_reduce_table[k], m_qntbl[m_ccomp[k].m_q_selector].m_qnt);
+    const size_t rowCoefs = size_t(m_numxMCU) * size_t(m_mcu_words);
     int16_t *coefs = reinterpret_cast<int16_t *>(m_block_buffer.m_buffer);
     int st = JPEG_ERR_NONE;
     for (int r = 0; r < m_numyMCU; r++) {
@@ -377,6 +395,8 @@ int CJPEGDecoder::DecodeHuffmanMCURowBL(int16_t *pMCUBuf, int thread_id)
     HuffBits &bits = *m_state.m_state;
     jpegdec::McuLayout layout;
     layout.maxCat = m_jpeg_precision > 8 ? 14 : 10;
+    layout.finish2x2 = m_kernels->finish2x2;
+    layout.blockWords = m_blk_words[0];  // the same for every component here
     for (int k = 0; k < m_jpeg_ncomp; k++) {
         CJPEGColorComponent &c = m_ccomp[k];
         HuffLookup &ac = *m_actbl[c.m_ac_selector].m_codeTable;
@@ -388,6 +408,7 @@ int CJPEGDecoder::DecodeHuffmanMCURowBL(int16_t *pMCUBuf, int thread_id)
             layout.ac[j] = &ac;
             layout.pred[j] = &c.m_lastDC;
             layout.dcOnly[j] = m_dc_only[k] != 0;
+            layout.reduce[j] = m_reduce2x2[k] ? &m_reduce_table[k] : nullptr;
             layout.lnz[j] = c.GetLNZBufferPtr(thread_id) + b;
             layout.lnzStep[j] = c.m_nblocks;
         }
@@ -402,8 +423,8 @@ int CJPEGDecoder::DecodeHuffmanMCURowBL(int16_t *pMCUBuf, int thread_id)
         if (m_jpeg_restart_interval && n > m_rst_go)
             n = m_rst_go > 1 ? m_rst_go : 1;
         int blocks = 0;
-        st = jpegdec::decodeMcus(m_BitStreamIn, bits, layout, pMCUBuf + int64_t(i) * m_nblock * 64, i, n, blocks);
-        m_row_decoded += 64 * size_t(blocks);  // a failing block keeps what it decoded
+        st = jpegdec::decodeMcus(m_BitStreamIn, bits, layout, pMCUBuf + int64_t(i) * m_mcu_words, i, n, blocks);
+        m_row_decoded += size_t(layout.blockWords) * size_t(blocks);  // a failing block keeps what it decoded
         if (st != 0) {
             SetErrorStr("ippiDecodeHuffman8x8_JPEG_1u16s_C1() failed");
             return JPEG_ERR_INTERNAL;

@@ -29,6 +29,7 @@ const DecoderKernels &sse2DecoderKernels()
         {kYccSse2[0], kYccSse2[1], kYccSse2[2], kYccSse2[3]},
         upsampleH2V1Sse2,
         upsampleH2V2Sse2,
+        finishReduce2x2,  // 32-bit products want SSE4.1
     };
     return k;
 }

@@ -13,6 +13,7 @@ void idct8x8To4x4Sse2(const int16_t *coef, const uint16_t *qnt, uint8_t *out, in
 void idct8x8To4x4Avx2(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step);
 void idct8x8To2x2Sse2(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step);
 void idct8x8To2x2Avx2(const int16_t *coef, const uint16_t *qnt, uint8_t *out, int step);
+void finishReduce2x2Avx2(const int32_t sums[16], int16_t px[4]);
 
 // YCbCr rows, by YccTarget.
 extern const ColorRowFn kYccSse2[4];

@@ -130,3 +130,33 @@ TEST(JpegDecoderReduced, MatchesPeerScalingOnPhotographs)
         }
     }
 }
+
+// At 1/8 the chroma of a sequential 4:2:0 photograph is reduced to 2x2 as
+// its coefficients are decoded, never stored; the progressive form of the
+// same coefficients stores them and transforms each block afterwards. Both
+// must give the same bytes, on photographs (fine detail, quality 75 to 95:
+// large coefficients, blocks reaching position 63).
+TEST(JpegDecoderReduced, ChromaReducedWhileDecodedMatchesTheStoredTransform)
+{
+    const struct { const char *what, *photo, *cjpeg; } photos[] = {
+        {"shipped 4:2:0", "BytheWater", ""},
+        {"cjpeg q95 4:2:0", "Autumn", "-quality 95 -sample 2x2"},
+        {"cjpeg q75 4:2:0 with restarts", "ColorfulCups", "-quality 75 -sample 2x2 -restart 2"},
+    };
+    for (const auto &p : photos) {
+        SCOPED_TRACE(p.what);
+        const std::string name = std::string("chroma1x8_") + p.photo;
+        const std::string seq = photoCrop(name, wallpaper(p.photo), p.cjpeg, "-crop 640x480+960+640");
+        ASSERT_FALSE(seq.empty()) << wallpaper(p.photo) << " missing: install plasma-workspace-wallpapers";
+        const std::string prog = corpusFile(name + ".prog.jpg");
+        ASSERT_EQ(imagetest::run("jpegtran -progressive -outfile '" + prog + "' '" + seq + "'"), 0);
+        for (_VG_IM_COLOR layout : {VG_IM_RGB, VG_IM_BGRA}) {
+            const StreamResult a = decodeStream(fileBytes(seq), 80, layout);
+            const StreamResult b = decodeStream(fileBytes(prog), 80, layout);
+            ASSERT_TRUE(a.ok) << a.error;
+            ASSERT_TRUE(b.ok) << b.error;
+            ASSERT_EQ(a.outWidth, 80);
+            EXPECT_TRUE(a.pixels == b.pixels);
+        }
+    }
+}

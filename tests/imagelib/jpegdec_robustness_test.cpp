@@ -450,3 +450,24 @@ TEST(JpegDecoderDamage, ScansShorterThanTheirFrameFail)
     EXPECT_FALSE(cut.ok);
     EXPECT_EQ(cut.error, "JPEG Decoder : Data reading error (unexpected end of data)");
 }
+
+// A frame one MCU row high keeps its whole image in the one-row buffer, so
+// it takes a one-component scan after a scan of all components (found by
+// fuzzing: the 1/8 path had laid that buffer out for interleaved rows only
+// and the component scan wrote past it). Every scale decodes it alike: the
+// second scan's data (no real coefficients) fails the same way.
+TEST(JpegDecoderDamage, ComponentScanAfterFullScanInOneMcuRow)
+{
+    const Bytes j =
+        withExtraScan(fileBytes(corpusJpeg("onerow420", 96, 16, 3, "-quality 90 -sample 2x2")), {0, 63, 0});
+    const CodecResult full = decodeCodec(j, JPEG_COLOR_RGB, 3);
+    ASSERT_EQ(full.headerStatus, JPEG_ERR_NONE);
+    for (_JPEG_DCT_SCALE scale : {JPEG_SCALE_1_2, JPEG_SCALE_1_4, JPEG_SCALE_1_8}) {
+        SCOPED_TRACE(1 << int(scale));
+        for (_JPEG_COLOR color : {JPEG_COLOR_RGB, JPEG_COLOR_BGRA}) {
+            const CodecResult r = decodeCodec(j, color, color == JPEG_COLOR_RGB ? 3 : 4, scale);
+            EXPECT_EQ(r.dataStatus, full.dataStatus);
+            EXPECT_EQ(r.errorText, full.errorText);
+        }
+    }
+}

@@ -1,6 +1,7 @@
 // The decoder's vector kernels against the plain ones: the same bytes for
 // ordinary and hostile inputs, and nothing written past a row or block.
 #include "imagelib/jpeg/jpegdec_p.h"
+#include "imagelib/jpeg/stdtables.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,20 @@ TEST(JpegDecoderSimd, InverseDctMatchesPlainBitForBit)
                     }
                 }
             }
+            // The 2x2 form as 4:2:0 chroma at 1/8 takes it while decoding:
+            // sums in zig-zag order, then the level's second step.
+            Reduce2x2Table table;
+            jpegdec::buildReduce2x2(table, q);
+            alignas(32) int32_t sums[16] = {};
+            for (int z = 0; z < 64; z++)
+                if (const int v = coef[jpegtables::kZigzagToNatural[z]])
+                    jpegdec::addReduce2x2(sums, table, z, v);
+            int16_t px[4];
+            k.finish2x2(sums, px);
+            uint8_t whole[4], reduced[4];
+            plain.idct2x2(coef, q, whole, 2);
+            jpegdec::putReduced2x2(px, reduced, 2);
+            ASSERT_TRUE(std::equal(whole, whole + 4, reduced)) << "trial " << trial;
         }
     }
 }

@@ -183,11 +183,13 @@ TEST(JpegDecoderSkip, ReadPastMatchesStoringDecoder)
                 }
                 ASSERT_EQ(predA, predB) << "block " << b;
                 ASSERT_EQ(blkA[0], blkB[0]) << "block " << b;
-                ASSERT_EQ(plain.st.marker, fast.st.marker) << "block " << b;
-                // Past a marker or the end both read zeros, refilled at
-                // other times; before, they stand on the same bit.
+                // A refill meets a marker when it looks ahead, which the two
+                // do at other times; both run into the zeros past it at the
+                // same block. Before it, they stand on the same bit.
+                ASSERT_EQ(plain.st.ranOut(), fast.st.ranOut()) << "block " << b;
                 const int size = int(streams[s].size());
-                if (!plain.st.marker && plain.in.GetStreamPos() < size && fast.in.GetStreamPos() < size) {
+                if (!plain.st.marker && !fast.st.marker && plain.in.GetStreamPos() < size
+                    && fast.in.GetStreamPos() < size) {
                     ASSERT_EQ(plain.bitPos(), fast.bitPos()) << "block " << b;
                 }
             }
@@ -197,6 +199,7 @@ TEST(JpegDecoderSkip, ReadPastMatchesStoringDecoder)
                 EXPECT_EQ(refused, 1);
             }
             if (s == streams.size() - 1) {
+                EXPECT_EQ(plain.st.marker, 0xd3);
                 EXPECT_EQ(fast.st.marker, 0xd3);
             }
         }

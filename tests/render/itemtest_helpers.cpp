@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QThread>
@@ -174,19 +173,6 @@ bool runLoader(const std::function<void()> &work, int ms)
     // What the loader posted last.
     QCoreApplication::sendPostedEvents();
     return ended;
-}
-
-bool pumpUntil(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-    return true;
 }
 
 bool Breaker::call(void *self, CVGGraphicsItem *)

@@ -8,6 +8,7 @@
 #include "render/cvggraphicsitem.h"
 
 #include "storage/cvgstorage.h"
+#include "tools/waituntil.h"
 
 #include <QImage>
 #include <QList>
@@ -82,8 +83,12 @@ QString dumpTree(const CVGGraphicsItem *item);
 // when it did not end within `ms`.
 bool runLoader(const std::function<void()> &work, int ms = 20000);
 
-// Pumps the GUI thread until `done` or `ms` pass.
-bool pumpUntil(const std::function<bool()> &done, int ms = 10000);
+// Pumps the GUI thread until `done` or `ms` pass, looking often: a loader
+// thread may be waiting on its posted calls.
+inline bool pumpUntil(const std::function<bool()> &done, int ms = 10000)
+{
+    return waitUntil(done, ms, 200);
+}
 
 // A load callback that answers false from its `breakAt`-th call on (0: never).
 struct Breaker

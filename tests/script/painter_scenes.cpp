@@ -4,6 +4,9 @@
 #include <QPainter>
 #include <QTextOption>
 
+#include <algorithm>
+#include <cstdlib>
+
 // The script painter's starting state: Qt 4's cosmetic pen and pixel grid.
 void startLikeScript(QPainter &p)
 {
@@ -269,3 +272,21 @@ std::vector<Scene> scenes()
     };
 }
 
+
+PixelDifference largestDifference(const QImage &actual, const QImage &expected)
+{
+    PixelDifference result;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const QRgb a = actual.pixel(x, y);
+            const QRgb e = expected.pixel(x, y);
+            const int d = std::max({std::abs(qRed(a) - qRed(e)), std::abs(qGreen(a) - qGreen(e)),
+                                    std::abs(qBlue(a) - qBlue(e)), std::abs(qAlpha(a) - qAlpha(e))});
+            if (d > result.worst) {
+                result.worst = d;
+                result.where = QPoint(x, y);
+            }
+        }
+    }
+    return result;
+}

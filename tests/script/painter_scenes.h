@@ -6,7 +6,9 @@
 #ifndef PAINTER_SCENES_H
 #define PAINTER_SCENES_H
 
+#include <QImage>
 #include <QPainter>
+#include <QPoint>
 
 #include <functional>
 #include <ostream>
@@ -31,5 +33,14 @@ extern const char *const kPrelude;
 void startLikeScript(QPainter &p);
 
 std::vector<Scene> scenes();
+
+// The largest difference of one channel between two 64 x 64 pictures, and
+// the first pixel where it stands.
+struct PixelDifference
+{
+    int worst = 0;
+    QPoint where;
+};
+PixelDifference largestDifference(const QImage &actual, const QImage &expected);
 
 #endif // PAINTER_SCENES_H

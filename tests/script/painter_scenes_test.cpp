@@ -50,22 +50,9 @@ TEST_P(PainterScene, ScriptMatchesQPainter)
     ASSERT_NE(expected, blank) << "the scene draws nothing";
     ASSERT_EQ(actual.size(), expected.size());
 
-    int worst = 0;
-    QPoint where;
-    for (int y = 0; y < 64; ++y) {
-        for (int x = 0; x < 64; ++x) {
-            const QRgb a = actual.pixel(x, y);
-            const QRgb e = expected.pixel(x, y);
-            const int d = std::max({std::abs(qRed(a) - qRed(e)), std::abs(qGreen(a) - qGreen(e)),
-                                    std::abs(qBlue(a) - qBlue(e)), std::abs(qAlpha(a) - qAlpha(e))});
-            if (d > worst) {
-                worst = d;
-                where = QPoint(x, y);
-            }
-        }
-    }
+    const PixelDifference diff = largestDifference(actual, expected);
     // Same raster engine on both sides; 1 allows a rounding of the PNG path.
-    EXPECT_LE(worst, 1) << "at (" << where.x() << ", " << where.y() << ")";
+    EXPECT_LE(diff.worst, 1) << "at (" << diff.where.x() << ", " << diff.where.y() << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, PainterScene, ::testing::ValuesIn(scenes()),

@@ -73,23 +73,10 @@ TEST_P(WidgetPaintScene, GrabMatchesQPainter)
         startLikeScript(p);
         scene.cpp(p);
     }
-    int worst = 0;
-    QPoint where;
-    for (int y = 0; y < 64; ++y) {
-        for (int x = 0; x < 64; ++x) {
-            const QRgb a = actual.pixel(x, y);
-            const QRgb e = expected.pixel(x, y);
-            const int d = std::max({std::abs(qRed(a) - qRed(e)), std::abs(qGreen(a) - qGreen(e)),
-                                    std::abs(qBlue(a) - qBlue(e)), std::abs(qAlpha(a) - qAlpha(e))});
-            if (d > worst) {
-                worst = d;
-                where = QPoint(x, y);
-            }
-        }
-    }
+    const PixelDifference diff = largestDifference(actual, expected);
     // The same raster engine and target format on both sides; 1 allows a
     // rounding of the pixmap's conversion back to an image.
-    EXPECT_LE(worst, 1) << "at (" << where.x() << ", " << where.y() << ")";
+    EXPECT_LE(diff.worst, 1) << "at (" << diff.where.x() << ", " << diff.where.y() << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, WidgetPaintScene, ::testing::ValuesIn(scenes()),

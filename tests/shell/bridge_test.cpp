@@ -31,15 +31,6 @@ public:
     QString m_label = QStringLiteral("it's");
 };
 
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
-
 QStringList g_console;
 void recordConsole(const QString &, const QString &text)
 {

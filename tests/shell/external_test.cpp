@@ -17,15 +17,6 @@ namespace {
 // Writes its arguments, one per line, to the file named by ARGV_OUT.
 const char kArgvScript[] = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$ARGV_OUT\"\n";
 
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
-
 } // namespace
 
 TEST(ShellExternal, WaitingStarts)
@@ -119,4 +110,3 @@ TEST(ShellExternal, SysInfoAndUid)
     EXPECT_EQ(sysinfo::machineUid(), uid);
 }
 
-#include "external_test.moc"

@@ -4,10 +4,15 @@
 #define SHELL_TEST_HELPERS_H
 
 #include <QByteArray>
+#include <QList>
+#include <QObject>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QUrl>
+
+#include "tools/waituntil.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +20,16 @@
 #include <ostream>
 
 class QWebView;
+
+// Stands in for the desktop's URL handler: records what it is asked to open.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
 
 inline void PrintTo(const QString &text, std::ostream *os)
 {
@@ -30,8 +45,6 @@ inline void PrintTo(const QByteArray &bytes, std::ostream *os)
 QByteArray readAll(const QString &path);
 bool writeFile(const QString &path, const QByteArray &bytes, bool executable = false);
 
-// Keeps events flowing until `done` or `waitMs` pass; the last `done`.
-bool waitUntil(const std::function<bool()> &done, int waitMs = 10000);
 // Loads `url` (or shows `html` with `base`) and waits for the end of the load.
 bool loadAndWait(QWebView *view, const QUrl &url);
 bool setHtmlAndWait(QWebView *view, const QString &html, const QUrl &base);

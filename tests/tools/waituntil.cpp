@@ -4,15 +4,15 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-bool waitUntil(const std::function<bool()> &done, int ms)
+bool waitUntil(const std::function<bool()> &done, int ms, int pauseUs)
 {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
         if (clock.elapsed() > ms)
-            return false;
+            return done();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
+        QThread::usleep(pauseUs);
     }
     return true;
 }
