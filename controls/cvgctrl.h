@@ -18,15 +18,17 @@
 #ifndef CVGCTRL_H
 #define CVGCTRL_H
 
+#include "cvgctrlitem.h"
+
 #include <QGraphicsItemGroup>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QPolygonF>
 #include <QRectF>
 #include <QString>
 
 class CVGCtrlAnchor;
-class CVGCtrlItem;
 class CVGGraphicsItem;
 class QGraphicsScene;
 class QGraphicsSceneMouseEvent;
@@ -40,6 +42,8 @@ class CVGCtrl : public QObject, public QGraphicsItemGroup
 public:
     // Adds itself to `scene` (z value 100, no mouse buttons of its own).
     CVGCtrl(QGraphicsScene *scene, QGraphicsItem *parent);
+    // Deletes the frames while the layer is whole: they never call into a
+    // layer that is going.
     ~CVGCtrl() override;
 
     // A copy of the handled items.
@@ -52,6 +56,10 @@ public:
     // The oriented bounding rectangle of a point set for the bounding box;
     // the outputs are untouched without a bounding-box frame.
     void calcBoundingRect(const QPolygonF &points, QRectF &rect, double &angleFrom, double &angleTo);
+    // The layer's frames (children that are frames), in child order.
+    QList<CVGCtrlItem *> frames() const;
+    // The four corners of mapItemToScene turned by the item's total rotation.
+    static QPolygonF rotatedItemRect(CVGGraphicsItem *item, double scale);
 
     // --- the interface the page view and the frames drive ---
     // Enables and shows the group, or disables and hides it.
@@ -124,17 +132,20 @@ public:
     virtual CVGCtrlItem *addControl(CVGGraphicsItem *item, CVGCtrlItem *control);
     virtual void removeControl(CVGCtrlItem *control);
     virtual bool restoreControl(CVGCtrlItem *control);
+    // The mouse grab of a frame or of one of its handles ended before the
+    // release that would have ended it (another grabber, a hidden frame).
+    virtual void mouseGrabLostEvent(CVGCtrlItem *control);
 
     QGraphicsScene *scene;
-    CVGCtrlItem *bboxControl = nullptr;
-    CVGCtrlItem *grabbedControl = nullptr;
+    CVGCtrlItem *bboxControl = nullptr;          // a child; lives until turned off
+    QPointer<CVGCtrlItem> grabbedControl;        // cleared when its frame goes
     QList<QGraphicsItem *> items;
     bool multiSelection = false;
     bool controlsShown = false;
     int rotateSnapStep = 45;        // degrees
     int rotateSnapStepShift = 15;   // degrees, with Shift
     int rotateSnapTolerance = 3;    // degrees
-    double scaleView = 1.0;
+    double scaleView = 1.0;                      // until the first updateItems or updateControls
     int animMetricCount = 0;
     int animOpaqCount = 0;
     bool animMetricRunning = false;

@@ -2,7 +2,26 @@
 
 #include "cursorpos.h"
 
+#include <QGraphicsItem>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+
 #include <algorithm>
+
+CVGDragItemRef &CVGDragItemRef::operator=(QGraphicsItem *item)
+{
+    m_item = item;
+    auto *object = dynamic_cast<QObject *>(item);
+    m_guard = object;
+    m_guarded = object != nullptr;
+    return *this;
+}
+
+CVGDragItemRef::operator QGraphicsItem *() const
+{
+    return m_guarded && !m_guard ? nullptr : m_item;
+}
 
 CVGDrag::CVGDrag(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
@@ -85,6 +104,25 @@ QWidget *CVGDrag::getDropWidget()
         last = target;
     }
     return last;
+}
+
+void CVGDrag::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0, 0, width(), height()), 5, 5, Qt::AbsoluteSize);
+    QPen pen(QColor(0, 0, 200, 100));
+    pen.setWidth(2);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setOpacity(0.5);
+    painter.fillPath(path, QBrush(QColor(0, 0, 200, 50)));
+    painter.strokePath(path, pen);
+    if (!image.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(QRectF(imageRect), image, QRectF(0, 0, image.width(), image.height()));
+    }
 }
 
 QList<QGraphicsItem *> CVGDrag::getSourceContent() const

@@ -15,11 +15,30 @@
 #include <QImage>
 #include <QList>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QStringList>
 #include <QWidget>
 
 class QGraphicsItem;
+class QPaintEvent;
+
+// A graphics item pointer that reads as none once its item is gone, when the
+// item is a QObject (page items are); it converts to and from QGraphicsItem*.
+class CVGDragItemRef
+{
+public:
+    CVGDragItemRef() = default;
+    CVGDragItemRef(QGraphicsItem *item) { *this = item; }
+    CVGDragItemRef &operator=(QGraphicsItem *item);
+    operator QGraphicsItem *() const;
+    QGraphicsItem *operator->() const { return *this; }
+
+private:
+    QGraphicsItem *m_item = nullptr;
+    QPointer<QObject> m_guard;
+    bool m_guarded = false;
+};
 
 class CVGDrag : public QWidget
 {
@@ -46,8 +65,8 @@ public:
     QWidget *getDropWidget();
     QList<QGraphicsItem *> getSourceContent() const;
 
-    QList<QWidget *> targets;
-    QGraphicsItem *pageItem = nullptr;     // the page view's dragged region
+    QList<QWidget *> targets;              // a target that is destroyed leaves the list
+    CVGDragItemRef pageItem;               // the page view's dragged region; none once it is gone
     QPoint grabOffset;                     // picture pixels from its top-left, under the cursor
     QObject *source = nullptr;
     QList<QGraphicsItem *> sourceItems;    // the dragged pool items
@@ -63,6 +82,9 @@ public:
 
 signals:
     void drop();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void place();

@@ -9,7 +9,9 @@
 #include "cvgpageviewtoolbox.h"
 
 #include <controls/cursorpos.h>
+#include <controls/cvgctrlanchor.h>
 #include <controls/cvgctrlgeom.h>
+#include <controls/cvgctrlitem.h>
 #include <controls/cvgdrag.h>
 #include <imagelib/vgformat.h>
 #include <render/cvggiopaqanim.h>
@@ -203,6 +205,19 @@ bool CVGPageView::mousePressEventPriv(QGraphicsSceneMouseEvent *event)
         return true;
     }
 
+    // A handle of the selection takes the press; so does the frame of a
+    // selected item (a multiple selection is moved through its box).
+    bool onSelectedFrame = false;
+    for (QGraphicsItem *g : scene->items(at)) {
+        if (!g->isVisible() || !g->isEnabled() || !(g->acceptedMouseButtons() & Qt::LeftButton))
+            continue;
+        if (dynamic_cast<CVGCtrlAnchor *>(g))
+            return false;
+        auto *frame = dynamic_cast<CVGCtrlItem *>(g);
+        if (frame && frame->marksSelection)
+            onSelectedFrame = true;
+    }
+
     CVGGraphicsItem *spread = itemAt(at, CVGGraphicsItem::VGGI_CONTAINER);
     CVGGraphicsItem *page = itemAt(at, CVGGraphicsItem::VGGI_PAGE);
     if (!spread) {
@@ -256,6 +271,8 @@ bool CVGPageView::mousePressEventPriv(QGraphicsSceneMouseEvent *event)
         return false;
     if (selection.size() == 1 && selection.first() == clicked)
         return false;  // the press moves the selection
+    if (onSelectedFrame && clicked->selected && selection.contains(clicked))
+        return false;  // the box of a multiple selection moves it
     setItemsToControl({clicked});
     controlRefresh(event);
     return true;

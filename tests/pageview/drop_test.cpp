@@ -455,7 +455,8 @@ TEST(Drop, InViewDragExchangesTwoPhotos)
     pump(100);
     const QImage canvas = d.v.grabCanvas();
     EXPECT_TRUE(shows(canvas, d.onItem(d.region), blue));
-    EXPECT_TRUE(shows(canvas, d.onItem(other), red));
+    // `other` is selected: its frame's picture handles sit at its centre.
+    EXPECT_TRUE(shows(canvas, d.onItem(other, QPointF(0.15, 0.8)), red));
 }
 
 } // namespace
