@@ -8,6 +8,12 @@
 // the unchanged JPEG). Every frame is 150 mm on its larger side at 300 dpi, so each
 // photo is reduced to 1772 pixels: the usual case of a photo book page.
 // Nothing is committed; the project is built in a temporary folder.
+//
+// The bar: the packer at least twice as fast as the peer pipeline (vipsthumbnail
+// with its default threads, then zip) and a peak resident size of at most
+// 400 MB (peak_MB: the packer's, or vipsthumbnail's, read through
+// /usr/bin/time). Both spread over the cores they are given, so
+// `taskset -c 0,1 build/bench/packer_bench` gives the two-core figures.
 #include "common/projecttransform.h"
 
 #include "imagelib/imagelib.h"
@@ -136,8 +142,11 @@ Fixture &fixture()
     return f;
 }
 
-int run(const QString &program, const QStringList &args)
+// Runs `program`; with `peakKb`, under /usr/bin/time, which reports its peak resident size.
+int run(const QString &program, const QStringList &args, long *peakKb = nullptr)
 {
+    QTemporaryDir timeDir;
+    const QString timeOut = timeDir.filePath(QStringLiteral("peak"));
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -145,44 +154,56 @@ int run(const QString &program, const QStringList &args)
     p.setProcessChannelMode(QProcess::ForwardedOutputChannel);  // the packer's debug lines: discarded below
     p.setStandardErrorFile(QProcess::nullDevice());
     p.setStandardOutputFile(QProcess::nullDevice());
-    p.start(program, args);
+    if (peakKb)
+        p.start(QStringLiteral("/usr/bin/time"), QStringList{QStringLiteral("-f"), QStringLiteral("%M"),
+                                                             QStringLiteral("-o"), timeOut, program} + args);
+    else
+        p.start(program, args);
     if (!p.waitForFinished(600000))
         return -1;
+    if (peakKb) {
+        QFile f(timeOut);
+        *peakKb = f.open(QIODevice::ReadOnly) ? qMax(*peakKb, f.readAll().trimmed().toLong()) : -1;
+    }
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
-// Times `once` (one whole run) on the project; `archive` names its result.
-void timeRuns(benchmark::State &state, const std::function<bool(Fixture &)> &once, QString Fixture::*archive)
+// Times `once` (one whole run) on the project; `archive` names its result,
+// `peakKb` gets the largest peak resident size of the runs.
+void timeRuns(benchmark::State &state, const std::function<bool(Fixture &, long *)> &once, QString Fixture::*archive)
 {
     Fixture &f = fixture();
     if (!f.ok) {
         state.SkipWithError(f.error.toLocal8Bit().constData());
         return;
     }
+    long peakKb = 0;
     for (auto _ : state) {
         QFile::remove(f.*archive);
-        if (!once(f)) {
+        if (!once(f, &peakKb)) {
             state.SkipWithError("the run failed");
             return;
         }
     }
     state.counters["archive_MB"] = QFileInfo(f.*archive).size() / 1e6;
     state.counters["photos"] = kPhotos;
+    state.counters["peak_MB"] = peakKb / 1024.0;
 }
 
 void BM_Packer40Photos(benchmark::State &state)
 {
-    timeRuns(state, [](Fixture &f) { return run(packerPath(), {f.book, f.zip}) == 0; }, &Fixture::zip);
+    timeRuns(state, [](Fixture &f, long *peakKb) { return run(packerPath(), {f.book, f.zip}, peakKb) == 0; },
+             &Fixture::zip);
 }
 
 void BM_PeerVipsthumbnailAndZip40Photos(benchmark::State &state)
 {
     timeRuns(state,
-             [](Fixture &f) {
+             [](Fixture &f, long *peakKb) {
                  QStringList args{QStringLiteral("--size"), QStringLiteral("%1x%1").arg(kTargetPx), QStringLiteral("-o"),
                                   f.peerOut + QStringLiteral("/%s.jpg[Q=99]")};
                  args += f.sources;
-                 return run(QStringLiteral("vipsthumbnail"), args) == 0
+                 return run(QStringLiteral("vipsthumbnail"), args, peakKb) == 0
                      && run(QStringLiteral("/bin/sh"),
                             {QStringLiteral("-c"), QStringLiteral("zip -q -j \"$0\" \"$1\"/*"), f.peerZip, f.peerOut})
                      == 0;

@@ -7,6 +7,7 @@
 #include "jpeg/jpegdecoder.h"
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -49,6 +50,46 @@ Header openHeader(CJPEGDecoder &decoder, CVGBaseStreamInput *input, const char *
     if (status != JPEG_ERR_NONE)
         riseError(headerError, decoderReason(decoder, status));
     return h;
+}
+
+// A progressive frame keeps the coefficients of the whole image until its
+// last scan. At 1/8 an interleaved destination still keeps all 64 of each
+// 2x2-subsampled chroma block (for the 2x2 transform), 128 bytes a block: a
+// store that follows the size the header claims, not the output. Decoded
+// into planes, every component keeps only its DC (2 bytes a block); the
+// chroma is then up-sampled from those (a slightly softer result), and the
+// planes are interleaved here. Taken only past this store size, about 67
+// megapixels of 4:2:0, so that photos decode as before.
+const int64_t kChromaStoreLimit = int64_t(64) << 20;
+
+bool decodeViaPlanes(const Header &hdr, _JPEG_MODE mode, _JPEG_DCT_SCALE scale, _JPEG_COLOR dstColor)
+{
+    // Two chroma blocks of 128 bytes per 16 x 16 MCU.
+    const int64_t chromaStore = int64_t((hdr.width + 15) / 16) * ((hdr.height + 15) / 16) * 256;
+    return mode == JPEG_MODE_PROGRESSIVE && scale == JPEG_SCALE_1_8 && hdr.channels == 3
+        && hdr.color == JPEG_COLOR_YCBCR && hdr.sampling != JPEG_SAMPLING_444 && hdr.precision == 8
+        && (dstColor == JPEG_COLOR_RGB || dstColor == JPEG_COLOR_BGRA) && chromaStore > kChromaStoreLimit;
+}
+
+// R, G, B planes of w x h into `out`: RGB bytes, or BGRA with opaque alpha.
+void interleavePlanes(const uint8_t *planes, int w, int h, _JPEG_COLOR dstColor, uint8_t *out)
+{
+    const size_t n = size_t(w) * size_t(h);
+    const uint8_t *r = planes, *g = planes + n, *b = planes + 2 * n;
+    if (dstColor == JPEG_COLOR_RGB) {
+        for (size_t i = 0; i < n; ++i, out += 3) {
+            out[0] = r[i];
+            out[1] = g[i];
+            out[2] = b[i];
+        }
+    } else {
+        for (size_t i = 0; i < n; ++i, out += 4) {
+            out[0] = b[i];
+            out[1] = g[i];
+            out[2] = r[i];
+            out[3] = 255;
+        }
+    }
 }
 
 } // namespace
@@ -161,13 +202,31 @@ bool decodeStreamJPEG(CVGBaseStreamInput *input, int &srcWidth, int &srcHeight, 
         JpegSize size;
         size.width = ow;
         size.height = oh;
-        int status = decoder.SetDestination(image.data, ow * dstChannels, size, dstChannels, dstColor,
-                                            JPEG_SAMPLING_444, 8, scale);
-        if (status != JPEG_ERR_NONE)
-            riseError("JPEG Decoder : Destination setting error (%s)", decoderReason(decoder, status));
-        status = decoder.ReadData();
-        if (status != JPEG_ERR_NONE)
-            riseError("JPEG Decoder : Data reading error (%s)", decoderReason(decoder, status));
+        if (decodeViaPlanes(hdr, mode, scale, dstColor)) {
+            struct Freer {
+                void operator()(uint8_t *p) const { std::free(p); }
+            };
+            const std::unique_ptr<uint8_t, Freer> planes(
+                vgimage::allocPlane(ow, oh, 3, "JPEG Decoder : Destination buffer allocated error"));
+            const size_t n = size_t(ow) * size_t(oh);
+            uint8_t *dst[4] = {planes.get(), planes.get() + n, planes.get() + 2 * n, nullptr};
+            const int steps[4] = {ow, ow, ow, 0};
+            int status = decoder.SetDestination(dst, steps, size, 3, JPEG_COLOR_RGB, JPEG_SAMPLING_444, 8, scale);
+            if (status != JPEG_ERR_NONE)
+                riseError("JPEG Decoder : Destination setting error (%s)", decoderReason(decoder, status));
+            status = decoder.ReadData();
+            if (status != JPEG_ERR_NONE)
+                riseError("JPEG Decoder : Data reading error (%s)", decoderReason(decoder, status));
+            interleavePlanes(planes.get(), ow, oh, dstColor, image.data);
+        } else {
+            int status = decoder.SetDestination(image.data, ow * dstChannels, size, dstChannels, dstColor,
+                                                JPEG_SAMPLING_444, 8, scale);
+            if (status != JPEG_ERR_NONE)
+                riseError("JPEG Decoder : Destination setting error (%s)", decoderReason(decoder, status));
+            status = decoder.ReadData();
+            if (status != JPEG_ERR_NONE)
+                riseError("JPEG Decoder : Data reading error (%s)", decoderReason(decoder, status));
+        }
 
         srcWidth = w;
         srcHeight = h;

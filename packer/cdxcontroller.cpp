@@ -34,7 +34,16 @@ void CDXController::calcTotalImages()
 
 void CDXController::calcTotalFiles()
 {
-    m_total.storeRelease(CDXPacker::listFiles(m_storage->folder(QString::fromLatin1(kTmpFolderName))).size());
+    const int files = CDXPacker::listFiles(m_storage->folder(QString::fromLatin1(kTmpFolderName))).size();
+    if (QThread::currentThread() == thread()) {
+        m_total.storeRelease(files);
+        return;
+    }
+    // The progress values reach the window queued: the new total is queued
+    // behind the first stage's last value, so each value is shown against the
+    // total of its own stage, however far the worker has run ahead.
+    QMetaObject::invokeMethod(
+        this, [this, files] { m_total.storeRelease(files); }, Qt::QueuedConnection);
 }
 
 void CDXController::run()

@@ -26,7 +26,8 @@ public:
 
     // Every "book:\" reference of the project plus the extra files.
     void calcTotalImages();
-    // The files the archive will hold.
+    // The files the archive will hold; from the worker, it takes effect on
+    // the GUI thread after the progress values emitted before it.
     void calcTotalFiles();
     int total() const { return m_total.loadAcquire(); }
 

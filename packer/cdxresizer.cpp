@@ -12,13 +12,6 @@ namespace {
 
 const int kJpegQuality = 99;
 
-// The decoded planes and the encoded buffer, freed on every way out of resize().
-struct Buffers {
-    lvgptr_2 image;
-    CVGMemBuffOutput output;
-    ~Buffers() { output.Free(); }
-};
-
 } // namespace
 
 CDXResizer::CDXResizer(CDXImage *img, CDXStorage *storage)
@@ -26,6 +19,12 @@ CDXResizer::CDXResizer(CDXImage *img, CDXStorage *storage)
     , m_tmpFolder(storage->folder(kTmpFolderName))
     , m_storage(storage)
 {
+}
+
+CDXResizer::~CDXResizer()
+{
+    if (m_output)
+        m_output->Free();
 }
 
 void CDXResizer::setOtherUses(const QVector<Use> &uses)
@@ -85,6 +84,11 @@ int CDXResizer::targetMetric(const QVector<Use> &uses, int srcWidth, int srcHeig
 
 bool CDXResizer::resize()
 {
+    return encode() && write();
+}
+
+bool CDXResizer::encode()
+{
     qDebug() << "CDXResizer::resize: start";
     qDebug() << "CDXResizer::resize: _img->width" << _img->width;
     qDebug() << "CDXResizer::resize: _img->height" << _img->height;
@@ -114,10 +118,10 @@ bool CDXResizer::resize()
     qDebug() << "CDXResizer::resize: srcWidth =" << srcWidth << "srcHeight =" << srcHeight
              << "metric =" << metric;
 
-    Buffers buffers;
+    lvgptr_2 decoded;  // its planes are freed on every way out
     int outWidth = 0, outHeight = 0;
     _VG_IM_COLOR outLayout = VG_IM_NONE;
-    if (!decodeStream(&input, format, srcWidth, srcHeight, srcLayout, buffers.image, outWidth, outHeight, outLayout,
+    if (!decodeStream(&input, format, srcWidth, srcHeight, srcLayout, decoded, outWidth, outHeight, outLayout,
                       nullptr, metric, VG_IM_NONE, false)) {
         qDebug() << "CDXResizer::resize: file decode error" << _img->source << getLibVgErrorStr();
         return false;
@@ -129,46 +133,53 @@ bool CDXResizer::resize()
     const bool alpha = outLayout == VG_IM_BGRA || outLayout == VG_IM_BGRA_MASK;
     if (outLayout == VG_IM_BGRA_MASK)
         outLayout = VG_IM_BGRA;
-    const QString ext = alpha ? QStringLiteral(".png") : QStringLiteral(".jpg");
+    m_ext = alpha ? QStringLiteral(".png") : QStringLiteral(".jpg");
     const _VG_IM_FMT outFormat = alpha ? VG_FMT_PNG : VG_FMT_JPEG;
     const uint64_t bytesPerPixel = alpha ? 4 : 3;
-    qDebug() << "CDXResizer::resize: outFileExt" << ext;
+    qDebug() << "CDXResizer::resize: outFileExt" << m_ext;
 
-    const QString projectFolder = m_storage->folder(kBookTag);
-    QString relative = _img->source;
-    if (relative.startsWith(projectFolder))
-        relative = relative.mid(projectFolder.size());
-    QString name = outputName(relative, ext);
-    if (m_takenNames)
-        name = uniqueName(name, *m_takenNames);
-
-    buffers.output.Open(bytesPerPixel * uint64_t(outWidth) * uint64_t(outHeight));
-    if (!buffers.output.IsInited()) {
+    m_output.reset(new CVGMemBuffOutput);
+    m_output->Open(bytesPerPixel * uint64_t(outWidth) * uint64_t(outHeight));
+    if (!m_output->IsInited()) {
         qDebug() << "CDXResizer::resize: open stream error" << _img->source;
         return false;
     }
     qDebug() << "CDXResizer::resize: open stream" << _img->source;
 
     _VG_IM_COLOR written = VG_IM_NONE;
-    if (!encodeStream(buffers.image, outWidth, outHeight, outLayout, &buffers.output, outFormat, written, nullptr,
+    if (!encodeStream(decoded, outWidth, outHeight, outLayout, m_output.get(), outFormat, written, nullptr,
                       kJpegQuality, dpi)) {
         qDebug() << "CDXResizer::resize: encode stream error" << _img->source << getLibVgErrorStr();
         return false;
     }
     qDebug() << "CDXResizer::resize: encode stream" << _img->source;
-    buffers.image.reset();
+    m_output->Position(m_length);
+    return true;
+}
 
-    uint64_t length = 0;
-    buffers.output.Position(length);
+bool CDXResizer::write()
+{
+    if (!m_output)
+        return false;
+    const QString projectFolder = m_storage->folder(kBookTag);
+    QString relative = _img->source;
+    if (relative.startsWith(projectFolder))
+        relative = relative.mid(projectFolder.size());
+    QString name = outputName(relative, m_ext);
+    if (m_takenNames)
+        name = uniqueName(name, *m_takenNames);
+
     QFile file(m_tmpFolder + name);
     if (!CDXStorage::isPlainFileName(name) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         qDebug() << "CDXResizer::resize: open file error" << name;
         return false;
     }
     qDebug() << "CDXResizer::resize: open file" << name;
-    const qint64 put = file.write(reinterpret_cast<const char *>(buffers.output.Data()), qint64(length));
+    const qint64 put = file.write(reinterpret_cast<const char *>(m_output->Data()), qint64(m_length));
     file.close();
-    if (put != qint64(length) || length == 0 || file.error() != QFileDevice::NoError) {
+    m_output->Free();
+    m_output.reset();
+    if (put != qint64(m_length) || m_length == 0 || file.error() != QFileDevice::NoError) {
         qDebug() << "CDXResizer::resize: write file error" << name;
         file.remove();
         return false;

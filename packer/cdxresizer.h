@@ -1,16 +1,23 @@
 // Re-encodes one photo for print: decoded at no more pixels than its frames
 // need at their page's dpi (never enlarged) and written into the work folder
 // as JPEG (quality 99, the dpi as density) or, with alpha, as PNG.
-// Runs on the worker thread, one photo at a time.
+//
+// Two steps: encode() (decode, resize, encode into memory) may run on any
+// thread, one resizer per thread; write() (the name and the file) runs on the
+// walker's thread, in document order, since names depend on earlier photos.
+// resize() does both.
 #ifndef CDXRESIZER_H
 #define CDXRESIZER_H
 
 #include <QSet>
 #include <QString>
 #include <QVector>
+#include <cstdint>
+#include <memory>
 
 class CDXImage;
 class CDXStorage;
+class CVGMemBuffOutput;
 
 class CDXResizer
 {
@@ -23,6 +30,7 @@ public:
     };
 
     CDXResizer(CDXImage *img, CDXStorage *storage);
+    ~CDXResizer();
 
     // Other frames that show the same photo; the largest need wins.
     void setOtherUses(const QVector<Use> &uses);
@@ -30,6 +38,11 @@ public:
     void setTakenNames(const QSet<QString> *names);
 
     bool resize();
+    // The photo encoded in memory; the decoded pixels are gone when it returns.
+    bool encode();
+    // After encode(): the encoded photo into the work folder, under a name
+    // that avoids the taken names. The encoded bytes are released.
+    bool write();
     // Name of the written file in the work folder, after a successful resize().
     QString newFileName() const;
 
@@ -49,6 +62,9 @@ private:
     CDXStorage *m_storage;
     QVector<Use> m_otherUses;
     const QSet<QString> *m_takenNames = nullptr;
+    std::unique_ptr<CVGMemBuffOutput> m_output;  // encode() to write()
+    uint64_t m_length = 0;                       // encoded bytes
+    QString m_ext;                               // ".jpg" or ".png"
 };
 
 #endif // CDXRESIZER_H

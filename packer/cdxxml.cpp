@@ -1,6 +1,7 @@
 #include "cdxxml.h"
 
 #include "cdximage.h"
+#include "cdxphotoqueue.h"
 #include "cdxstorage.h"
 #include "common/projecttransform.h"
 
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QXmlStreamReader>
+#include <vector>
 
 namespace {
 
@@ -76,6 +78,22 @@ bool readDocument(const QString &text, QDomDocument *doc, QString *message, int 
     return false;
 }
 
+// The encode job of the photo at `path` for the frame `element` on a page of `dpi`.
+std::unique_ptr<CDXPhotoQueue::Job> makeJob(const QString &path, const QDomElement &element, int dpi,
+                                            CDXStorage *storage, const QVector<CDXResizer::Use> &otherUses,
+                                            const QSet<QString> *takenNames)
+{
+    std::unique_ptr<CDXPhotoQueue::Job> job(new CDXPhotoQueue::Job);
+    job->img.source = path;
+    job->img.dpi = dpi;
+    job->img.setWidth(element.attribute(QStringLiteral("width")).toFloat());
+    job->img.setHeight(element.attribute(QStringLiteral("height")).toFloat());
+    job->resizer.reset(new CDXResizer(&job->img, storage));
+    job->resizer->setOtherUses(otherUses);
+    job->resizer->setTakenNames(takenNames);
+    return job;
+}
+
 } // namespace
 
 CDXXML::CDXXML(CDXStorage *storage, QObject *parent)
@@ -99,12 +117,39 @@ QString CDXXML::decode(const QString &fileName, bool *ok)
     return projectfile::decodeProject(bytes);
 }
 
+bool CDXXML::checkStructure(const QString &text, QString *why)
+{
+    QXmlStreamReader reader(text);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        QString fault;
+        if (token == QXmlStreamReader::DTD)
+            fault = QStringLiteral("a document type declaration is not allowed");
+        else if (token == QXmlStreamReader::StartElement && ++depth > kMaxDepth)
+            fault = QStringLiteral("elements nested deeper than %1 levels").arg(kMaxDepth);
+        else if (token == QXmlStreamReader::EndElement)
+            --depth;
+        if (!fault.isEmpty()) {
+            if (why)
+                *why = QStringLiteral("%1 (line %2, column %3)").arg(fault).arg(reader.lineNumber()).arg(reader.columnNumber());
+            return false;
+        }
+    }
+    return true;
+}
+
 CDXXML::Result CDXXML::parse()
 {
     bool readable = false;
     const QString text = decode(m_projectPath, &readable);
     if (!readable) {
         m_errorText = QStringLiteral("cannot read the project file \"%1\"").arg(m_projectPath);
+        return ParseFatal;
+    }
+    QString why;
+    if (!checkStructure(text, &why)) {
+        m_errorText = QStringLiteral("cannot parse the project file \"%1\": %2").arg(m_projectPath, why);
         return ParseFatal;
     }
     QDomDocument doc;
@@ -124,20 +169,19 @@ CDXXML::Result CDXXML::parse()
     for (const QString &name : m_storage->additionalFiles)
         m_takenNames.insert(name);
 
+    // First pass: the elements to process and every frame's need, so that a
+    // photo shown twice is written once, at the larger of its sizes.
     const QDomNodeList pages = doc.documentElement().childNodes();
     const int count = pages.count();
-    // First pass: every frame's need, so that a photo shown twice is written
-    // once, at the larger of its sizes.
     m_collecting = true;
-    for (int i = 0; i < count; ++i)
-        parsePage(pages.at(i));
+    for (m_page = 0; m_page < count; ++m_page)
+        parsePage(pages.at(m_page));
     m_collecting = false;
 
-    for (int i = 0; i < count; ++i) {
-        if (!parsePage(pages.at(i)))
-            return m_cancelled ? ParseCancelled : ParsePhotoFailed;
-        ++m_pagesDone;
-    }
+    const Result result = processTargets();
+    if (result != ParseOk)
+        return result;
+    m_pagesDone = count;
 
     const QString target = m_storage->folder(kTmpFolderName) + QLatin1String(kProjectFileName);
     QFile out(target);
@@ -150,10 +194,40 @@ CDXXML::Result CDXXML::parse()
     return ParseOk;
 }
 
+CDXXML::Result CDXXML::processTargets()
+{
+    // One encode job per photo, at its first use; later uses take its file.
+    std::vector<std::unique_ptr<CDXPhotoQueue::Job>> jobs;
+    QSet<QString> seen;
+    const QString projectFolder = m_storage->folder(kBookTag);
+    for (const Target &target : qAsConst(m_targets)) {
+        const QString relative = target.element.attribute(QStringLiteral("src")).mid(int(qstrlen(kBookTag)));
+        const QString path = projectFolder + relative;
+        if (!CDXStorage::isPlainFileName(relative) || seen.contains(path))
+            continue;
+        seen.insert(path);
+        jobs.push_back(makeJob(path, target.element, target.dpi, m_storage, m_uses.value(path), &m_takenNames));
+    }
+
+    // Destroyed before returning: a failure waits here for the photos still being encoded.
+    std::unique_ptr<CDXPhotoQueue> queue;
+    if (!jobs.empty())
+        queue.reset(new CDXPhotoQueue(qMin(CDXPhotoQueue::availableCores(), int(jobs.size()))));
+    size_t pushed = 0;
+    for (const Target &target : qAsConst(m_targets)) {
+        while (pushed < jobs.size() && queue->pending() < queue->window())
+            queue->push(std::move(jobs[pushed++]));
+        m_pagesDone = target.page;
+        if (!processImage(target, queue.get()))
+            return m_cancelled ? ParseCancelled : ParsePhotoFailed;
+    }
+    return ParseOk;
+}
+
 bool CDXXML::parsePage(const QDomNode &node)
 {
     m_dpi = node.toElement().attribute(QStringLiteral("dpi")).toInt();
-    if (!m_collecting)
+    if (m_collecting)
         qDebug() << "CDXXML::parsePage: dpi =" << m_dpi;
     return visitChildren(node, false);
 }
@@ -193,12 +267,14 @@ bool CDXXML::parseImage(const QDomNode &node, bool mask)
     if (!src.startsWith(QLatin1String(kBookTag)))
         return true;
     if (m_collecting)
-        return recordUse(element);
-    return processImage(element, mask);
+        return recordUse(element, mask);
+    // Outside parse(): this photo alone, on this thread.
+    return processImage(Target{element, mask, m_pagesDone, m_dpi}, nullptr);
 }
 
-bool CDXXML::recordUse(QDomElement element)
+bool CDXXML::recordUse(QDomElement element, bool mask)
 {
+    m_targets.append(Target{element, mask, m_page, m_dpi});
     const QString relative = element.attribute(QStringLiteral("src")).mid(int(qstrlen(kBookTag)));
     if (!CDXStorage::isPlainFileName(relative))
         return true;  // refused when it is processed
@@ -210,12 +286,13 @@ bool CDXXML::recordUse(QDomElement element)
     return true;
 }
 
-bool CDXXML::processImage(QDomElement element, bool mask)
+bool CDXXML::processImage(const Target &target, CDXPhotoQueue *queue)
 {
     if (QThread::currentThread()->isInterruptionRequested()) {
         m_cancelled = true;
         return false;
     }
+    QDomElement element = target.element;
     const QString src = element.attribute(QStringLiteral("src"));
     m_failedName = src;
     const QString relative = src.mid(int(qstrlen(kBookTag)));
@@ -224,26 +301,25 @@ bool CDXXML::processImage(QDomElement element, bool mask)
         return failPhoto(QStringLiteral("not a file name of the project folder"));
     const QString path = m_storage->folder(kBookTag) + relative;
 
-    if (mask && !copyCompanion(relative))
+    if (target.mask && !copyCompanion(relative))
         return failPhoto(QStringLiteral("mask companion not copied"));
     qDebug() << "CDXXML::parseImage src =" << path;
-
-    CDXImage img;
-    img.source = path;
-    img.dpi = m_dpi;
-    img.setWidth(element.attribute(QStringLiteral("width")).toFloat());
-    img.setHeight(element.attribute(QStringLiteral("height")).toFloat());
-    qDebug() << "CDXXML::parseImage width =" << img.width;
-    qDebug() << "CDXXML::parseImage height =" << img.height;
+    qDebug() << "CDXXML::parseImage width =" << element.attribute(QStringLiteral("width")).toFloat();
+    qDebug() << "CDXXML::parseImage height =" << element.attribute(QStringLiteral("height")).toFloat();
 
     QString name = m_written.value(path);
     if (name.isEmpty()) {
-        CDXResizer resizer(&img, m_storage);
-        resizer.setOtherUses(m_uses.value(path));
-        resizer.setTakenNames(&m_takenNames);
-        if (!resizer.resize())
+        std::unique_ptr<CDXPhotoQueue::Job> job;
+        if (queue) {
+            // The queue holds the first use of every photo in document order: this one.
+            job = queue->take();
+        } else {
+            job = makeJob(path, element, target.dpi, m_storage, m_uses.value(path), &m_takenNames);
+            job->encoded = job->resizer->encode();
+        }
+        if (!job || job->img.source != path || !job->encoded || !job->resizer->write())
             return failPhoto(QString());
-        name = resizer.newFileName();
+        name = job->resizer->newFileName();
         m_takenNames.insert(name);
         m_written.insert(path, name);
     }

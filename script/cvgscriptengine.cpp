@@ -1,9 +1,12 @@
 #include "cvgscriptengine.h"
 #include "cvgscriptengine_p.h"
 
+#include "qscriptboxlayout.h"
 #include "qscriptbrush.h"
 #include "qscriptcolor.h"
+#include "qscriptcombobox.h"
 #include "qscriptconicalgradient.h"
+#include "qscriptdoublespinbox.h"
 #include "qscriptfont.h"
 #include "qscriptfontmetricsf.h"
 #include "qscriptimage.h"
@@ -16,6 +19,9 @@
 #include "qscriptradialgradient.h"
 #include "qscriptrect.h"
 #include "qscriptrectf.h"
+#include "qscriptsimpletextedit.h"
+#include "qscriptslider.h"
+#include "qscriptwidget.h"
 #include "qscriptxmlstreamreader.h"
 #include "scriptargs_p.h"
 
@@ -36,9 +42,7 @@ struct Global
     QScriptEngine::FunctionSignature function;
 };
 
-// The seven global functions, then the 22 constructors, in this order. The
-// layout and widget classes bring their own constructor functions; until
-// they exist those globals are left out.
+// The seven global functions, then the 22 constructors, in this order.
 const Global kGlobals[] = {
     {"qDebug", scriptDebug},
     {"alert", scriptAlert},
@@ -61,13 +65,13 @@ const Global kGlobals[] = {
     {"QFont", newScriptFont},
     {"QMargins", newScriptMargins},
     {"QFontMetricsF", newScriptFontMetricsF},
-    {"QBoxLayout", nullptr},
+    {"QBoxLayout", newScriptBoxLayout},
     {"QPainter", newScriptPainter},
-    {"QWidget", nullptr},
-    {"QSlider", nullptr},
-    {"QDoubleSpinBox", nullptr},
-    {"QComboBox", nullptr},
-    {"QSimpleTextEdit", nullptr},
+    {"QWidget", newScriptWidget},
+    {"QSlider", newScriptSlider},
+    {"QDoubleSpinBox", newScriptDoubleSpinBox},
+    {"QComboBox", newScriptComboBox},
+    {"QSimpleTextEdit", newScriptSimpleTextEdit},
     {"QXmlStreamReader", newScriptXmlStreamReader},
 };
 
@@ -102,10 +106,8 @@ CVGScriptEngine::CVGScriptEngine()
     setTimeLimit(kTimeLimitMs); // also how often a long run lets events through
 
     QScriptValue global = globalObject();
-    for (const Global &g : kGlobals) {
-        if (g.function)
-            global.setProperty(QLatin1String(g.name), newFunction(g.function, 0));
-    }
+    for (const Global &g : kGlobals)
+        global.setProperty(QLatin1String(g.name), newFunction(g.function, 0));
     connect(this, &QScriptEngine::signalHandlerException, this, &CVGScriptEngine::handlerException);
 }
 
@@ -113,6 +115,7 @@ CVGScriptEngine::~CVGScriptEngine()
 {
     if (scriptEngine == this)
         scriptEngine = nullptr;
+    detachWrappers();
     // The base deletes the script-owned objects after this body: nothing may
     // reach the monitor's state any more.
     setAgent(nullptr);
@@ -287,8 +290,3 @@ CVGScriptEngine::PopupConstructor CVGScriptEngine::contextMenuConstructor()
     return s_contextMenu;
 }
 
-QWidget *CVGScriptEngine::parentWidget(const QScriptValue &)
-{
-    // No class of this folder wraps a widget: no value stands for a parent.
-    return nullptr;
-}

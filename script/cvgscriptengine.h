@@ -4,13 +4,16 @@
 #ifndef CVGSCRIPTENGINE_H
 #define CVGSCRIPTENGINE_H
 
+#include <QHash>
 #include <QObject>
 #include <QScriptEngine>
 #include <QScriptValue>
 #include <QScriptValueList>
+#include <QSet>
 #include <QString>
 
 class CVGScriptMonitor;
+class QScriptWidget;
 class QWidget;
 
 // GUI thread only: the engine, its globals and every script object.
@@ -39,12 +42,24 @@ public:
     // order; none is read-only, so a script may replace any of them.
     CVGScriptEngine();
     // Deletes every object the scripts own; clears scriptEngine if it is this.
+    // Script widgets' own widgets go at once; editor widgets they stand for
+    // are never deleted.
     ~CVGScriptEngine() override;
 
     // Publishes object under name with Qt ownership (the engine never deletes
     // it), its own class's members only. Null objects and empty names are
     // ignored.
     void addGlobalObject(QObject *object, const QString &name);
+    // Publishes an editor widget (a tool box) under name as an undeletable
+    // script widget; the widget and the wrapper are both named name. The
+    // wrapper never deletes the widget. Null widgets and empty names are
+    // ignored.
+    void addGlobalWidget(QWidget *widget, const QString &name);
+    // The widget table: the newest live wrapper made on this engine for
+    // widget, or null. Wrappers enter at construction and leave when they or
+    // their widget go, so an entry never names a dead wrapper.
+    QScriptWidget *wrapperOf(const QWidget *widget) const;
+
     // The first global, in enumeration order and not skipped in enumeration,
     // whose value wraps exactly object; the null value when none does.
     QScriptValue scriptValueByObject(QObject *object);
@@ -95,18 +110,32 @@ public:
 
     // The widget that a parent argument stands for: only a value wrapping a
     // script widget with a live widget has one; null for anything else.
+    // (The one reader of script-widget arguments: QScriptWidget::widgetOf.)
     static QWidget *parentWidget(const QScriptValue &value);
 
     // Reads a UTF-8 script file; false when it cannot be opened.
     static bool readScriptFile(const QString &path, QString *text);
 
 private:
+    friend class QScriptWidget;
+    // Called by QScriptWidget only.
+    void enterWrapper(QScriptWidget *wrapper, quint64 key);
+    void leaveWrapper(QScriptWidget *wrapper, quint64 key);
+    void forgetWrapper(QScriptWidget *wrapper, quint64 key);
+    // Before the base deletes the script-owned objects: every wrapper stops
+    // filtering and signalling and lets go of this engine's table.
+    void detachWrappers();
+
     void finishRun(bool began, const QString &fileName);
     void handlerException(const QScriptValue &exception);
     void reportAbort();
 
     // Owned by the QScriptEngine base, which deletes its agents.
     CVGScriptMonitor *m_monitor;
+    // Widget address -> newest wrapper; not owned.
+    QHash<quint64, QScriptWidget *> m_widgetTable;
+    // Every live wrapper made on this engine; not owned.
+    QSet<QScriptWidget *> m_wrappers;
 };
 
 // The editor's engine, set by the root after the control script's first run

@@ -8,6 +8,7 @@
 
 #include <QColorDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScriptContext>
 
 namespace {
@@ -96,11 +97,17 @@ QScriptValue getColorFromDialog(QScriptContext *context, QScriptEngine *engine)
         ? CVGScriptEngine::parentWidget(context->argument(1))
         : nullptr;
     const QString title = count == 3 && context->argument(2).isString() ? context->argument(2).toString() : QString();
+    // On the heap under a guard: a parent destroyed while the dialog waits
+    // takes the dialog with it, which ends the wait as a cancel.
+    const QPointer<QColorDialog> dialog = new QColorDialog(initial, parent);
+    dialog->setWindowTitle(title.isEmpty() ? QColorDialog::tr("Select Color") : title);
     QColor chosen;
     {
         const CVGScriptEngine::WaitScope wait(engine);
-        chosen = QColorDialog::getColor(initial, parent, title, QColorDialog::ColorDialogOptions());
+        if (dialog->exec() == QDialog::Accepted && dialog)
+            chosen = dialog->selectedColor();
     }
+    delete dialog.data();
     // Unlike the other script values, the superclass's members stay visible.
     return scriptargs::wrap(engine, new QScriptColor(engine, chosen), QScriptEngine::ExcludeDeleteLater);
 }

@@ -127,6 +127,15 @@ Qt::WidgetAttribute strToWidgetAttribute(const QString &value)
     return valueOf(kWidgetAttributes, value, Qt::WA_Disabled);
 }
 
+bool isWidgetAttributeName(const QString &value)
+{
+    for (const Row<Qt::WidgetAttribute> &row : kWidgetAttributes) {
+        if (value == QLatin1String(row.name))
+            return row.kind != Removed;
+    }
+    return false;
+}
+
 QString widgetAttributeToStr(Qt::WidgetAttribute value)
 {
     return nameOf(kWidgetAttributes, value, "WA_Disabled");

@@ -55,6 +55,9 @@ QString windowStateToStr(Qt::WindowState value);
 Qt::WindowModality strToWindowModality(const QString &value);
 QString windowModalityToStr(Qt::WindowModality value);
 Qt::WidgetAttribute strToWidgetAttribute(const QString &value);
+// True when value names an attribute of the table that Qt 5 has (so
+// strToWidgetAttribute does not fall back).
+bool isWidgetAttributeName(const QString &value);
 QString widgetAttributeToStr(Qt::WidgetAttribute value);
 Qt::ContextMenuPolicy strToContextMenuPolicy(const QString &value);
 QString contextMenuPolicyToStr(Qt::ContextMenuPolicy value);

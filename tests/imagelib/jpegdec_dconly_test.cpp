@@ -88,3 +88,30 @@ TEST(JpegDecoderDcOnly, TruncatedSkippedScanFailsAsAtFullSize)
     EXPECT_EQ(eighth.error, full.error);
     EXPECT_TRUE(eighth.pixels.empty());
 }
+
+// A progressive 4:2:0 frame whose chroma store at 1/8 would pass 64 MiB
+// (8400 x 8400: 525 x 525 MCUs of 256 bytes) decodes through planes, every
+// component by its DC alone: still the picture the peer gives at 1/8, in RGB
+// and in BGRA. 35 dB as for the other reduced decodes against djpeg (its
+// chroma comes from the 2x2 transform, ours from up-sampled DC values).
+TEST(JpegDecoderDcOnly, LargeProgressiveChromaAtOneEighthKeepsOnlyDc)
+{
+    const std::string path = corpusJpeg("large420prog", 8400, 8400, 3, "-quality 75 -progressive -sample 2x2");
+    ASSERT_FALSE(path.empty());
+    const Raster peer = peerDecode(path, "-scale 1/8");
+    const Bytes jpeg = fileBytes(path);
+    const StreamResult rgb = decodeStream(jpeg, 1050, VG_IM_RGB);
+    ASSERT_TRUE(rgb.ok) << rgb.error;
+    ASSERT_EQ(rgb.outWidth, peer.width);
+    ASSERT_EQ(rgb.outHeight, peer.height);
+    EXPECT_GE(imagetest::psnr(rgb.raster(), peer), 35);
+
+    const StreamResult bgra = decodeStream(jpeg, 1050, VG_IM_BGRA);
+    ASSERT_TRUE(bgra.ok) << bgra.error;
+    ASSERT_EQ(bgra.pixels.size(), rgb.pixels.size() / 3 * 4);
+    bool same = true;
+    for (size_t i = 0, j = 0; i < rgb.pixels.size() && same; i += 3, j += 4)
+        same = bgra.pixels[j] == rgb.pixels[i + 2] && bgra.pixels[j + 1] == rgb.pixels[i + 1]
+            && bgra.pixels[j + 2] == rgb.pixels[i] && bgra.pixels[j + 3] == 255;
+    EXPECT_TRUE(same);
+}

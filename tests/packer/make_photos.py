@@ -2,8 +2,9 @@
 """Writes the packer tests' source photos with Pillow.
 
 usage: make_photos.py <folder> name:kind:width:height ...
-kinds: rgb (JPEG), grey (JPEG), rgbpng (PNG without alpha), rgba (PNG whose
-left half is transparent) and pna (grey PNG mask: dark left, light right).
+kinds: rgb (JPEG), grey (JPEG), progressive (progressive 4:2:0 JPEG of
+noise), rgbpng (PNG without alpha), rgba (PNG whose left half is transparent)
+and pna (grey PNG mask: dark left, light right).
 """
 import sys
 
@@ -30,6 +31,9 @@ def main():
             photo(w, h, 'RGB').save(path, 'JPEG', quality=95)
         elif kind == 'grey':
             photo(w, h, 'L').save(path, 'JPEG', quality=95)
+        elif kind == 'progressive':
+            noise = np.random.default_rng(1).integers(0, 256, (h, w, 3), dtype=np.uint8)
+            Image.fromarray(noise, 'RGB').save(path, 'JPEG', quality=50, progressive=True, subsampling=2)
         elif kind == 'rgbpng':
             photo(w, h, 'RGB').save(path, 'PNG')
         elif kind == 'rgba':

@@ -159,7 +159,7 @@ bool closeErrorBoxes()
 } // namespace
 
 RunResult runPacker(const QStringList &args, int timeoutMs, bool closeErrorBox, bool *boxSeen,
-                    const QStringList &extraEnv)
+                    const QStringList &extraEnv, const QStringList &wrapper)
 {
     RunResult result;
     QProcess p;
@@ -172,7 +172,11 @@ RunResult runPacker(const QStringList &args, int timeoutMs, bool closeErrorBox, 
     for (const QString &setting : extraEnv)
         env.insert(setting.section('=', 0, 0), setting.section('=', 1));
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(PB_BIN_DIR "/packer"), args);
+    const QString packer = QStringLiteral(PB_BIN_DIR "/packer");
+    if (wrapper.isEmpty())
+        p.start(packer, args);
+    else
+        p.start(wrapper.first(), wrapper.mid(1) + QStringList{packer} + args);
     if (!p.waitForStarted(10000))
         return result;
     QElapsedTimer timer;
@@ -195,6 +199,17 @@ RunResult runPacker(const QStringList &args, int timeoutMs, bool closeErrorBox, 
     result.out = QString::fromUtf8(p.readAllStandardOutput());
     result.err = QString::fromUtf8(p.readAllStandardError());
     return result;
+}
+
+RunResult runPackerMeasured(const QStringList &args, long *peakKb, bool closeErrorBox, bool *boxSeen)
+{
+    const RunResult r = runPacker(args, 120000, closeErrorBox, boxSeen, {}, {QStringLiteral("/usr/bin/time"), QStringLiteral("-v")});
+    *peakKb = -1;
+    const QString key = QStringLiteral("Maximum resident set size (kbytes):");
+    const int at = r.err.lastIndexOf(key);
+    if (at >= 0)
+        *peakKb = r.err.mid(at + key.size()).section('\n', 0, 0).trimmed().toLong();
+    return r;
 }
 
 QStringList zipEntries(const QString &zip)

@@ -52,9 +52,14 @@ struct RunResult {
 // Runs build/bin/packer, killed after `timeoutMs`. With `closeErrorBox` the
 // program's error message boxes are dismissed through xdotool (needs an X
 // display); `boxSeen` tells whether one appeared.
-// `extraEnv` holds "NAME=value" settings for the program.
+// `extraEnv` holds "NAME=value" settings for the program; `wrapper` is a
+// command that runs it (e.g. taskset -c 0, /usr/bin/time -v).
 RunResult runPacker(const QStringList &args, int timeoutMs = 120000, bool closeErrorBox = false,
-                    bool *boxSeen = nullptr, const QStringList &extraEnv = {});
+                    bool *boxSeen = nullptr, const QStringList &extraEnv = {}, const QStringList &wrapper = {});
+
+// Runs the packer under /usr/bin/time -v; `peakKb` gets its peak resident
+// set size in KiB (-1 when not found).
+RunResult runPackerMeasured(const QStringList &args, long *peakKb, bool closeErrorBox = false, bool *boxSeen = nullptr);
 
 // True when packer processes can show windows (a real X display).
 bool haveDisplay();

@@ -237,3 +237,74 @@ TEST(PackerPhotos, CorruptPhotoOnTheThirdPageStopsTheRun)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("order.zip")));
     EXPECT_FALSE(QFileInfo::exists(workFolderFor(book)));
 }
+
+// Photos are encoded on all cores and applied in document order: the
+// archive (entry names and bytes) and the progress values are those of a
+// run on one core (taskset limits the packer's cores, and so its workers).
+TEST(PackerPhotos, AllCoresGiveTheArchiveAndProgressOfOneCore)
+{
+    QTemporaryDir dir;
+    // Sizes that take different times, a photo used twice at different sizes,
+    // names that clash once their suffixes are gone, and a PNG with alpha.
+    ASSERT_TRUE(makePhotos(dir.path(), {"big.jpg:rgb:2400:1600", "a.jpg:rgb:360:240", "a.b.jpg:rgb:300:200",
+                                        "grey.jpg:grey:900:600", "shared.jpg:rgb:1000:750", "alpha.png:rgba:320:240",
+                                        "p1.jpg:rgb:640:480", "p2.jpg:rgb:480:640", "p3.jpg:rgb:800:600",
+                                        "p4.jpg:rgb:200:200"}));
+    Page p1, p2, p3;
+    p1.items = {photo("book:\\\\big.jpg", mmFor(1800, 300), mmFor(1200, 300)),
+                photo("book:\\\\a.jpg", mmFor(360, 300), mmFor(240, 300)),
+                photo("book:\\\\shared.jpg", mmFor(400, 300), mmFor(300, 300)),
+                photo("book:\\\\a.b.jpg", mmFor(150, 300), mmFor(100, 300))};
+    p2.dpi = "150";
+    p2.items = {photo("book:\\\\grey.jpg", mmFor(450, 150), mmFor(300, 150)),
+                photo("book:\\\\p1.jpg", mmFor(320, 150), mmFor(240, 150)),
+                photo("book:\\\\alpha.png", mmFor(160, 150), mmFor(120, 150)),
+                photo("book:\\\\shared.jpg", mmFor(800, 150), mmFor(600, 150))};
+    p3.items = {photo("book:\\\\p2.jpg", mmFor(240, 300), mmFor(320, 300)),
+                photo("book:\\\\p3.jpg", mmFor(800, 300), mmFor(600, 300)),
+                photo("book:\\\\p4.jpg", mmFor(100, 300), mmFor(100, 300))};
+    const QString book = dir.filePath("book.folio");
+    ASSERT_TRUE(writeProject(book, bookXml({p1, p2, p3})));
+
+    struct Run {
+        QStringList entries;
+        QMap<QString, QByteArray> bytes;
+        QStringList progress;  // "pbValue" and stage lines, in order
+    };
+    auto pack = [&](const QString &zip, const QStringList &wrapper) {
+        Run run;
+        const RunResult r = runPacker({book, zip}, 120000, false, nullptr, {}, wrapper);
+        EXPECT_TRUE(r.finished && r.exitCode == 0) << r.err.toStdString();
+        run.entries = zipEntries(zip);
+        for (const QString &name : run.entries)
+            run.bytes.insert(name, zipEntry(zip, name));
+        for (const QString &line : r.err.split('\n')) {
+            if (line.startsWith(QLatin1String("pbValue")) || line.startsWith(QLatin1String("CDXSemiProduct::changeStatus")))
+                run.progress.append(line);
+        }
+        return run;
+    };
+    const Run one = pack(dir.filePath("one.zip"), {QStringLiteral("taskset"), QStringLiteral("-c"), QStringLiteral("0")});
+    const Run all = pack(dir.filePath("all.zip"), {});
+    EXPECT_EQ(all.entries, one.entries);
+    EXPECT_EQ(one.entries.size(), 12);  // ten photos, the project and its original
+    for (const QString &name : one.entries) {
+        if (name != QLatin1String("book.folio")) {
+            EXPECT_TRUE(all.bytes.value(name) == one.bytes.value(name)) << name.toStdString();
+        }
+    }
+    // The project as a tree: Qt writes attributes in an order of its own per process.
+    QStringList changes;
+    QString why;
+    EXPECT_TRUE(sameBookButSrc(projectfile::decodeProject(one.bytes.value("book.folio")), all.bytes.value("book.folio"),
+                               &changes, &why))
+        << why.toStdString();
+    EXPECT_TRUE(changes.isEmpty()) << changes.join(", ").toStdString();
+    EXPECT_EQ(all.progress, one.progress);
+    // Stage 1 shows 1 to 11 of its 11 references, stage 2 1 to 12 of the 12
+    // files, however far the worker ran ahead of the window.
+    ASSERT_EQ(one.progress.size(), 11 + 12 + 2);
+    EXPECT_EQ(one.progress.at(9), QStringLiteral("pbValue == 91"));
+    EXPECT_EQ(one.progress.at(10), QStringLiteral("pbValue == 100"));
+    EXPECT_EQ(one.progress.at(12), QStringLiteral("pbValue == 8"));
+}
