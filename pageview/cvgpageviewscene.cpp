@@ -1,7 +1,11 @@
 #include "cvgpageviewscene.h"
 
+#include "cvgpageview.h"
+#include "cvgpageviewthread.h"
 #include "pageviewlog.h"
 
+#include <controls/cvgctrlgeom.h>
+#include <controls/cvgctrlpage.h>
 #include <document/cvgxmlfactoryold.h>
 #include <render/cvggraphicsitem.h>
 #include <render/cvgitemsetup.h>
@@ -10,6 +14,7 @@
 #include <storage/cvgstorage.h>
 
 #include <QMutexLocker>
+#include <QSet>
 
 #include <cmath>
 
@@ -30,16 +35,32 @@ QList<CVGGraphicsItem *> itemChildren(QGraphicsItem *parent)
     return out;
 }
 
+// Releases the book-use counts of an item and everything under it that still
+// holds them (a hibernated item has given its own back already).
+void releaseUses(CVGGraphicsItem *item)
+{
+    if (!item->hashUseReleased) {
+        item->hashUseReleased = true;
+        item->delHashUseSrc();
+        item->delHashUseContent();
+    }
+    for (CVGGraphicsItem *c : itemChildren(item))
+        releaseUses(c);
+}
+
 } // namespace
 
 CVGPageViewScene::CVGPageViewScene(CVGPageView *view, CVGStorage *storage, CVGMakeup *makeup)
     : view(view)
 {
     setItemIndexMethod(QGraphicsScene::NoIndex);
-    // page view: with a view, `storage` and `makeup` are the view's, and the
-    // editing controls (page arrangement and geometry) are made here.
-    this->storage = storage;
-    this->makeup = makeup;
+    // With a view, its storage and painter.
+    this->storage = view ? view->storage : storage;
+    this->makeup = view ? view->makeup : makeup;
+    ctrlPage = new CVGCtrlPage(this, nullptr);
+    ctrlGeom = new CVGCtrlGeom(this, nullptr);
+    ctrlGeom->setEnabled(false);
+    ctrl = ctrlPage;
 }
 
 CVGPageViewScene::~CVGPageViewScene()
@@ -60,15 +81,13 @@ bool CVGPageViewScene::hasPageView() const
 
 double CVGPageViewScene::rotateME() const
 {
-    // page view: its Edit-mode spread rotation (`rotateME`).
-    return 0.0;
+    return view ? view->rotateME : 0.0;
 }
 
 void CVGPageViewScene::setRotateME(double value, bool relayout)
 {
-    // page view: CVGPageView::setRotateME(value, relayout).
-    Q_UNUSED(value)
-    Q_UNUSED(relayout)
+    if (view)
+        view->setRotateME(value, relayout);
 }
 
 CVGItemSetup CVGPageViewScene::itemSetup() const
@@ -77,17 +96,30 @@ CVGItemSetup CVGPageViewScene::itemSetup() const
     setup.gl = gl;
     setup.storage = storage;
     setup.makeup = makeup;
-    // page view: with a view, the view's storage and painter, the display mode
-    // with its view scale and scale, the loader thread as load callback
-    // (CVGPageViewThread::callLoadStatic) and the view as change receiver
-    // (slotChangeItem).
+    if (view) {
+        setup.storage = view->storage;
+        setup.makeup = view->makeup;
+        const bool edit = view->mode == CVGPageView::VGPV_EDIT;
+        setup.mode = edit ? CVGGraphicsItem::VGGI_MODE_EDIT : CVGGraphicsItem::VGGI_MODE_OVERVIEW;
+        setup.scaleView = edit ? view->scaleViewEdit : view->scaleViewPreview;
+        setup.scale = edit ? view->scaleEdit : view->scalePreview;
+        setup.loadCallback = &CVGPageViewThread::callLoadStatic;
+        setup.loadCallbackContext = &view->thread;
+        setup.changeReceiver = view;
+    }
     return setup;
 }
 
 void CVGPageViewScene::setItemFromParent(CVGGraphicsItem *item)
 {
-    if (item)
-        itemSetup().apply(item);
+    if (!item)
+        return;
+    // Binding only: the item keeps its display mode and scales.
+    CVGItemSetup setup = itemSetup();
+    setup.mode = item->mode;
+    setup.scaleView = item->scaleView;
+    setup.scale = item->scale;
+    setup.apply(item);
 }
 
 CVGGraphicsItem *CVGPageViewScene::createItem(QGraphicsItem *parent)
@@ -257,8 +289,8 @@ void CVGPageViewScene::deleteItem(CVGGraphicsItem *item)
 {
     if (!item)
         return;
-    item->delHashUseSrc();
-    item->delHashUseContent();
+    // The items under it go with it: their uses too.
+    releaseUses(item);
     delete item;
 }
 
@@ -313,8 +345,42 @@ void CVGPageViewScene::commitUndo()
         undoEngine->commit();
 }
 
+bool CVGPageViewScene::takesBack(const QList<QGraphicsItem *> &pages) const
+{
+    QSet<QGraphicsItem *> seen;
+    for (QGraphicsItem *g : pages) {
+        CVGGraphicsItem *p = asItem(g);
+        if (!p || p->type != CVGGraphicsItem::VGGI_PAGE || g->scene() != this || seen.contains(g))
+            return false;
+        seen.insert(g);
+    }
+    // The spreads that keep a page refill with as many pages as they hold now.
+    int room = 0;
+    for (QGraphicsItem *g : containers) {
+        CVGGraphicsItem *s = asItem(g);
+        if (!s || s->stateDel != CVGGraphicsItem::VGGI_LIVE)
+            continue;
+        bool allGoing = true;
+        for (CVGGraphicsItem *c : itemChildren(s)) {
+            const bool leaves = pagesAll.contains(c) && !seen.contains(c) && c->stateDel != CVGGraphicsItem::VGGI_REMOVED;
+            allGoing = allGoing && (c->stateDel == CVGGraphicsItem::VGGI_REMOVING || leaves);
+        }
+        if (!allGoing)
+            room += s->countLive;
+    }
+    return pages.size() <= room;
+}
+
 void CVGPageViewScene::reorganizePages(QList<QGraphicsItem *> pages)
 {
+    if (!takesBack(pages)) {
+        qCWarning(lcPageView) << "page order refused:" << pages.size() << "pages that the spreads cannot take back";
+        return;
+    }
+    // Pages change parents and makeup items come and go under pages the
+    // loader may be checking.
+    CVGLoaderPause pause(view);
+
     // Live pages per spread before the change: the refill keeps them.
     QHash<QGraphicsItem *, int> liveBefore;
     for (QGraphicsItem *g : qAsConst(containers)) {
@@ -354,14 +420,20 @@ void CVGPageViewScene::reorganizePages(QList<QGraphicsItem *> pages)
     }
 
     for (CVGGraphicsItem *p : qAsConst(removedPages)) {
-        CVGGraphicsItem *spread = p->getParent();
-        const QPointF topLeft = spread ? spread->rect.topLeft() + p->rect.topLeft() : p->rect.topLeft();
+        // Where its top-left corner stands in the scene now.
+        const QPointF topLeft = p->parentItem() ? p->mapToScene(p->rectBounding.topLeft()) : p->rect.topLeft();
         p->setParentItem(nullptr);
         p->setPos(topLeft);
         p->layoutScale = 0.0;
         p->notifyMetricEnd = true;
-        if (p->setAnimMetricValues(topLeft, topLeft, p->scale, 0.0, p->scaleView, p->scaleView, false))
+        if (p->setAnimMetricValues(topLeft, topLeft, p->scale, 0.0, p->scaleView, p->scaleView, false)) {
             p->startAnimMetric();
+        } else {
+            // Nothing to animate (already at scale 0): no end notice will come.
+            p->notifyMetricEnd = false;
+            p->setStateDel(CVGGraphicsItem::VGGI_REMOVED);
+            queueRemoval(p);
+        }
     }
 
     for (QGraphicsItem *g : qAsConst(pages))
@@ -400,7 +472,26 @@ void CVGPageViewScene::reorganizePages(QList<QGraphicsItem *> pages)
     if (storage && storage->calculator())
         storage->calculator()->setNumPages(countPages);
     calcPagePermission();
-    // page view: relayout after a change of the spread list (reason 7).
+    if (view)
+        view->calcContainersChanged(CVGPageView::VGPV_CC_PAGES);
+}
+
+void CVGPageViewScene::forgetItem(QGraphicsItem *g)
+{
+    if (!g)
+        return;
+    for (CVGGraphicsItem **p : {&editedContainer, &focusContainer, &clickedContainer, &clickedPage, &clickedItem})
+        if (*p == g)
+            *p = nullptr;
+    if (pagesSelected.removeAll(g) > 0)
+        pagesSelectedIter = 0;
+    dropCandidates.removeAll(g);
+    for (CVGCtrl *c : {static_cast<CVGCtrl *>(ctrlPage), static_cast<CVGCtrl *>(ctrlGeom)})
+        if (c && c->items.contains(g)) {
+            QList<QGraphicsItem *> kept = c->items;
+            kept.removeAll(g);
+            c->setItems(kept);
+        }
 }
 
 CVGGraphicsItem *CVGPageViewScene::getContainerFromIterLoop()

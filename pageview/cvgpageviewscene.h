@@ -2,12 +2,11 @@
 // the spread and page lists in book order, the items waiting for removal or
 // kept for undo, the product limits and page permissions.
 //
-// This is the scene's data side; it works without a page view (a null view
-// and a null CVGGL), which is how the book XML readers fill it before the page
-// view shows it. What needs the view (display modes and scales of new items,
-// the loader callback, the change-notice connection, relayout, the editing
-// controls, the event overrides and the selection rectangle) is the page
-// view's, marked "page view" below and in the source.
+// It also works without a page view (a null view and a null CVGGL), which is
+// how the book XML readers and the tests fill it; with a view, new items take
+// the view's display mode and scales, the loader's callback and the view as
+// the receiver of their change notices, and the scene hands its mouse and
+// key events and its drops to the view.
 //
 // Threads: GUI thread, except getPageFromIterLoop, which the page loader
 // thread calls. `mutex` guards `pagesAll` and `pagesIter` only: the GUI thread
@@ -26,6 +25,9 @@
 #include <atomic>
 #include <memory>
 
+class CVGCtrl;
+class CVGCtrlGeom;
+class CVGCtrlPage;
 class CVGGL;
 class CVGItemSetup;
 class CVGGraphicsItem;
@@ -73,8 +75,16 @@ public:
     // (made on first use); commit does nothing without one.
     void beginUndo();
     void commitUndo();
-    // Applies a new page order: pages left out fly out, spreads refill in order.
+    // Applies a new page order: pages left out fly out, spreads refill in
+    // order. A list that the live spreads cannot take back whole (more pages
+    // than they hold, a null, a repeated or a foreign entry) changes nothing.
+    // The view's loader is paused meanwhile (pages change parents).
     void reorganizePages(QList<QGraphicsItem *> pages);
+    // Drops every pointer the scene keeps to `item` outside the Qt scene
+    // tree: the clicked, edited and focus spread pointers, the edited
+    // spread's pages, the drop candidates and the controls' selections.
+    // GUI thread, while the loader cannot read pagesSelected.
+    void forgetItem(QGraphicsItem *item);
 
     // Queues an item in deletion state 2 for the synchronisation (GUI
     // thread); the loader thread asks hasItemsToRemove. Append to and empty
@@ -119,14 +129,36 @@ public:
     int countPages = 0;
     double maxContainerWidth = 0;               // of the live spreads, millimetres
     double maxContainerHeight = 0;
+    CVGCtrl *ctrl = nullptr;                    // the active control: ctrlPage in Preview, ctrlGeom in Edit
+    CVGCtrlPage *ctrlPage = nullptr;            // scene items, deleted with the scene
+    CVGCtrlGeom *ctrlGeom = nullptr;
     QString pagePermission;                     // the product meta text
     bool destroying = false;
+
+protected:
+    // Drags are taken only as drops (no hand-over to items).
+    void dragEnterEvent(QGraphicsSceneDragDropEvent *event) override;
+    void dragMoveEvent(QGraphicsSceneDragDropEvent *event) override;
+    void dragLeaveEvent(QGraphicsSceneDragDropEvent *event) override;
+    // Local file URLs become the view's dropEvent list; others are skipped.
+    void dropEvent(QGraphicsSceneDragDropEvent *event) override;
+    // Every mouse and key event goes to the view first; a mouse event
+    // reaches the items (the control's handles) only when the view accepted it.
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+    // The view's selection rectangle.
+    void drawForeground(QPainter *painter, const QRectF &rect) override;
 
 private:
     // What new and adopted items get from the scene and its view.
     CVGItemSetup itemSetup() const;
     void dropItem(CVGGraphicsItem *item);
     void applyMakeup(CVGGraphicsItem *page);
+    bool takesBack(const QList<QGraphicsItem *> &pages) const;
 
     // The size of itemsToRemove, for the loader thread, which must not read
     // the list while the GUI thread appends.

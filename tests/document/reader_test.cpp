@@ -63,6 +63,15 @@ QString styleKey(const QString &src)
         QCryptographicHash::hash(storage().pathDecode(src).toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
 }
 
+// The book's items in the scene (the editing controls are scene items too).
+int bookItems(CVGPageViewScene &scene)
+{
+    int n = 0;
+    for (QGraphicsItem *g : scene.items())
+        n += dynamic_cast<CVGGraphicsItem *>(g) ? 1 : 0;
+    return n;
+}
+
 bool noNaN(CVGPageViewScene &scene)
 {
     for (QGraphicsItem *g : scene.items()) {
@@ -198,7 +207,7 @@ TEST(ProjectReader, FailedReadReleasesItsUses)
     bool ok = true;
     const QString style = readBook(text, *scene, &ok);
     EXPECT_FALSE(ok);
-    EXPECT_TRUE(scene->items().isEmpty());
+    EXPECT_EQ(bookItems(*scene), 0);
     EXPECT_EQ(storage().valieHashBookUse("K1"), 0);
     EXPECT_EQ(storage().valieHashBookUse("K2"), 0);
     Q_UNUSED(style)
@@ -224,7 +233,7 @@ TEST(ProjectReader, EveryCutOfABookIsRefusedAndLeavesNothing)
         bool ok = true;
         readBook(text.left(cut), *scene, &ok);
         ASSERT_FALSE(ok) << cut;
-        EXPECT_TRUE(scene->items().isEmpty()) << cut;
+        EXPECT_EQ(bookItems(*scene), 0) << cut;
     }
     const QByteArray key = QCryptographicHash::hash("b1", QCryptographicHash::Md5).toHex().toUpper();
     EXPECT_EQ(storage().valieHashBookUse(key), 0);

@@ -1,0 +1,166 @@
+// CVGPageView: binding a scene, the small slots the scripts reach, turning
+// the edited spread, and handing selections to the active control. GUI thread.
+#include "cvgpageview.h"
+
+#include "cvgpageview_p.h"
+#include "cvgpageviewpaintbox.h"
+#include "cvgpageviewscene.h"
+#include "cvgpageviewtoolbox.h"
+
+#include <controls/cvgctrlgeom.h>
+#include <controls/cvgctrlpage.h>
+
+using namespace pvitem;
+
+CVGPageViewScene *CVGPageView::createScene()
+{
+    auto *s = new CVGPageViewScene(this);
+    setSceneFromParent(s);
+    return s;
+}
+
+void CVGPageView::setSceneFromParent(CVGPageViewScene *s)
+{
+    if (!s)
+        return;
+    s->view = this;
+    s->gl = gl;
+    s->storage = storage;
+    s->makeup = makeup;
+    for (QGraphicsItem *g : qAsConst(s->containers))
+        if (CVGGraphicsItem *spread = as(g))
+            spread->setScale(1.0, scaleViewPreview, scaleViewPreviewMax);
+}
+
+bool CVGPageView::setPagePermission(QString text)
+{
+    return scene ? scene->setPagePermission(text) : false;
+}
+
+void CVGPageView::setMode(QString)
+{
+    if (!scene)
+        return;
+    if (mode == VGPV_EDIT)
+        setMode(VGPV_PREVIEW, scene->editedContainer);
+    else
+        setMode(VGPV_EDIT, scene->clickedContainer);
+}
+
+int CVGPageView::getCountPages()
+{
+    return scene ? scene->pagesAll.size() : 0;
+}
+
+int CVGPageView::getCountContainers()
+{
+    return scene ? scene->containers.size() : 0;
+}
+
+void CVGPageView::setSnapMode(int value)
+{
+    if (scene && scene->ctrlGeom)
+        scene->ctrlGeom->snapMode = value;
+}
+
+void CVGPageView::setContentResizeMode(int value)
+{
+    if (scene && scene->ctrlGeom)
+        scene->ctrlGeom->setContentResizeMode(value);
+}
+
+void CVGPageView::releaseControls()
+{
+    if (!scene || !scene->ctrl)
+        return;
+    scene->ctrl->setItems(QList<QGraphicsItem *>());
+    controlRefresh(nullptr);
+}
+
+void CVGPageView::setItemsToControl(QList<QGraphicsItem *> list)
+{
+    if (scene && scene->ctrl)
+        scene->ctrl->setItems(list);
+}
+
+void CVGPageView::controlRefresh(QGraphicsSceneMouseEvent *event)
+{
+    if (!scene || !scene->ctrl)
+        return;
+    if (mode == VGPV_EDIT)
+        scene->ctrl->updateItems(scaleViewEdit, 0, event);
+    else if (mode == VGPV_PREVIEW)
+        scene->ctrl->updateItems(scaleViewPreview, scrollHDelta, event);
+}
+
+void CVGPageView::calcControls(QGraphicsSceneMouseEvent *event)
+{
+    controlRefresh(event);
+}
+
+void CVGPageView::turnOtherContainer(CVGGraphicsItem *item)
+{
+    if (!item || !scene)
+        return;
+    CVGBusyScope busy(this, "spread turn");
+    if (!busy.ok())
+        return;
+    CVGGraphicsItem *target = item->getParent(CVGGraphicsItem::VGGI_CONTAINER);
+    if (!target)
+        return;
+    releaseControls();
+    scene->ctrlGeom->setEnabled(false);
+    scene->ctrlPage->setEnabled(false);
+    thread.stop();
+    if (!scene)
+        return;
+    scene->clearPagesSelected();
+    m_pagesLoaded.clear();
+
+    const bool wasAnimated = animate;
+    animate = false;
+    scene->ctrl = scene->ctrlGeom;
+    setModeComplite(false);
+    scene->editedContainer = target;
+    for (QGraphicsItem *g : qAsConst(scene->containers)) {
+        CVGGraphicsItem *s = as(g);
+        if (!s || s == target)
+            continue;
+        s->setZValue(0);
+        s->layoutScale = 0.0;
+        s->setScale(0.0);
+        s->setModeNeed(CVGGraphicsItem::VGGI_MODE_OVERVIEW);
+        s->setMode(CVGGraphicsItem::VGGI_MODE_OVERVIEW);
+        s->clearTextures();
+    }
+    target->layoutScale = 1.0;
+    target->setScale(1.0);
+    target->setModeNeed(CVGGraphicsItem::VGGI_MODE_EDIT);
+    target->setZValue(1);
+    for (CVGGraphicsItem *p : childItemsOf(target))
+        if (p->type == CVGGraphicsItem::VGGI_PAGE)
+            scene->pagesSelected.append(p);
+    scene->pagesSelectedIter = 0;
+    paintBox->setPosMasterScroll(Qt::Vertical, 0);
+    calcScroll(Qt::Vertical, true);
+    calcScroll(Qt::Horizontal, true);
+    if (mode == VGPV_EDIT) {
+        toolBox->setSliderMinValue(scaleMinEdit);
+        toolBox->setSliderMaxValue(scaleMaxEdit);
+        setScaleStep(scaleStepEdit, VGPV_EDIT);
+    }
+    paintBox->setModeScroll(CVGPageViewPaintBox::VGPVPB_DIRECT);
+    calcViewMetrics();
+    calcScale(toolBox->minimum);
+    setPrevFromCurent();
+    calcItemsMetrics(VGPV_CC_EDIT_CONTAINER);
+    if (childItemsOf(target).isEmpty()) {
+        target->setMode(CVGGraphicsItem::VGGI_MODE_EDIT);
+        setModeComplite(true);
+    }
+    animate = wasAnimated;
+    setIdle(VGPV_IDLE_BUSY, 400);
+    emit signalChangeMode(QStringLiteral("Edit"));
+    update();
+    thread.start();
+}

@@ -1,0 +1,86 @@
+// The page view's loader: walks the open book's pages round robin and has
+// each bring its images up to date for the way it is shown (the preview in
+// overview, the textures in editing), the edited spread's pages alone while
+// the scene lists them. It pauses between pages and between loading steps by
+// the view's idle state, and when items wait for removal it has the GUI
+// thread take them out (a blocking queued signal) before it goes on.
+//
+// Threads: run() is the loader thread; everything else is the GUI thread's.
+// The loop reads the view's scene and idle state, the scene's page lists
+// (pagesAll under the scene's mutex, pagesSelected only while it cannot
+// change) and the removal count. The GUI thread stops the loop before it
+// changes the scene, the mode or the page structure, and restarts it after.
+#ifndef CVGPAGEVIEWTHREAD_H
+#define CVGPAGEVIEWTHREAD_H
+
+#include <QThread>
+
+#include <atomic>
+
+class CVGGraphicsItem;
+class CVGPageView;
+
+class CVGPageViewThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    explicit CVGPageViewThread(CVGPageView *view);
+    ~CVGPageViewThread() override;
+
+    // Starts the loop when it is not running (a stop that could not wait for
+    // the loop to end is taken back instead).
+    void start(QThread::Priority priority = QThread::InheritPriority);
+    // Ends the loop and waits for it, delivering posted events meanwhile so
+    // that a synchronisation the loop asked for just before still runs.
+    // Nothing when not running. Called from a slot the loop waits for, it
+    // only asks the loop to end (waiting there would never return).
+    void stop();
+    // The page being checked ends its loading at its next step.
+    void loopBreak();
+    // Pauses in milliseconds for the view's current idle state.
+    int getSleepLoop() const;
+    int getSleepCallback() const;
+
+    // The load callback every item gets; `context` is the thread.
+    static bool callLoadStatic(void *context, CVGGraphicsItem *item);
+    bool callLoad(CVGGraphicsItem *item);
+
+    CVGPageView *view;
+    std::atomic<bool> stopFlag{false};
+    std::atomic<bool> breakFlag{false};
+    std::atomic<bool> running{false};
+    int sleepLoop[3] = {0, 10, 100};
+    int sleepCallback[3] = {0, 1, 100};
+
+signals:
+    // Emitted on the loader thread; connected blocking queued to the view.
+    void signalSynhronize();
+
+protected:
+    void run() override;
+
+private:
+    CVGGraphicsItem *nextPage();
+    // Sleeps `ms` in short steps, ending early when the loop is to break.
+    void pause(int ms);
+
+    std::atomic<bool> m_waitingForGui{false};
+};
+
+// Stops the loader of `view` for a scope and restarts it at the end when it
+// was running. Null view: nothing. GUI thread.
+class CVGLoaderPause
+{
+public:
+    explicit CVGLoaderPause(CVGPageView *view);
+    ~CVGLoaderPause();
+    CVGLoaderPause(const CVGLoaderPause &) = delete;
+    CVGLoaderPause &operator=(const CVGLoaderPause &) = delete;
+
+private:
+    CVGPageView *m_view;
+    bool m_restart = false;
+};
+
+#endif // CVGPAGEVIEWTHREAD_H

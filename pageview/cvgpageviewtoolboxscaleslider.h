@@ -1,0 +1,24 @@
+// The zoom slider of the tool box: positions 1 to the step count; every
+// change of its value goes to the tool box's sliderEvent. GUI thread.
+#ifndef CVGPAGEVIEWTOOLBOXSCALESLIDER_H
+#define CVGPAGEVIEWTOOLBOXSCALESLIDER_H
+
+#include <QSlider>
+
+class CVGPageViewToolBox;
+
+class CVGPageViewToolBoxScaleSlider : public QSlider
+{
+    Q_OBJECT
+
+public:
+    explicit CVGPageViewToolBoxScaleSlider(CVGPageViewToolBox *toolBox);
+    ~CVGPageViewToolBoxScaleSlider() override;
+
+    CVGPageViewToolBox *toolBox;
+
+protected:
+    void sliderChange(SliderChange change) override;
+};
+
+#endif // CVGPAGEVIEWTOOLBOXSCALESLIDER_H

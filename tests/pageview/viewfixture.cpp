@@ -1,0 +1,136 @@
+#include "viewfixture.h"
+
+#include "../common/bookfixture.h"
+
+#include <controls/cvgdrag.h>
+#include <document/cvgxmlfactoryold.h>
+#include <pageview/cvgpageview.h>
+#include <pageview/cvgpageviewcanvas.h>
+#include <pageview/cvgpageviewpaintbox.h>
+#include <pageview/cvgpageviewscene.h>
+#include <render/cvggraphicsitem.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGLWidget>
+#include <QTest>
+
+namespace viewtest {
+
+bool waitUntil(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QTest::qSleep(1);
+    }
+    return true;
+}
+
+void pump(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QTest::qSleep(1);
+    }
+}
+
+CVGGraphicsItem *item(QGraphicsItem *g)
+{
+    return dynamic_cast<CVGGraphicsItem *>(g);
+}
+
+View::View(QSize size, bool show)
+    : drag(std::make_unique<CVGDrag>()),
+      view(std::make_unique<CVGPageView>(&bookfixture::storage(), drag.get(), nullptr))
+{
+    view->resize(size);
+    if (show) {
+        view->show();
+        (void)QTest::qWaitForWindowExposed(view.get());
+        pump(20);
+    }
+}
+
+View::~View()
+{
+    view.reset();
+    drag.reset();
+}
+
+CVGPageViewScene *View::openSpreads(const QList<QList<QSizeF>> &spreads, const QList<QColor> &colours)
+{
+    CVGPageViewScene *scene = view->createScene();
+    int i = 0;
+    for (const QList<QSizeF> &pages : spreads) {
+        CVGGraphicsItem *spread = scene->createItem(nullptr);
+        for (const QSizeF &size : pages) {
+            CVGGraphicsItem *p = scene->createItem(spread);
+            p->setRect(QRectF(QPointF(0, 0), size));
+            p->dpi = 300;
+            if (!colours.isEmpty())
+                p->bgColor = colours.at(i % colours.size());
+        }
+        scene->addItem(spread, 0);
+        ++i;
+    }
+    view->setScene(scene);
+    return scene;
+}
+
+CVGPageViewScene *View::openBook(const QString &xml)
+{
+    CVGPageViewScene *scene = view->createScene();
+    CVGXMLFactoryOld reader(&bookfixture::storage());
+    if (!reader.deserialize(xml, scene)) {
+        delete scene;
+        return nullptr;
+    }
+    view->setScene(scene);
+    return scene;
+}
+
+bool View::edit(CVGGraphicsItem *spread, int ms)
+{
+    view->setMode(CVGPageView::VGPV_EDIT, spread);
+    return waitUntil([this]() { return view->modeComplite && view->mode == CVGPageView::VGPV_EDIT; }, ms);
+}
+
+bool View::preview(int ms)
+{
+    if (view->scene)
+        view->setMode(CVGPageView::VGPV_PREVIEW, view->scene->editedContainer);
+    return waitUntil([this]() { return view->modeComplite && view->mode == CVGPageView::VGPV_PREVIEW; }, ms);
+}
+
+bool View::setViewportSize(const QSize &size)
+{
+    for (int tries = 0; tries < 3; ++tries) {
+        const QSize frame = view->size() - viewport()->size();
+        view->resize(size + frame);
+        waitUntil([&]() { return viewport()->size() == size; }, 500);
+        if (viewport()->size() == size)
+            return true;
+    }
+    return false;
+}
+
+QWidget *View::viewport()
+{
+    return view->paintBox->canvas->viewport();
+}
+
+QImage View::grabCanvas()
+{
+    view->paintBox->canvas->viewport()->repaint();
+    if (auto *gl = qobject_cast<QGLWidget *>(viewport()))
+        return gl->grabFrameBuffer();
+    return viewport()->grab().toImage();
+}
+
+} // namespace viewtest

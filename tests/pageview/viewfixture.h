@@ -1,0 +1,60 @@
+// A shown page view on the shared book fixture's storage, with its own drag
+// window, and the helpers the view tests share: books built in code or read
+// from the fixture, waiting on the event loop, pixels of the canvas.
+#ifndef VIEWFIXTURE_H
+#define VIEWFIXTURE_H
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class CVGDrag;
+class CVGGraphicsItem;
+class CVGPageView;
+class CVGPageViewScene;
+class CVGStorage;
+class QGraphicsItem;
+
+namespace viewtest {
+
+// Runs the event loop until `done` holds or `ms` passed; whether it held.
+bool waitUntil(const std::function<bool()> &done, int ms = 2000);
+// Runs the event loop for `ms` milliseconds.
+void pump(int ms);
+
+CVGGraphicsItem *item(QGraphicsItem *g);
+
+struct View
+{
+    explicit View(QSize size = QSize(1000, 700), bool show = true);
+    ~View();
+
+    // A scene of spreads of the given page sizes (millimetres), each page with
+    // the background colour of its spread from `colours` (cycled), entered
+    // and shown.
+    CVGPageViewScene *openSpreads(const QList<QList<QSizeF>> &spreads, const QList<QColor> &colours = {});
+    // A scene read from book XML (the fixture's books) and shown; null when
+    // the reader refused the text.
+    CVGPageViewScene *openBook(const QString &xml);
+    // Edit mode on the spread, waiting until the switch completed.
+    bool edit(CVGGraphicsItem *spread, int ms = 2000);
+    bool preview(int ms = 2000);
+    // Resizes the view so that the canvas' viewport gets exactly `size`.
+    bool setViewportSize(const QSize &size);
+    // The canvas as drawn now (viewport pixels).
+    QImage grabCanvas();
+    QWidget *viewport();
+
+    std::unique_ptr<CVGDrag> drag;
+    std::unique_ptr<CVGPageView> view;
+};
+
+} // namespace viewtest
+
+#endif // VIEWFIXTURE_H
