@@ -14,6 +14,9 @@ namespace {
 // Set once at start-up by the preview renderer's library, before any storage
 // asks for it.
 std::atomic<CVGPreviewEngineFactory> g_previewEngineFactory{nullptr};
+// Registered by the pool library; GUI thread only, like the tooltip.
+CVGStorage::CVGToolTipMaker g_toolTipMake = nullptr;
+CVGStorage::CVGToolTipDestroyer g_toolTipDestroy = nullptr;
 } // namespace
 
 CVGStorage::CVGStorage()
@@ -39,6 +42,23 @@ CVGStorage::~CVGStorage()
     // Workers that ask for previews have stopped before the storage goes.
     m_previewEngine.reset();
     m_paths.clearEncoder();
+    if (m_toolTip && m_toolTipDestroy)
+        m_toolTipDestroy(m_toolTip);
+}
+
+void CVGStorage::setToolTipFactory(CVGToolTipMaker make, CVGToolTipDestroyer destroy)
+{
+    g_toolTipMake = make;
+    g_toolTipDestroy = destroy;
+}
+
+CVGToolTip *CVGStorage::toolTip() const
+{
+    if (!m_toolTip && g_toolTipMake && g_toolTipDestroy) {
+        m_toolTip = g_toolTipMake();
+        m_toolTipDestroy = g_toolTipDestroy;
+    }
+    return m_toolTip;
 }
 
 void CVGStorage::setPreviewEngineFactory(CVGPreviewEngineFactory factory)

@@ -54,8 +54,13 @@ public:
     CVGNetwork *network() const { return m_network.get(); }
     CDXMacOSInfo *osInfo() const { return m_osInfo.get(); }
     PoolItemMap &poolItems() { return m_poolItems; }
-    // The pool's large image preview: null until the pool library provides it.
-    CVGToolTip *toolTip() const { return m_toolTip; }
+    // The pool's large image preview: made on first use (GUI thread) by the
+    // maker the pool library registers, without a parent; deleted with the
+    // storage. Null while no maker is registered.
+    CVGToolTip *toolTip() const;
+    using CVGToolTipMaker = CVGToolTip *(*)();
+    using CVGToolTipDestroyer = void (*)(CVGToolTip *);
+    static void setToolTipFactory(CVGToolTipMaker make, CVGToolTipDestroyer destroy);
     CVGPreviewQueue *previewEngine() const;
 
     // The preview renderer's library registers its constructor here once;
@@ -150,7 +155,8 @@ private:
     PoolItemMap m_poolItems;
     std::unique_ptr<CVGNetwork> m_network;
     std::unique_ptr<CVCalculator> m_calculator;
-    CVGToolTip *m_toolTip = nullptr;
+    mutable CVGToolTip *m_toolTip = nullptr;
+    mutable CVGToolTipDestroyer m_toolTipDestroy = nullptr;
     std::unique_ptr<CDXMacOSInfo> m_osInfo;
     // Made by initPreviewEngine on the GUI thread while the pool worker may
     // already ask for previews; goes first, while everything it uses lives.

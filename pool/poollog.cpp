@@ -1,0 +1,3 @@
+#include "poollog.h"
+
+Q_LOGGING_CATEGORY(lcPool, "editor.pool")

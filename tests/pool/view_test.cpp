@@ -1,0 +1,249 @@
+// The pool view with its worker: loading, sorting, filtering, in-pool moves
+// and a storm of changes while photos load.
+#include "pooltest_helpers.h"
+
+#include "pool/cvgitem.h"
+#include "pool/cvgitemcheck.h"
+#include "pool/cvgitemview.h"
+#include "pool/cvgitemviewscene.h"
+
+#include "controls/cvgdrag.h"
+#include "storage/cvgstorage.h"
+
+#include <QApplication>
+#include <QGraphicsSceneDragDropEvent>
+#include <QMimeData>
+#include <QMutex>
+#include <QThread>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+bool allSettled(const CVGItemViewScene *sheet)
+{
+    for (const CVGItem *item : sheet->items) {
+        const int st = item->getState();
+        if (st != CVGItem::stLoaded && st != CVGItem::stMissing)
+            return false;
+    }
+    return true;
+}
+
+QStringList order(const CVGItemViewScene *sheet)
+{
+    QStringList out;
+    for (const CVGItem *item : sheet->items)
+        out << QFileInfo(item->srcPath).fileName();
+    return out;
+}
+} // namespace
+
+TEST(PoolView, WorkerLoadsOffTheGuiThread)
+{
+    PoolFolder folder;
+    std::atomic<int> onGui{0};
+    std::atomic<int> decodes{0};
+    QThread *gui = QThread::currentThread();
+    setPoolDecodeHookForTest([&](const QString &) {
+        ++decodes;
+        if (QThread::currentThread() == gui)
+            ++onGui;
+    });
+    CVGDrag drag;
+    CVGItemView view(folder.storage.get(), &drag, nullptr, nullptr);
+    view.resize(900, 300);
+    view.show();
+    CVGItemViewScene *sheet = view.addSceneFromXML(folder.path("pool.xml"), "P", imdImage, false, true);
+    view.setCurrentScene(sheet);
+    QStringList files;
+    files << folder.photo("b.jpg", 640, 480) << folder.photo("a.png", 100, 300, QImage::Format_ARGB32)
+          << folder.photo("c.jpg", 300, 200, QImage::Format_Grayscale8);
+    const QString cut = folder.photo("cut.jpg", 640, 480);
+    {
+        QFile f(cut);
+        f.open(QIODevice::ReadWrite);
+        f.resize(f.size() / 2);
+    }
+    PoolFolder::age(cut);
+    files << cut << folder.path("scan.tif");
+    ASSERT_TRUE(view.addItemsFromList(files));
+    ASSERT_EQ(sheet->items.size(), 4);
+    ASSERT_TRUE(waitFor([&] { return allSettled(sheet); }, 20000));
+    EXPECT_EQ(onGui.load(), 0);
+    EXPECT_GE(decodes.load(), 4);
+    EXPECT_EQ(sheet->items[3]->getState(), CVGItem::stMissing);
+    // The cut photo stays in the pool file.
+    sheet->save();
+    QFile pool(folder.path("pool.xml"));
+    pool.open(QIODevice::ReadOnly);
+    EXPECT_TRUE(pool.readAll().contains("cut.jpg"));
+
+    // Sorting by name, then by pixel size and by ratio (a missing photo's
+    // 0 x 0 sorts first, no NaN).
+    view.sortItemsByName();
+    EXPECT_EQ(order(sheet), (QStringList{"a.png", "b.jpg", "c.jpg", "cut.jpg"}));
+    view.sortItemsByPixelSize();
+    EXPECT_EQ(order(sheet), (QStringList{"cut.jpg", "a.png", "c.jpg", "b.jpg"}));
+    view.sortItemsByFactor();
+    EXPECT_EQ(order(sheet), (QStringList{"cut.jpg", "a.png", "b.jpg", "c.jpg"}));
+
+    // Filters hide and show again.
+    view.filterItemsByFactor(1.0, 2.0);
+    int shown = 0;
+    for (CVGItem *item : sheet->items)
+        shown += item->hidden ? 0 : 1;
+    EXPECT_EQ(shown, 2);
+    view.filterDrop();
+    for (CVGItem *item : sheet->items)
+        EXPECT_FALSE(item->hidden);
+
+    // A photo removed from disk after loading leaves the sheet; the missing
+    // one stays.
+    QFile::remove(folder.path("b.jpg"));
+    ASSERT_TRUE(waitFor([&] { return sheet->items.size() == 3; }, 20000));
+    EXPECT_TRUE(order(sheet).contains("cut.jpg"));
+    setPoolDecodeHookForTest(nullptr);
+}
+
+TEST(PoolView, FiltersBySizeAndUsage)
+{
+    PoolFolder folder;
+    CVGItemView view(folder.storage.get(), nullptr, nullptr, nullptr);
+    view.resize(900, 300);
+    CVGItemViewScene *sheet = view.addSceneFromXML(folder.path("p.xml"), "P", imdImage, false, false);
+    view.setCurrentScene(sheet);
+    view.addItemsFromList({"/x/a.jpg", "/x/b.jpg", "/x/c.jpg"});
+    view.thread.stopWorker();
+    sheet->items[0]->srcWidth = 1999;
+    sheet->items[0]->srcHeight = 1999;
+    sheet->items[1]->srcWidth = 2000;
+    sheet->items[1]->srcHeight = 999;
+    sheet->items[2]->srcWidth = 2000;
+    sheet->items[2]->srcHeight = 2000;
+    sheet->items[2]->useCount = 2;
+    view.filterItemsByPixelSize(1, 2);
+    EXPECT_FALSE(sheet->items[0]->hidden);
+    EXPECT_TRUE(sheet->items[1]->hidden);
+    EXPECT_TRUE(sheet->items[2]->hidden);
+    view.filterItemsByFactor(1.0, 2.0004);
+    EXPECT_FALSE(sheet->items[0]->hidden);
+    EXPECT_TRUE(sheet->items[1]->hidden);  // ratio 2.002
+    view.filterItemsByUsage(true);
+    EXPECT_TRUE(sheet->items[0]->hidden);
+    EXPECT_FALSE(sheet->items[2]->hidden);
+    view.sortItemsByUsage();
+    EXPECT_EQ(sheet->items[0]->srcHeight, 2000);
+}
+
+TEST(PoolView, InPoolDragMovesAndRewritesTheOrder)
+{
+    PoolFolder folder;
+    CVGDrag drag;
+    CVGItemView view(folder.storage.get(), &drag, nullptr, nullptr);
+    view.resize(900, 300);
+    view.show();
+    CVGItemViewScene *sheet = view.addSceneFromXML(folder.path("pool.xml"), "P", imdImage, false, true);
+    view.setCurrentScene(sheet);
+    view.addItemsFromList({"/x/a.jpg", "/x/b.jpg", "/x/c.jpg", "/x/d.jpg"});
+    // The first item dragged behind the third.
+    CVGItem *a = sheet->items[0];
+    a->setSelected(true);
+    view.poolDrag = true;
+    view.dragGap = true;
+    view.dragSheet = sheet;
+    view.dragItems = {a};
+    a->dragMark = true;
+    sheet->markerBefore = sheet->items[2];
+    sheet->markerAfter = sheet->items[3];
+    QGraphicsSceneDragDropEvent drop(QEvent::GraphicsSceneDrop);
+    view.dropEvent(&drop);
+    EXPECT_EQ(order(sheet), (QStringList{"b.jpg", "c.jpg", "a.jpg", "d.jpg"}));
+    QFile pool(folder.path("pool.xml"));
+    pool.open(QIODevice::ReadOnly);
+    const QByteArray text = pool.readAll();
+    EXPECT_LT(text.indexOf("c.jpg"), text.indexOf("a.jpg"));
+    EXPECT_FALSE(view.poolDrag);
+
+    // A drag whose item was deleted meanwhile moves nothing.
+    CVGItem *b = sheet->items[0];
+    view.poolDrag = true;
+    view.dragSheet = sheet;
+    view.dragItems = {b};
+    sheet->delItem(b, false);
+    view.dropEvent(&drop);
+    EXPECT_EQ(sheet->items[0], b);
+
+    // A platform drag never becomes an in-pool drag.
+    QMimeData mime;
+    mime.setUrls({QUrl(QStringLiteral("http://example.invalid/x.jpg")), QUrl::fromLocalFile("/x/e.jpg")});
+    QGraphicsSceneDragDropEvent move(QEvent::GraphicsSceneDragMove);
+    move.setMimeData(&mime);
+    view.dragMoveEvent(&move);
+    EXPECT_TRUE(view.platformDrag);
+    EXPECT_FALSE(view.poolDrag);
+    QGraphicsSceneDragDropEvent fileDrop(QEvent::GraphicsSceneDrop);
+    fileDrop.setMimeData(&mime);
+    view.dropEvent(&fileDrop);
+    EXPECT_FALSE(view.platformDrag);
+    EXPECT_TRUE(order(sheet).contains("e.jpg"));
+    EXPECT_EQ(sheet->items.size(), 5);  // the web address was skipped
+}
+
+TEST(PoolView, StormOfChangesWhilePhotosLoad)
+{
+    PoolFolder folder;
+    QStringList files;
+    for (int i = 0; i < 200; ++i)
+        files << folder.photo(QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0')), 320 + i, 240);
+    CVGDrag drag;
+    CVGItemView view(folder.storage.get(), &drag, nullptr, nullptr);
+    view.resize(900, 300);
+    view.show();
+    CVGItemViewScene *one = view.addSceneFromXML(folder.path("1.xml"), "1", imdImage, false, true);
+    CVGItemViewScene *two = view.addSceneFromXML(folder.path("2.xml"), "2", imdImage, false, true);
+    view.setCurrentScene(one);
+    view.addItemsFromList(files);
+    view.setCurrentScene(two);
+    view.addItemsFromList(files.mid(0, 100));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(folder.path("p000.jpg")), QUrl::fromLocalFile(folder.path("new.jpg"))});
+    for (int step = 0; step < 120; ++step) {
+        switch (step % 6) {
+        case 0:
+            if (view.currentScene && !view.currentScene->items.isEmpty()) {
+                view.currentScene->items[step % view.currentScene->items.size()]->setSelected(true);
+                view.delSelectedItems();
+            }
+            break;
+        case 1:
+            view.sort(1 + step % 5);
+            break;
+        case 2:
+            view.setCurrentScene(view.currentScene == one ? two : one);
+            break;
+        case 3: {
+            QGraphicsSceneDragDropEvent drop(QEvent::GraphicsSceneDrop);
+            drop.setMimeData(&mime);
+            view.dropEvent(&drop);
+            break;
+        }
+        case 4:
+            view.calcScale(step % 12 == 4 ? 1.0 : 0.7);
+            break;
+        default:
+            if (step == 95) {
+                view.reset();
+                one = view.addSceneFromXML(folder.path("1.xml"), "1", imdImage, false, true);
+                two = view.addSceneFromXML(folder.path("2.xml"), "2", imdImage, false, true);
+                view.setCurrentScene(one);
+            }
+            break;
+        }
+        waitFor([] { return false; }, 5);
+    }
+    EXPECT_TRUE(view.currentScene);
+    EXPECT_TRUE(waitFor([&] { return allSettled(view.currentScene); }, 60000));
+}
