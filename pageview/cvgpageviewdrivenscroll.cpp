@@ -9,9 +9,9 @@
 CVGPageViewDrivenScroll::CVGPageViewDrivenScroll(Qt::Orientation orientation, QScrollBar *master_,
                                                  CVGPageViewPaintBox *paintBox_)
     : QScrollBar(orientation, paintBox_), paintBox(paintBox_), master(master_),
-      anim(std::make_unique<CVGPageViewScrollAnim>(this)), style(std::make_unique<CVGScrollStyle>())
+      anim(std::make_unique<CVGPageViewScrollAnim>(this)), scrollStyle(std::make_unique<CVGScrollStyle>())
 {
-    setStyle(style.get());
+    setStyle(scrollStyle.get());
 }
 
 CVGPageViewDrivenScroll::~CVGPageViewDrivenScroll()

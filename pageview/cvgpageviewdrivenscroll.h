@@ -27,7 +27,7 @@ public:
     CVGPageViewPaintBox *paintBox;
     QScrollBar *master;
     std::unique_ptr<CVGPageViewScrollAnim> anim;
-    std::unique_ptr<CVGScrollStyle> style;
+    std::unique_ptr<CVGScrollStyle> scrollStyle;
     bool passOn = false;
 
 protected:

@@ -5,9 +5,9 @@
 #include <pool/cvgsliderstyle.h>
 
 CVGPageViewToolBoxScaleSlider::CVGPageViewToolBoxScaleSlider(CVGPageViewToolBox *toolBox_)
-    : QSlider(Qt::Horizontal, toolBox_), toolBox(toolBox_), style(std::make_unique<CVGSliderStyle>())
+    : QSlider(Qt::Horizontal, toolBox_), toolBox(toolBox_), sliderStyle(std::make_unique<CVGSliderStyle>())
 {
-    setStyle(style.get());
+    setStyle(sliderStyle.get());
 }
 
 CVGPageViewToolBoxScaleSlider::~CVGPageViewToolBoxScaleSlider()

@@ -20,7 +20,7 @@ public:
     ~CVGPageViewToolBoxScaleSlider() override;
 
     CVGPageViewToolBox *toolBox;
-    std::unique_ptr<CVGSliderStyle> style;
+    std::unique_ptr<CVGSliderStyle> sliderStyle;
 
 protected:
     void sliderChange(SliderChange change) override;
