@@ -30,8 +30,9 @@ inline Bytes readFile(const std::string &path)
     return b;
 }
 
-// Sorted by path, so every run takes the same one; empty when none is installed.
-inline std::string findPhoto()
+// The first `count` 2560x1600 photographs, sorted by path, so every run
+// takes the same ones; fewer (none) when fewer are installed.
+inline std::vector<std::string> findPhotos(size_t count)
 {
     std::vector<std::string> found;
     const char *root = "/usr/share/wallpapers";
@@ -49,6 +50,15 @@ inline std::string findPhoto()
     }
     closedir(top);
     std::sort(found.begin(), found.end());
+    if (found.size() > count)
+        found.resize(count);
+    return found;
+}
+
+// The first of them; empty when none is installed.
+inline std::string findPhoto()
+{
+    const std::vector<std::string> found = findPhotos(1);
     return found.empty() ? std::string() : found.front();
 }
 

@@ -5,7 +5,8 @@
 // 1024 x 640) and at its full size, then bound (uploaded with mip levels),
 // through the pixel buffer object and without (a power-of-two canvas then);
 // the peer is glTexImage2D + glGenerateMipmap of the same pixels into a fresh
-// texture. Decoding is timed on its own (it is the loader thread's share).
+// texture, from memory and through a buffer object the driver fills. Decoding
+// is timed on its own (it is the loader thread's share).
 // Text: building a warm 5,000-character text (every glyph already cached, as
 // after the first page of a book) against FreeType rendering the same
 // characters at the glyph cache's 128 px.
@@ -125,6 +126,9 @@ void BM_PeerTexImage(benchmark::State &state)
     s.gl->pixelBufferObject = state.range(1) != 0;
     CVGTexture t(s.gl.get(), nullptr);
     QOpenGLFunctions *f = QOpenGLContext::currentContext()->functions();
+    const bool viaBuffer = state.range(2) != 0;
+    GLuint buffer = 0;
+    f->glGenBuffers(1, &buffer);
     for (auto _ : state) {
         state.PauseTiming();
         t.loadFromFile(photo, int(state.range(0)), 4);
@@ -135,14 +139,25 @@ void BM_PeerTexImage(benchmark::State &state)
         glBindTexture(GL_TEXTURE_2D, name);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 4);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        if (viaBuffer) {
+            // The same road through a buffer object, filled by the driver's own copy.
+            f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffer);
+            f->glBufferData(GL_PIXEL_UNPACK_BUFFER, GLsizeiptr(t.texWidth) * t.texHeight * 4, t.pixels.data,
+                            GL_STREAM_DRAW);
+        }
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.texWidth, t.texHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                     t.pixels.data);
+                     viaBuffer ? nullptr : t.pixels.data);
         f->glGenerateMipmap(GL_TEXTURE_2D);
+        if (viaBuffer) {
+            f->glBufferData(GL_PIXEL_UNPACK_BUFFER, 0, nullptr, GL_STREAM_DRAW);
+            f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        }
         glFinish();
         state.PauseTiming();
         glDeleteTextures(1, &name);
         state.ResumeTiming();
     }
+    f->glDeleteBuffers(1, &buffer);
     state.SetLabel(QStringLiteral("tex %1x%2").arg(t.texWidth).arg(t.texHeight).toStdString());
     t.release();
 }
@@ -202,7 +217,9 @@ void BM_PeerFreeTypeRender(benchmark::State &state)
 BENCHMARK(BM_TextureDecode)->Args({1024, 1})->Args({2560, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextureBind)->Args({1024, 1})->Args({1024, 0})->Args({2560, 1})->Args({2560, 0})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PeerTexImage)->Args({1024, 1})->Args({1024, 0})->Args({2560, 1})->Args({2560, 0})
+// args: wanted size, the texture's PBO switch (which canvas), through a buffer object
+BENCHMARK(BM_PeerTexImage)->Args({1024, 1, 0})->Args({1024, 1, 1})->Args({1024, 0, 0})
+    ->Args({2560, 1, 0})->Args({2560, 1, 1})->Args({2560, 0, 0})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextCreateWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeerFreeTypeRender)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #define SCRIPTLITERAL_H
 
 #include <QString>
+#include <QVariant>
 
 // A double-quoted JavaScript string literal that evaluates to `text` exactly,
 // whatever it holds (quotes, backslashes, line breaks, U+2028/U+2029, control
@@ -30,6 +31,24 @@ inline QString scriptStringLiteral(const QString &text)
     }
     out += QLatin1Char('"');
     return out;
+}
+
+// One argument of a call evaluated as script: numbers and booleans as
+// JavaScript writes them, every other value as a string literal of its text.
+inline QString scriptArgument(const QVariant &value)
+{
+    switch (value.type()) {
+    case QVariant::Int:
+    case QVariant::UInt:
+    case QVariant::LongLong:
+    case QVariant::ULongLong:
+    case QVariant::Double:
+        return value.toString();
+    case QVariant::Bool:
+        return QLatin1String(value.toBool() ? "true" : "false");
+    default:
+        return scriptStringLiteral(value.toString());
+    }
 }
 
 #endif // SCRIPTLITERAL_H

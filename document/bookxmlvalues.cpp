@@ -112,6 +112,63 @@ QString typeOfKind(int kind)
     }
 }
 
+int mirrorOfFlip(const QString &value)
+{
+    if (value == QLatin1String("Y"))
+        return 1;
+    if (value == QLatin1String("X"))
+        return 2;
+    if (value == QLatin1String("XY") || value == QLatin1String("YX"))
+        return 3;
+    return -1;
+}
+
+QColor opaqueColor(int rgb)
+{
+    return QColor(qRed(QRgb(rgb)), qGreen(QRgb(rgb)), qBlue(QRgb(rgb)), 255);
+}
+
+int alignOf(const QString &value)
+{
+    if (value.compare(QLatin1String("center"), Qt::CaseInsensitive) == 0)
+        return 132;
+    if (value.compare(QLatin1String("right"), Qt::CaseInsensitive) == 0)
+        return 2;
+    return 1;  // "left", absent or anything else
+}
+
+bool isColourParam(const QString &name)
+{
+    return name == QLatin1String("screen_text_R") || name == QLatin1String("screen_text_G")
+        || name == QLatin1String("screen_text_B");
+}
+
+quint32 withComponent(quint32 rgb, const QString &name, int value)
+{
+    const quint32 v = quint32(value) & 0xFF;
+    switch (name.at(name.size() - 1).unicode()) {
+    case 'R': return (rgb & 0x00FFFF) | (v << 16);
+    case 'G': return (rgb & 0xFF00FF) | (v << 8);
+    default: return (rgb & 0xFFFF00) | v;
+    }
+}
+
+const QString &defaultGadgetFont()
+{
+    static const QString font = QStringLiteral("style:\\\\../../shared/fonts/arial.ttf");
+    return font;
+}
+
+int textSizePoints(const QString &sizePt, const QString &size, int pageDpi)
+{
+    if (!sizePt.isEmpty())
+        return readInt(sizePt);
+    int v = int(readInt(size) * kMmPerPoint);
+    if (pageDpi == 300)
+        v = v < 16 ? int(v * 0.8) : int(v * 0.75);
+    return v;
+}
+
 bool isPlainGuid(const QString &value)
 {
     if (value.isEmpty() || value.size() > kMaxGuid)

@@ -3,6 +3,7 @@
 #ifndef BOOKXMLVALUES_P_H
 #define BOOKXMLVALUES_P_H
 
+#include <QColor>
 #include <QString>
 #include <QStringRef>
 
@@ -42,6 +43,26 @@ int capFontSize(int points);
 int kindOfType(const QString &word);
 // The word written for a content kind; empty for kinds outside 1..5.
 QString typeOfKind(int kind);
+
+// Mirror mode of a "flip" value ("Y" 1, "X" 2, "XY" and "YX" 3); -1 for any
+// other value, which leaves the mode as it is.
+int mirrorOfFlip(const QString &value);
+// An opaque colour of a hexadecimal RRGGBB value.
+QColor opaqueColor(int rgb);
+
+// Text alignment of a TEXT "align" value, letter case ignored: "center" 132,
+// "right" 2, anything else 1 (left).
+int alignOf(const QString &value);
+// The PARAM names "screen_text_R", "screen_text_G" and "screen_text_B".
+bool isColourParam(const QString &name);
+// `rgb` (0xRRGGBB) with the component named by such a PARAM replaced.
+quint32 withComponent(quint32 rgb, const QString &name, int value);
+// The font of a gadget's PARAM "screen_text".
+const QString &defaultGadgetFont();
+// The whole-point font size of a TEXT element as the project and preview
+// readers take it: "size_pt", or the legacy "size" converted, with the
+// 300-dpi correction; not capped.
+int textSizePoints(const QString &sizePt, const QString &size, int pageDpi);
 
 // A GUID the project reader keeps: letters, digits, "{", "}", "-", "_", at
 // most kMaxGuid characters, not empty.

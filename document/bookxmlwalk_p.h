@@ -42,6 +42,20 @@ protected:
     virtual void param(const QString &name, const QString &content) = 0;
     virtual void text(const QString &content) = 0;
 
+    // The attributes of an IMAGE, GADGET or MASK onto `target` through the
+    // factory's attribute table, less "mirr" when an IMAGE or GADGET has a
+    // "flip" (the flip rule).
+    template <class Factory, class Target>
+    void applyPictureAttributes(Factory &f, Target &&target, int kind) const
+    {
+        const bool skipMirr = kind == 2 && hasAttr("flip");
+        for (const QXmlStreamAttribute &a : attrs) {
+            if (skipMirr && a.name() == QLatin1String("mirr"))
+                continue;
+            f.setValueByAttr(a.name().toString(), a.value().toString(), target, kind);
+        }
+    }
+
     QString attr(const char *name) const { return attrs.value(QLatin1String(name)).toString(); }
     bool hasAttr(const char *name) const { return attrs.hasAttribute(QLatin1String(name)); }
     QStringRef elementName() const { return m_xml.r.name(); }

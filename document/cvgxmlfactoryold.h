@@ -4,7 +4,8 @@
 // bound to the storage that resolves virtual paths, for one operation.
 //
 // Threads: the GUI thread (the project, fragment and meta readers and the
-// writers touch live items). Nothing here shows a message: readers return
+// writers touch live items); the preview reader runs on the preview engine's
+// worker with a factory of its own. Nothing here shows a message: readers return
 // false or what they read before an error, and log a line.
 #ifndef CVGXMLFACTORYOLD_H
 #define CVGXMLFACTORYOLD_H
@@ -16,6 +17,8 @@
 
 class CVGBookScene;
 class CVGGraphicsItem;
+class CVGPRProxyItem;
+class CVGPreviewEngine;
 class CVGStorage;
 class QGraphicsItem;
 class QObject;
@@ -41,13 +44,19 @@ public:
     // Fragment reader: one page record per complete PAGE, with its content
     // records; what was complete before an XML error.
     QList<CVGGIProxyItem> deserialize(const QString &text);
+    // Preview reader: the tree of preview nodes of the last PAGE of one page's
+    // XML, made by `engine`; null when the text holds no PAGE. The caller owns
+    // the tree.
+    CVGPRProxyItem *getPRProxyItemFromXML(const QString &text, CVGPreviewEngine *engine);
     // One self-contained text per complete PAGE of a layouts XML.
     QList<QString> splitToPage(const QString &text);
 
     // The item attribute table: one attribute of an element of kind 0 PAGE,
-    // 1 REGION, 2 IMAGE or GADGET, 3 MASK, onto a live item or a record.
+    // 1 REGION, 2 IMAGE or GADGET, 3 MASK, onto a live item, a record or a
+    // preview node.
     void setValueByAttr(const QString &name, const QString &value, CVGGraphicsItem *item, int kind);
     void setValueByAttr(const QString &name, const QString &value, CVGGIProxyItem &item, int kind);
+    void setValueByAttr(const QString &name, const QString &value, CVGPRProxyItem *node, int kind);
 
     // Product meta: limits, pages per spread, page types, permissions and
     // makeup pages, applied to the scene as read. False for a null scene or

@@ -42,23 +42,6 @@ int paddingIndex(const QString &name)
     return -1;
 }
 
-// Mirror mode of a "flip" value; -1 leaves the mode as it is.
-int mirrorOfFlip(const QString &value)
-{
-    if (value == QLatin1String("Y"))
-        return 1;
-    if (value == QLatin1String("X"))
-        return 2;
-    if (value == QLatin1String("XY") || value == QLatin1String("YX"))
-        return 3;
-    return -1;
-}
-
-QColor opaqueColor(int rgb)
-{
-    return QColor(qRed(QRgb(rgb)), qGreen(QRgb(rgb)), qBlue(QRgb(rgb)), 255);
-}
-
 } // namespace
 
 // Backslashes to "/", "://" to ":\\" unless the value is an "http:" address.

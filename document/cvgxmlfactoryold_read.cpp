@@ -1,6 +1,7 @@
 // The project and fragment readers and the layout splitter.
 #include "cvgxmlfactoryold.h"
 
+#include "bookxmltext_p.h"
 #include "bookxmlvalues_p.h"
 #include "bookxmlwalk_p.h"
 #include "cvgbookscene.h"
@@ -17,38 +18,6 @@
 using namespace bookxml;
 
 namespace {
-
-int alignOf(const QString &value)
-{
-    if (value.compare(QLatin1String("center"), Qt::CaseInsensitive) == 0)
-        return 132;
-    if (value.compare(QLatin1String("right"), Qt::CaseInsensitive) == 0)
-        return 2;
-    return 1;  // "left", absent or anything else
-}
-
-// The text colour with one component replaced (PARAM "screen_text_R" and kin).
-quint32 withComponent(quint32 rgb, const QString &name, int value)
-{
-    const quint32 v = quint32(value) & 0xFF;
-    switch (name.at(name.size() - 1).unicode()) {
-    case 'R': return (rgb & 0x00FFFF) | (v << 16);
-    case 'G': return (rgb & 0xFF00FF) | (v << 8);
-    default: return (rgb & 0xFFFF00) | v;
-    }
-}
-
-bool isColourParam(const QString &name)
-{
-    return name == QLatin1String("screen_text_R") || name == QLatin1String("screen_text_G")
-        || name == QLatin1String("screen_text_B");
-}
-
-const QString &defaultGadgetFont()
-{
-    static const QString font = QStringLiteral("style:\\\\../../shared/fonts/arial.ttf");
-    return font;
-}
 
 // A real read from a file: 0 for text that is not a finite number.
 double readReal(const QString &value)
@@ -174,17 +143,8 @@ protected:
     void param(const QString &name, const QString &content) override
     {
         CVGGraphicsItem *t = target();
-        if (name == QLatin1String("screen_text")) {
-            t->setSourceText(content);
-            t->setFontText(defaultGadgetFont(), nullptr);
-            t->setAlignText(Qt::AlignmentFlag(132));
-        } else if (name == QLatin1String("screen_text_size")) {
-            t->setFontSize(capFontSize(roundHalfUp(readInt(content) * kMmPerPoint)));
-        } else if (isColourParam(name)) {
-            t->setColorText(withComponent(t->text.color.rgb() & 0xFFFFFF, name, readInt(content)));
-        } else {
+        if (!applyTextParam(t, name, content))
             t->params.append(qMakePair(name, content));
-        }
     }
 
     void text(const QString &content) override
@@ -195,21 +155,8 @@ protected:
             font.replace(QLatin1Char('\\'), QLatin1Char('/'));
             t->storageSource = true;
         }
-        int size;
-        const QString sizePt = attr("size_pt");
-        if (sizePt.isEmpty()) {
-            int v = int(readInt(attr("size")) * kMmPerPoint);
-            if (f.m_page->dpi == 300)
-                v = v < 16 ? int(v * 0.8) : int(v * 0.75);
-            size = v;
-        } else {
-            size = readInt(sizePt);
-        }
-        t->setFontText(font, nullptr);
-        t->setFontSize(capFontSize(size));
-        t->setSourceText(content);
-        t->setAlignText(Qt::AlignmentFlag(alignOf(attr("align"))));
-        t->setColorText(quint32(readHex(attr("color"))) & 0xFFFFFF);
+        applyTextElement(t, font, textSizePoints(attr("size_pt"), attr("size"), f.m_page->dpi), content,
+                         attr("align"), attr("color"));
         t->setVectorText(readHex(attr("vector")) == 1);
     }
 
@@ -284,12 +231,7 @@ protected:
     void picture(int kind, bool gadget) override
     {
         CVGGIProxyItem &t = target();
-        const bool skipMirr = kind == 2 && hasAttr("flip");
-        for (const QXmlStreamAttribute &a : qAsConst(attrs)) {
-            if (skipMirr && a.name() == QLatin1String("mirr"))
-                continue;
-            f.setValueByAttr(a.name().toString(), a.value().toString(), t, kind);
-        }
+        applyPictureAttributes(f, t, kind);
         if (gadget)
             t.rectContent = QRectF(0, 0, t.rect.width(), t.rect.height());
     }

@@ -1,8 +1,9 @@
 #include "cwebpage.h"
 
+#include "common/localpage.h"
+
 #include <QDebug>
 #include <QDesktopServices>
-#include <QDir>
 #include <QNetworkRequest>
 #include <QWebFrame>
 
@@ -18,11 +19,7 @@ void CWebPage::setInterfaceFolder(const QString &folder)
 
 bool CWebPage::isInterfaceUrl(const QUrl &url) const
 {
-    if (m_interfaceFolder.isEmpty() || !url.isLocalFile())
-        return false;
-    // Cleaned so that ".." cannot climb out of the folder.
-    const QString folder = QDir::cleanPath(m_interfaceFolder) + QLatin1Char('/');
-    return QDir::cleanPath(url.toLocalFile()).startsWith(folder);
+    return localpage::isUnderFolder(url, m_interfaceFolder);
 }
 
 void CWebPage::javaScriptConsoleMessage(const QString &message, int lineNumber, const QString &sourceID)
@@ -34,8 +31,7 @@ bool CWebPage::acceptNavigationRequest(QWebFrame *frame, const QNetworkRequest &
 {
     const QUrl url = request.url();
     const bool topLevel = !frame || frame == mainFrame();
-    const QString scheme = url.scheme().toLower();
-    if (topLevel && !url.isLocalFile() && scheme != QLatin1String("about") && scheme != QLatin1String("data")) {
+    if (topLevel && localpage::opensOutside(url)) {
         QDesktopServices::openUrl(url);
         return false;
     }

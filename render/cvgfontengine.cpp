@@ -113,18 +113,17 @@ void CVGFontEngine::timerEvent()
     for (auto &entry : m_cache)
         if (entry.second->getRefCount() == 0 && entry.second->hasTextures())
             withTextures = true;
-    bool contextCurrent = false;
-    auto sweep = [this, &contextCurrent] {
+    // Faces whose glyphs hold textures go only with a context of this thread
+    // current; the others need none.
+    auto sweep = [this](bool withContext) {
         for (auto it = m_cache.begin(); it != m_cache.end();) {
             CVGCachedFont *font = it->second.get();
-            if (font->getRefCount() == 0 && (contextCurrent || !font->hasTextures()))
+            if (font->getRefCount() == 0 && (withContext || !font->hasTextures()))
                 it = m_cache.erase(it);
             else
                 ++it;
         }
     };
-    if (withTextures)
-        contextCurrent = vgWithThreadContext(sweep);
-    if (!contextCurrent)
-        sweep();
+    if (!withTextures || !vgWithThreadContext([&sweep] { sweep(true); }))
+        sweep(false);
 }

@@ -179,6 +179,9 @@ bool CVGTexture::loadFromFile(const QString &path, int size, int levels)
                       nullptr, wanted, VG_IM_BGRA_MASK, true))
         return fail(libraryError("decodeStream"));
     input.engine.close();
+    // Uploads read 4 bytes a pixel (and one of a mask): nothing else may pass.
+    if (decodedColor != VG_IM_BGRA && decodedColor != VG_IM_BGRA_MASK)
+        return fail(QStringLiteral("%1 decoded in layout %2, not BGRA").arg(path).arg(int(decodedColor)));
 
     if (color == VG_IM_BGRA && decodedColor == VG_IM_BGRA) {
         const QString companion = maskPath(path);

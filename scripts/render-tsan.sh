@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the render tests with ThreadSanitizer in build-tsan/ and runs them
+# Builds the render base's tests (render_tests, render_gl_tests) with
+# ThreadSanitizer in build-tsan/ and runs them
 # under Xvfb with the suppressions for Qt's and Mesa's own internals.
 set -euo pipefail
 cd "$(dirname "$0")/.."

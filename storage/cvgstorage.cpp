@@ -81,6 +81,18 @@ void CVGStorage::initPreviewEngine(QGLWidget *shared)
         m_previewEngine.reset(factory(this, shared));
 }
 
+void CVGStorage::releasePreviewEngine()
+{
+    std::unique_ptr<CVGPreviewQueue> engine;
+    {
+        QMutexLocker lock(&m_previewLock);
+        engine.swap(m_previewEngine);
+    }
+    // Stopped outside the lock: its end may wait for its thread, which may
+    // still ask the storage for paths.
+    engine.reset();
+}
+
 bool CVGStorage::getCompositeElement(const QString &previewFile, const QString &pageXml)
 {
     // The renderer queues under its own lock and never calls back here.

@@ -69,6 +69,10 @@ public:
     // Once, by the root window, after the page view exists; later calls and
     // calls without a registered factory change nothing.
     void initPreviewEngine(QGLWidget *shared);
+    // Stops and deletes the renderer now (it shares the page view's GL
+    // context): the root's teardown, before the page view goes. Later
+    // requests queue nothing.
+    void releasePreviewEngine();
     // Queues a page preview; false when nothing was queued (no renderer yet,
     // or an empty text).
     bool getCompositeElement(const QString &previewFile, const QString &pageXml);

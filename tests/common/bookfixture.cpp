@@ -27,25 +27,6 @@ bool run(const QStringList &args, QByteArray *out)
     return true;
 }
 
-// Wraps a JPEG as the page view does when a photo is dropped: the JPEG's own
-// bytes at full size and one level of 1024 pixels.
-bool storePhoto(const QString &jpeg, const QString &target)
-{
-    QtStdFileInput in;
-    if (in.Open(jpeg) != 0)
-        return false;
-    QtStdFileOutput out;
-    if (out.Open(target) != 0)
-        return false;
-    const QByteArray key = QCryptographicHash::hash(jpeg.toUtf8(), QCryptographicHash::Md5).toHex().toUpper();
-    const QByteArray meta = "src=\"" + jpeg.toUtf8() + "\" hashUse=\"" + key + "\"";
-    CCDCTData texts;
-    texts.str_1(meta.constData());
-    int w = 0, h = 0;
-    _VG_IM_COLOR layout = VG_IM_NONE;
-    return convertStreamJpegToStreamCDCTMIP(&in, w, h, layout, &out, &texts, 98, 1024, 1024, 1, 1, true);
-}
-
 struct Env
 {
     Env()
@@ -73,6 +54,25 @@ Env &env()
 }
 
 } // namespace
+
+// Wraps a JPEG as the page view does when a photo is dropped: the JPEG's own
+// bytes at full size and one level of 1024 pixels.
+bool storePhoto(const QString &jpeg, const QString &target)
+{
+    QtStdFileInput in;
+    if (in.Open(jpeg) != 0)
+        return false;
+    QtStdFileOutput out;
+    if (out.Open(target) != 0)
+        return false;
+    const QByteArray key = QCryptographicHash::hash(jpeg.toUtf8(), QCryptographicHash::Md5).toHex().toUpper();
+    const QByteArray meta = "src=\"" + jpeg.toUtf8() + "\" hashUse=\"" + key + "\"";
+    CCDCTData texts;
+    texts.str_1(meta.constData());
+    int w = 0, h = 0;
+    _VG_IM_COLOR layout = VG_IM_NONE;
+    return convertStreamJpegToStreamCDCTMIP(&in, w, h, layout, &out, &texts, 98, 1024, 1024, 1, 1, true);
+}
 
 CVGStorage &storage()
 {

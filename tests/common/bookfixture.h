@@ -30,6 +30,11 @@ QString makeStyle(const QString &root);
 // or without `cover` two-page spreads only. Eight content items a page.
 QString makeBook(const QString &folder, int spreads, bool hostile = false, bool photos = true, bool cover = true);
 
+// Stores a JPEG as the page view does when a photo is dropped: a CDCTMIP file
+// at `target` with the JPEG's own bytes at full size and one level of 1024
+// pixels. False on any failure.
+bool storePhoto(const QString &jpeg, const QString &target);
+
 // The generator's path, for tests that run it themselves.
 QString generatorPath();
 

@@ -3,8 +3,12 @@
 #include "glharness.h"
 #include "rendertest_helpers.h"
 
+#include "render/cvgcachedchar.h"
+#include "render/cvgcachedfont.h"
 #include "render/cvgfontengine.h"
 #include "render/cvgtext.h"
+
+#include <QOpenGLContext>
 
 #include <gtest/gtest.h>
 
@@ -143,4 +147,24 @@ TEST_F(TextDraw, ColourFactorsAndEmptyText)
     GLfloat colour[4];
     glGetFloatv(GL_CURRENT_COLOR, colour);
     EXPECT_FLOAT_EQ(colour[0], 0.25f) << "an empty text changes no GL state";
+}
+
+TEST_F(TextDraw, PurgeDeletesGlyphTexturesWithTheEditorsContextCurrent)
+{
+    CVGText t(h.gl.get());
+    setUpText(t, "ab", 64);
+    draw(t, 200, 100);
+    CVGCachedFont *face = fontEngine->getCachedFont(h.gl.get(), dejaVuSans());
+    const GLuint name = face->getChar(QChar('a'))->textureId;
+    ASSERT_TRUE(glIsTexture(name));
+    t.release();  // no handle uses the face any more
+    // As if a book's worth of glyphs had been made.
+    fontEngine->addGlyphBytes(CVGFontEngine::kPurgeThreshold);
+    h.gl->doneCurrent();
+    fontEngine->timerEvent();
+    EXPECT_EQ(QOpenGLContext::currentContext(), nullptr) << "the caller had no context current";
+    EXPECT_EQ(fontEngine->cachedFaces(), 0);
+    ASSERT_TRUE(h.makeCurrent());
+    EXPECT_FALSE(glIsTexture(name));
+    fontEngine->removeGlyphBytes(CVGFontEngine::kPurgeThreshold);
 }

@@ -116,6 +116,30 @@ TEST(Texture, BadInputLeavesItEmptyWithAReason)
     EXPECT_TRUE(t.lastError().contains("missing.jpg"));
 }
 
+TEST(Texture, EverySourceLayoutLoadsAsFourBytesAPixel)
+{
+    QTemporaryDir dir;
+    const QImage colour = smoothImage(40, 30);
+    struct Row { const char *what; QImage image; const char *format; const char *name; } rows[] = {
+        {"grey JPEG", colour.convertToFormat(QImage::Format_Grayscale8), "JPEG", "g.jpg"},
+        {"colour JPEG", colour, "JPEG", "c.jpg"},
+        {"grey PNG", colour.convertToFormat(QImage::Format_Grayscale8), "PNG", "g.png"},
+        {"RGB PNG", colour.convertToFormat(QImage::Format_RGB888), "PNG", "c.png"},
+        {"RGBA PNG", colour, "PNG", "a.png"},
+    };
+    CVGGL gl(nullptr);
+    for (const Row &r : rows) {
+        const QString path = dir.filePath(r.name);
+        ASSERT_TRUE(r.image.save(path, r.format, 95)) << r.what;
+        CVGTexture t(&gl, nullptr);
+        ASSERT_TRUE(t.loadFromFile(path, 40, 1)) << r.what << ": " << t.lastError().toStdString();
+        EXPECT_EQ(t.width, 40) << r.what;
+        EXPECT_EQ(t.height, 30) << r.what;
+        EXPECT_EQ(t.pixels.dataSize, t.texWidth * t.texHeight * 4) << r.what;
+        EXPECT_FALSE(t.hasAlpha) << r.what;
+    }
+}
+
 TEST(Texture, WithoutGLEverythingIsPowerOfTwoAndNothingBinds)
 {
     QTemporaryDir dir;

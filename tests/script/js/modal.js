@@ -10,8 +10,10 @@ function timed(fn) {
 // ---- show: a non-modal widget returns at once, a modal one on close
 var plain = new QWidget();
 plain.resize(40, 40);
-test.eq("show of a non-modal widget returns at once", timed(function () { plain.show(); }) < 100 && plain.isVisible(),
-        true);
+// Nothing closes it: a show that waited would end only at the test's time limit,
+// and would return with the widget hidden.
+plain.show();
+test.eq("show of a non-modal widget returns at once", plain.isVisible(), true);
 plain.hide();
 
 ["WindowModal", "ApplicationModal"].forEach(function (modality) {

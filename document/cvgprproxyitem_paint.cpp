@@ -1,0 +1,333 @@
+// CVGPRProxyItem: drawing a page off screen and saving the preview files.
+// Drawing order inside a page: clear to the page colour, the page's content,
+// its text, each region in list order (content, text, source picture), then
+// the page's source picture.
+#include "cvgprproxyitem.h"
+
+#include "cvgprpreview.h"
+#include "cvgprproxyitem_p.h"
+#include "documentlog.h"
+
+#include <render/cvggl.h>
+#include <render/cvgtexture.h>
+#include <storage/cvgstorage.h>
+
+#include <QGLShaderProgram>
+#include <QVector2D>
+#include <qopengl.h>
+
+#include <algorithm>
+
+using namespace previewnode;
+
+namespace {
+
+// The driver's limit is far above what a page preview needs; 8192 keeps a
+// hostile page size from asking for gigabytes.
+constexpr int kFramebufferSideCap = 8192;
+
+// The quad's width and height: what the picture program calls "size".
+QSizeF quadSize(const QPointF quad[4])
+{
+    const QPointF d = quad[3] - quad[1];
+    return QSizeF(d.x(), d.y());
+}
+
+QSize powerOfTwoSize(const QSize &size)
+{
+    return QSize(CVGGL::getNextP2(size.width()), CVGGL::getNextP2(size.height()));
+}
+
+} // namespace
+
+int CVGPRProxyItem::maxFramebufferSide()
+{
+    GLint texture = 0;
+    GLint renderbuffer = 0;
+    GLint viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    int side = kFramebufferSideCap;
+    for (GLint limit : {texture, renderbuffer, viewport[0], viewport[1]})
+        if (limit > 0)
+            side = std::min(side, int(limit));
+    glGetError();  // a query the driver does not know leaves an error flag
+    return side;
+}
+
+void CVGPRProxyItem::paintToPreview()
+{
+    const auto renderPage = [](CVGPRProxyItem *page) {
+        QSize size = page->sizeInt;
+        if (page->gl && !page->gl->nonPowerOfTwo)
+            size = powerOfTwoSize(size);
+        page->paintToPreview(size, false, true, 1.0, 0);
+    };
+    if (type == VGGI_PAGE) {
+        renderPage(this);
+    } else if (type == VGGI_CONTAINER) {
+        for (CVGPRProxyItem *child : qAsConst(children))
+            renderPage(child);
+    }
+}
+
+void CVGPRProxyItem::paintToPreview(const QSize &size, bool applyScales, bool releaseAfter)
+{
+    const QSize target = gl && !gl->nonPowerOfTwo ? powerOfTwoSize(size) : size;
+    paintToPreview(target, applyScales, releaseAfter, 1.0, 0);
+}
+
+void CVGPRProxyItem::paintToPreview(const QSize &size, bool applyScales, bool releaseAfter, double s, int level)
+{
+    if (size.width() <= 0 || size.height() <= 0 || !(std::fabs(rect.width()) > 0.0) || s == 0.0
+        || !(std::fabs(rect.height()) > 0.0) || !std::isfinite(s) || !std::isfinite(rect.width())
+        || !std::isfinite(rect.height())) {
+        if (level == 0)
+            qCWarning(lcDocument) << "Preview not drawn: picture" << size << "page" << rect.size();
+        return;
+    }
+    if (level == 0)
+        s = std::min(size.width() / rect.width(), size.height() / rect.height());
+    if (!(s > 0.0) || !std::isfinite(s))
+        return;
+    if (!gl)
+        return;
+
+    double positionScale = s;
+    double sizeScale = s;
+    double contentPositionScale = s;
+    double contentSizeScale = s;
+    if (applyScales) {
+        positionScale = s * scaleParent;
+        sizeScale = s * scaleParent * scale;
+        contentPositionScale = sizeScale;
+        contentSizeScale = scaleContent * sizeScale;
+    }
+    const double w = rect.width() * sizeScale;
+    const double h = rect.height() * sizeScale;
+    const QRectF centred(-w / 2, -h / 2, w, h);
+    QPointF quad[4];
+    QPointF coords[4];
+    QPointF content[4];
+    updatePolygonVertexes(centred, quad);
+    updateTextureVertexes(coords);
+    const QRectF contentRect = contentRectAt(w, h, contentPositionScale, contentSizeScale);
+    updateContentVertexes(centred, contentRect, content);
+
+    const double pw = rect.width() * positionScale;
+    const double ph = rect.height() * positionScale;
+    if (level == 0) {
+        // The page starts the render: without its context current there is
+        // no framebuffer of ours to draw into.
+        if (!gl->makeCurrent()) {
+            qCWarning(lcDocument) << "Preview not drawn: the GL context cannot be made current";
+            return;
+        }
+        delete preview;
+        preview = nullptr;
+        const int limit = maxFramebufferSide();
+        if (size.width() > limit || size.height() > limit) {
+            qCWarning(lcDocument) << "Preview not drawn: picture" << size << "beyond the limit of" << limit;
+            return;
+        }
+        auto made = std::make_unique<CVGPRPreview>(this, size);
+        if (!made->forwardInFramebuffer())
+            return;
+        preview = made.release();
+        glClearColor(GLfloat(bgColor.redF()), GLfloat(bgColor.greenF()), GLfloat(bgColor.blueF()), 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        // Origin in the page centre, y downward.
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-pw / 2, pw / 2, ph / 2, -ph / 2, -999999, 999999);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glPushAttrib(GL_VIEWPORT_BIT);
+        glViewport(0, 0, GLsizei(wholeUnits(pw)), GLsizei(wholeUnits(ph)));
+    } else {
+        // The parent moved the projection by minus half its size: the child's
+        // centre lands at its place on the parent and it turns about itself.
+        glMatrixMode(GL_PROJECTION);
+        glTranslatef(GLfloat(pw / 2), GLfloat(ph / 2), 0.0f);
+        glMatrixMode(GL_MODELVIEW);
+        glTranslatef(GLfloat(rect.x() * positionScale), GLfloat(rect.y() * positionScale), 0.0f);
+        glRotatef(GLfloat(rotation), 0.0f, 0.0f, 1.0f);
+    }
+
+    reenderContent(quad, content, coords, wholeUnits(std::max(w, h)),
+                   wholeUnits(std::max(contentRect.width(), contentRect.height())), level);
+    if (textState != TEXT_NONE)
+        text.render(rect, sizeScale, factorR, factorG, factorB, opaq);
+
+    if (!children.isEmpty()) {
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glTranslatef(GLfloat(-w / 2), GLfloat(-h / 2), 0.0f);
+        for (CVGPRProxyItem *child : qAsConst(children)) {
+            glMatrixMode(GL_MODELVIEW);
+            glPushMatrix();
+            glMatrixMode(GL_PROJECTION);
+            glPushMatrix();
+            child->paintToPreview(size, applyScales, releaseAfter, s, level + 1);
+            glMatrixMode(GL_MODELVIEW);
+            glPopMatrix();
+            glMatrixMode(GL_PROJECTION);
+            glPopMatrix();
+        }
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+    }
+
+    reenderTexture(quad, coords, wholeUnits(std::max(w, h)));
+    glMatrixMode(GL_MODELVIEW);
+
+    if (releaseAfter)
+        releaseAfterRender();
+
+    if (level == 0) {
+        preview->releaseFramebuffer();
+        glPopAttrib();
+    }
+}
+
+// The tree holds no GL textures once its render is over.
+void CVGPRProxyItem::releaseAfterRender()
+{
+    releasePicture(sourceSlot());
+    releasePicture(contentSlot());
+}
+
+// The texture picks its own level: the drawn sizes are not needed to bind.
+void CVGPRProxyItem::reenderContent(const QPointF quad[4], const QPointF content[4], const QPointF mask[4], int,
+                                    int, int level)
+{
+    const bool hasContent = textureContentState != LOAD_NONE && textureContent && textureContent->loaded;
+    const bool hasMask = texture && texture->loaded && texture->hasAlpha;
+    QGLShaderProgram *program = gl->program.get();
+
+    // A region with nothing to show: a translucent blue placeholder.
+    if (level == 1 && textState == TEXT_NONE && !hasContent) {
+        if (program)
+            program->release();
+        gl->glDisableTexture(GL_TEXTURE0);
+        gl->glDisableTexture(GL_TEXTURE1);
+        glColor4f(0.0f, 0.0f, 1.0f, 0.4f);
+        glBegin(GL_QUADS);
+        for (int i = 0; i < 4; ++i)
+            gl->glVertexPointF(quad[i]);
+        glEnd();
+        return;
+    }
+
+    const bool programBound = program && program->bind();
+    if (programBound) {
+        program->setUniformValue("texture0", 0);
+        if (hasMask)
+            program->setUniformValue("texture1", 1);
+        program->setUniformValue("size", quadSize(quad));
+        program->setUniformValue("en_alpha", hasMask ? 1 : 0);
+        program->setUniformValue("op_alpha", 0.0f);
+        program->setUniformValue("mirr", QVector2D(0, 0));
+    }
+    bool maskBound = hasMask && texture->bindAlpha(GL_TEXTURE1);
+    if (hasContent) {
+        QVector2D mirr(0, 0);
+        switch (mirror) {
+        case 1: mirr = QVector2D(1, 0); break;
+        case 2: mirr = QVector2D(0, 1); break;
+        case 3: mirr = QVector2D(1, 1); break;
+        default: break;
+        }
+        if (programBound)
+            program->setUniformValue("mirr", mirr);
+        const bool contentBound = textureContent->bind(GL_TEXTURE0);
+        if (hasMask && !maskBound)
+            maskBound = texture->bindAlpha(GL_TEXTURE1);
+        glColor4f(GLfloat(factorR), GLfloat(factorG), GLfloat(factorB), GLfloat(opaq));
+        glBegin(GL_QUADS);
+        for (int i = 0; i < 4; ++i) {
+            if (contentBound)
+                gl->glMultiTexCoordARBPointF(GL_TEXTURE0, content[i]);
+            if (maskBound)
+                gl->glMultiTexCoordARBPointF(GL_TEXTURE1, mask[i]);
+            gl->glVertexPointF(quad[i]);
+        }
+        glEnd();
+        if (contentBound)
+            gl->glDisableTexture(GL_TEXTURE0);
+    }
+    if (maskBound)
+        gl->glDisableTexture(GL_TEXTURE1);
+    // Released at every level: the text drawn next is not made for the
+    // picture program (a page's text would lose its colour under it).
+    if (program)
+        program->release();
+}
+
+void CVGPRProxyItem::reenderTexture(const QPointF quad[4], const QPointF coords[4], int)
+{
+    QGLShaderProgram *program = gl->program.get();
+    if (texture && texture->loaded && texture->bind(GL_TEXTURE0)) {
+        if (program && program->bind()) {
+            program->setUniformValue("texture0", 0);
+            program->setUniformValue("size", quadSize(quad));
+            program->setUniformValue("en_alpha", 0);
+            program->setUniformValue("mirr", QVector2D(0, 0));
+        }
+        gl->glDisableTexture(GL_TEXTURE1);
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        glBegin(GL_QUADS);
+        for (int i = 0; i < 4; ++i) {
+            gl->glMultiTexCoordARBPointF(GL_TEXTURE0, coords[i]);
+            gl->glVertexPointF(quad[i]);
+        }
+        glEnd();
+    }
+    gl->glDisableTexture(GL_TEXTURE0);
+    if (program)
+        program->release();
+}
+
+void CVGPRProxyItem::slotDelTextures(quint32 first, quint32 second)
+{
+    if (!gl || !gl->makeCurrent())
+        return;
+    for (GLuint name : {GLuint(first), GLuint(second)})
+        if (name)
+            glDeleteTextures(1, &name);
+}
+
+void CVGPRProxyItem::setSourcePreview(const QString &path)
+{
+    sourcePreview = path;
+}
+
+void CVGPRProxyItem::delPreview()
+{
+    delete preview;
+    preview = nullptr;
+}
+
+bool CVGPRProxyItem::savePreview()
+{
+    if (!preview || preview->image.isNull() || sourcePreview.isEmpty() || !storage)
+        return false;
+    // The page XML first: a client that misses the picture later sends it again.
+    if (!storage->fileWrite(sourcePreview + QLatin1Char('X'), pageXml, false))
+        qCWarning(lcDocument) << "Page XML not written beside" << sourcePreview;
+    const QString partial = sourcePreview + QStringLiteral(".tmp");
+    if (!preview->image.save(partial, "jpg", 85)) {
+        qCWarning(lcDocument) << "Preview not written:" << partial;
+        storage->fileRemove(partial);
+        return false;
+    }
+    if (!storage->fileRename(partial, sourcePreview)) {
+        qCWarning(lcDocument) << "Preview not moved into place:" << sourcePreview;
+        storage->fileRemove(partial);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,32 @@
+// The editor program: the Qt application, Qt's own translation, the root
+// widget, the event loop.
+#include "cvgeditor.h"
+#include "shellpopups.h"
+#include "document/cvgpreviewengine.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+int main(int argc, char *argv[])
+{
+    int code = 0;
+    {
+        QApplication app(argc, argv);
+        auto *translator = new QTranslator(&app);
+        // Skipped when missing: the editor then runs untranslated.
+        if (translator->load(QLatin1String("qt_") + QLocale::system().name(),
+                             QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+            QApplication::installTranslator(translator);
+        registerShellPopups();
+        // The storage builds its renderer through it (the root's initPreviewEngine).
+        CVGPreviewEngine::registerFactory();
+        {
+            CVGEditor root(nullptr);
+            root.show();
+            code = QApplication::exec();
+        }
+    }
+    return code;
+}
