@@ -51,34 +51,11 @@ const Inputs &inputs()
             return r;
         const std::string d = dir;
         auto run = [](const std::string &cmd) { return std::system(cmd.c_str()) == 0; };
-        const Bytes jpeg = benchphoto::readFile(photo);
-        CVGMemBuffInput input;
-        input.Open(reinterpret_cast<const char *>(jpeg.data()), jpeg.size());
-        _VG_IM_FMT format;
-        int sw, sh, w = 0, h = 0;
-        _VG_IM_COLOR sl, layout;
-        lvgptr_2 rgb;
-        if (decodeStream(&input, format, sw, sh, sl, rgb, w, h, layout, nullptr, 0, VG_IM_RGB, false)) {
-            std::string ppm = "P6\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n255\n";
-            const size_t head = ppm.size();
-            ppm.resize(head + size_t(kWidth) * kHeight * 3);
-            for (int y = 0; y < kHeight; ++y) {
-                const int ty = y / h, sy = ty % 2 ? h - 1 - y % h : y % h;
-                for (int x = 0; x < kWidth; ++x) {
-                    const int tx = x / w, sx = tx % 2 ? w - 1 - x % w : x % w;
-                    const unsigned char *p = rgb.data + (size_t(sy) * w + sx) * 3;
-                    std::copy(p, p + 3, &ppm[head + (size_t(y) * kWidth + x) * 3]);
-                }
-            }
-            FILE *f = std::fopen((d + "/photo.ppm").c_str(), "wb");
-            const bool written = f && std::fwrite(ppm.data(), 1, ppm.size(), f) == ppm.size();
-            if (f)
-                std::fclose(f);
-            if (written && run("cjpeg -quality 92 -sample 2x2 -outfile " + d + "/base.jpg " + d + "/photo.ppm")
-                && run("cjpeg -quality 92 -sample 2x2 -progressive -outfile " + d + "/prog.jpg " + d + "/photo.ppm")) {
-                r.baseline = benchphoto::readFile(d + "/base.jpg");
-                r.progressive = benchphoto::readFile(d + "/prog.jpg");
-            }
+        if (benchphoto::writeTiledPpm(photo, kWidth, kHeight, d + "/photo.ppm")
+            && run("cjpeg -quality 92 -sample 2x2 -outfile " + d + "/base.jpg " + d + "/photo.ppm")
+            && run("cjpeg -quality 92 -sample 2x2 -progressive -outfile " + d + "/prog.jpg " + d + "/photo.ppm")) {
+            r.baseline = benchphoto::readFile(d + "/base.jpg");
+            r.progressive = benchphoto::readFile(d + "/prog.jpg");
         }
         run("rm -rf " + d);
         r.ok = !r.baseline.empty() && !r.progressive.empty();

@@ -52,7 +52,7 @@ CVGPageView::CVGPageView(CVGStorage *storage_, CVGDrag *drag_, CVGMakeup *makeup
     resize(800, 400);
 
     connect(&thread, &CVGPageViewThread::signalSynhronize, this, &CVGPageView::slotSynhronize,
-            Qt::BlockingQueuedConnection);
+            Qt::QueuedConnection);
 }
 
 CVGPageView::~CVGPageView()
@@ -195,24 +195,7 @@ void CVGPageView::setModeImpl(VGPVMode newMode, CVGGraphicsItem *item)
     m_pagesLoaded.clear();
 
     if (newMode == VGPV_EDIT) {
-        scene->ctrl = scene->ctrlGeom;
-        setModeComplite(false);
-        scene->editedContainer = spread;
-        for (QGraphicsItem *g : qAsConst(scene->containers)) {
-            CVGGraphicsItem *s = as(g);
-            if (!s || s == spread)
-                continue;
-            s->setZValue(0);
-            s->layoutScale = 0.0;
-            s->setScale(0.0);
-            s->clearTextures();
-        }
-        spread->setModeNeed(CVGGraphicsItem::VGGI_MODE_EDIT);
-        spread->setZValue(1);
-        for (CVGGraphicsItem *p : childItemsOf(spread))
-            if (p->type == CVGGraphicsItem::VGGI_PAGE)
-                scene->pagesSelected.append(p);
-        scene->pagesSelectedIter = 0;
+        showOnlySpread(spread, false);
         masterHPrev = hasScroll ? paintBox->getPosScroll(Qt::Horizontal) : 0;
         toolBox->setSliderMinValue(scaleMinEdit);
         toolBox->setSliderMaxValue(scaleMaxEdit);
@@ -273,40 +256,59 @@ void CVGPageView::setModeImpl(VGPVMode newMode, CVGGraphicsItem *item)
     thread.start();
 }
 
-void CVGPageView::setScaleMin(double value, VGPVMode m)
+bool CVGPageView::storeZoomSetting(double value, VGPVMode m, double &edit, double &preview)
 {
     if (m == VGPV_EDIT)
-        scaleMinEdit = value;
+        edit = value;
     else if (m == VGPV_PREVIEW)
-        scaleMinPreview = value;
+        preview = value;
     else
-        return;
-    if (m == mode)
+        return false;
+    return m == mode;
+}
+
+void CVGPageView::setScaleMin(double value, VGPVMode m)
+{
+    if (storeZoomSetting(value, m, scaleMinEdit, scaleMinPreview))
         toolBox->setSliderMinValue(value);
 }
 
 void CVGPageView::setScaleMax(double value, VGPVMode m)
 {
-    if (m == VGPV_EDIT)
-        scaleMaxEdit = value;
-    else if (m == VGPV_PREVIEW)
-        scaleMaxPreview = value;
-    else
-        return;
-    if (m == mode)
+    if (storeZoomSetting(value, m, scaleMaxEdit, scaleMaxPreview))
         toolBox->setSliderMaxValue(value);
 }
 
 void CVGPageView::setScaleStep(double value, VGPVMode m)
 {
-    if (m == VGPV_EDIT)
-        scaleStepEdit = value;
-    else if (m == VGPV_PREVIEW)
-        scaleStepPreview = value;
-    else
-        return;
-    if (m == mode)
+    if (storeZoomSetting(value, m, scaleStepEdit, scaleStepPreview))
         toolBox->setSliderStep(value);
+}
+
+void CVGPageView::showOnlySpread(CVGGraphicsItem *spread, bool othersToOverview)
+{
+    scene->ctrl = scene->ctrlGeom;
+    setModeComplite(false);
+    scene->editedContainer = spread;
+    for (QGraphicsItem *g : qAsConst(scene->containers)) {
+        CVGGraphicsItem *s = as(g);
+        if (!s || s == spread)
+            continue;
+        s->setZValue(0);
+        s->layoutScale = 0.0;
+        s->setScale(0.0);
+        if (othersToOverview) {
+            s->setModeNeed(CVGGraphicsItem::VGGI_MODE_OVERVIEW);
+            s->setMode(CVGGraphicsItem::VGGI_MODE_OVERVIEW);
+        }
+        s->clearTextures();
+    }
+    spread->setModeNeed(CVGGraphicsItem::VGGI_MODE_EDIT);
+    spread->setZValue(1);
+    for (CVGGraphicsItem *p : childItemsOf(spread))
+        if (p->type == CVGGraphicsItem::VGGI_PAGE)
+            scene->pagesSelected.append(p);
+    scene->pagesSelectedIter = 0;
 }
 
 void CVGPageView::setModeComplite(bool complete)
@@ -409,6 +411,20 @@ void CVGPageView::slotSynhronize()
 {
     if (!scene)
         return;
+    // While the loop runs it reads the lists: only while it waits here may
+    // they change. A request it gave up (stopped meanwhile) is stale.
+    if (thread.isRunning() && !thread.syncWanted())
+        return;
+    struct Done
+    {
+        CVGPageView *view;
+        ~Done()
+        {
+            view->m_inSynchronisation = false;
+            view->thread.syncDone();
+        }
+    } done{this};
+    m_inSynchronisation = true;
     bool spreadOut = false;
     const QList<QGraphicsItem *> pending = scene->itemsToRemove;
     for (QGraphicsItem *g : pending) {

@@ -99,6 +99,8 @@ public:
     void setModeComplite(bool complete);
     bool checkModeComplite(CVGGraphicsItem *spread);
     void setItemLoadCallback(CVGGraphicsItem *item);
+    // True while slotSynhronize runs.
+    bool inSynchronisation() const { return m_inSynchronisation; }
     void setRotateME(double value, bool recompute);
     void setRotateMP(double value, bool recompute);
     void setIdle(VGPVIdle state, int ms);
@@ -381,6 +383,14 @@ private:
     bool copyIntoBook(const QString &fileName, const CopyRequest &request, CopyResult *result);
 
     void setModeImpl(VGPVMode mode, CVGGraphicsItem *item);
+    // Stores a zoom setting of a mode; true when that mode is the current one.
+    bool storeZoomSetting(double value, VGPVMode mode, double &edit, double &preview);
+    // The spread becomes the edited one (geometry control, the others
+    // collapsed, its pages the loader's); optionally the others go to overview.
+    void showOnlySpread(CVGGraphicsItem *spread, bool othersToOverview);
+    void relayoutRotated();
+    // Turns to the live spread `step` places on, wrapping.
+    void turnBy(int step);
     void stepZoom(int direction);
     void controlRefresh(QGraphicsSceneMouseEvent *event);
     void selectInRubberBand();
@@ -424,6 +434,7 @@ private:
     QSet<const QGraphicsItem *> m_pagesLoaded;
     // Depth of the operations that wait delivering events; see the top.
     int m_busy = 0;
+    bool m_inSynchronisation = false;
 };
 
 // The application's one override cursor: replaces an override set here

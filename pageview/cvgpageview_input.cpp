@@ -14,6 +14,7 @@
 #include <controls/cvgctrlitem.h>
 #include <controls/cvgdrag.h>
 #include <imagelib/vgformat.h>
+#include <render/cvggiopaqanim.h>
 #include <imagelib/vgstream.h>
 #include <pool/vgqimage.h>
 
@@ -409,9 +410,16 @@ void CVGPageView::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
         if (scene->ctrl)
             scene->ctrl->setMode(0);
         // A drag that did not end in an exchange (dropped elsewhere, or over
-        // no target) brings the photo back.
-        if (dragged && !dragged->inProcessOpaqContent() && dragged->fadeContent < 1.0)
-            dragged->startAnimOpaqContent(dragged->fadeContent, 1.0);
+        // no target) brings the photo back: unless a fade back in already
+        // runs, the fade out of the pick-up is turned round.
+        if (dragged) {
+            const CVGGIOpaqAnim *fade = dragged->animOpaqContent;
+            const bool comingBack = dragged->inProcessOpaqContent() && fade && fade->toOpacity >= 1.0;
+            if (!comingBack && (dragged->fadeContent < 1.0 || dragged->inProcessOpaqContent())) {
+                dragged->stopAnimOpaqContent();
+                dragged->startAnimOpaqContent(dragged->fadeContent, 1.0);
+            }
+        }
         return;
     }
     if (mouseState.rightOnly && !freeScrollActive) {
@@ -608,38 +616,26 @@ void CVGPageView::mouseTapEvent(QGraphicsSceneMouseEvent *event)
 
 void CVGPageView::turnPrevContainer()
 {
-    if (!scene || !scene->editedContainer || scene->containers.isEmpty())
-        return;
-    const int at = scene->containers.indexOf(scene->editedContainer);
-    if (at < 0)
-        return;
-    // The spread before it, wrapping; spreads on their way out are passed over.
-    CVGGraphicsItem *target = scene->editedContainer;
-    const int n = scene->containers.size();
-    for (int k = 1; k <= n; ++k) {
-        CVGGraphicsItem *s = as(scene->containers.at(((at - k) % n + n) % n));
-        if (live(s)) {
-            target = s;
-            break;
-        }
-    }
-    scene->focusContainer = scene->editedContainer;
-    resizeViewEvent();
-    turnOtherContainer(target);
-    resizeViewEvent();
+    turnBy(-1);
 }
 
 void CVGPageView::turnNextContainer()
+{
+    turnBy(1);
+}
+
+void CVGPageView::turnBy(int step)
 {
     if (!scene || !scene->editedContainer || scene->containers.isEmpty())
         return;
     const int at = scene->containers.indexOf(scene->editedContainer);
     if (at < 0)
         return;
+    // The neighbouring spread, wrapping; spreads on their way out are passed over.
     CVGGraphicsItem *target = scene->editedContainer;
     const int n = scene->containers.size();
     for (int k = 1; k <= n; ++k) {
-        CVGGraphicsItem *s = as(scene->containers.at((at + k) % n));
+        CVGGraphicsItem *s = as(scene->containers.at(((at + k * step) % n + n) % n));
         if (live(s)) {
             target = s;
             break;

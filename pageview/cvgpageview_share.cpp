@@ -34,7 +34,11 @@ void CVGPageView::setSceneFromParent(CVGPageViewScene *s)
 
 bool CVGPageView::setPagePermission(QString text)
 {
-    return scene ? scene->setPagePermission(text) : false;
+    if (!scene)
+        return false;
+    // The pass adds and drops makeup items under pages the loader checks.
+    CVGLoaderPause pause(this);
+    return scene->setPagePermission(text);
 }
 
 void CVGPageView::setMode(QString)
@@ -125,28 +129,9 @@ void CVGPageView::turnOtherContainer(CVGGraphicsItem *item)
 
     const bool wasAnimated = animate;
     animate = false;
-    scene->ctrl = scene->ctrlGeom;
-    setModeComplite(false);
-    scene->editedContainer = target;
-    for (QGraphicsItem *g : qAsConst(scene->containers)) {
-        CVGGraphicsItem *s = as(g);
-        if (!s || s == target)
-            continue;
-        s->setZValue(0);
-        s->layoutScale = 0.0;
-        s->setScale(0.0);
-        s->setModeNeed(CVGGraphicsItem::VGGI_MODE_OVERVIEW);
-        s->setMode(CVGGraphicsItem::VGGI_MODE_OVERVIEW);
-        s->clearTextures();
-    }
     target->layoutScale = 1.0;
     target->setScale(1.0);
-    target->setModeNeed(CVGGraphicsItem::VGGI_MODE_EDIT);
-    target->setZValue(1);
-    for (CVGGraphicsItem *p : childItemsOf(target))
-        if (p->type == CVGGraphicsItem::VGGI_PAGE)
-            scene->pagesSelected.append(p);
-    scene->pagesSelectedIter = 0;
+    showOnlySpread(target, true);
     paintBox->setPosMasterScroll(Qt::Vertical, 0);
     calcScroll(Qt::Vertical, true);
     calcScroll(Qt::Horizontal, true);

@@ -140,13 +140,8 @@ void CVGPageView::setRotateME(double value, bool recompute)
     if (!std::isfinite(value))
         return;
     rotateME = value;
-    if (!recompute)
-        return;
-    calcScale(mode == VGPV_EDIT ? scaleEdit : scalePreview);
-    calcItemsMetrics(VGPV_CC_SCALE);
-    if (scene && scene->ctrl)
-        scene->ctrl->updateControls(mode == VGPV_EDIT ? scaleViewEdit : scaleViewPreview,
-                                    mode == VGPV_EDIT ? 0 : scrollHDelta);
+    if (recompute)
+        relayoutRotated();
 }
 
 void CVGPageView::setRotateMP(double value, bool recompute)
@@ -154,8 +149,12 @@ void CVGPageView::setRotateMP(double value, bool recompute)
     if (!std::isfinite(value))
         return;
     rotateMP = value;
-    if (!recompute)
-        return;
+    if (recompute)
+        relayoutRotated();
+}
+
+void CVGPageView::relayoutRotated()
+{
     calcScale(mode == VGPV_EDIT ? scaleEdit : scalePreview);
     calcItemsMetrics(VGPV_CC_SCALE);
     if (scene && scene->ctrl)

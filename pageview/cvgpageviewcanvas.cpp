@@ -15,9 +15,15 @@ CVGPageViewCanvas::CVGPageViewCanvas(CVGPageViewPaintBox *paintBox_)
         format.setSampleBuffers(false);
         format.setSwapInterval(0);
         auto *gl = new QGLWidget(format);
-        setViewport(gl);
-        paintBox->glWidget = gl;
-        paintBox->openGL = true;
+        // A platform may report OpenGL and still give no context (Qt's
+        // offscreen one): the canvas then paints without it.
+        if (gl->isValid()) {
+            setViewport(gl);
+            paintBox->glWidget = gl;
+            paintBox->openGL = true;
+        } else {
+            delete gl;
+        }
     }
     setCacheMode(QGraphicsView::CacheNone);
     setFrameShape(QFrame::NoFrame);

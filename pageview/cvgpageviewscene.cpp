@@ -264,6 +264,15 @@ void CVGPageViewScene::applyMakeup(CVGGraphicsItem *page)
         }
         return out;
     };
+    // A template's attributes replace an item's pictures and their keys: the
+    // uses of the old keys go, those of the new ones are counted.
+    auto take = [](const CVGGIProxyItem &from, CVGGraphicsItem *into) {
+        into->delHashUseSrc();
+        into->delHashUseContent();
+        from.equalize(into);
+        into->addHashUseSrc();
+        into->addHashUseContent();
+    };
     bool matched = false;
     for (const CVGGIProxyItem &t : qAsConst(makeupPages)) {
         if (t.typeText.compare(page->pageType, Qt::CaseInsensitive) != 0)
@@ -273,11 +282,11 @@ void CVGPageViewScene::applyMakeup(CVGGraphicsItem *page)
         const QList<CVGGraphicsItem *> own = makeupChildren();
         const int paired = std::min(own.size(), t.children.size());
         for (int i = 0; i < paired; ++i)
-            t.children.at(i).equalize(own.at(i));
+            take(t.children.at(i), own.at(i));
         for (int i = paired; i < own.size(); ++i)
             dropItem(own.at(i));
         for (int i = paired; i < t.children.size(); ++i)
-            t.children.at(i).equalize(createItem(page));
+            take(t.children.at(i), createItem(page));
     }
     if (!matched) {
         for (CVGGraphicsItem *c : makeupChildren())

@@ -32,15 +32,8 @@ CVGPageViewThread::~CVGPageViewThread()
 
 void CVGPageViewThread::start(QThread::Priority priority)
 {
-    if (isRunning()) {
-        // A stop asked from inside the synchronisation (which could not wait)
-        // is taken back: the loop is blocked there and goes on afterwards.
-        if (stopFlag && m_waitingForGui) {
-            stopFlag = false;
-            breakFlag = false;
-        }
+    if (isRunning())
         return;
-    }
     stopFlag = false;
     breakFlag = false;
     QThread::start(priority);
@@ -50,15 +43,17 @@ void CVGPageViewThread::stop()
 {
     if (!isRunning())
         return;
+    // A synchronisation the loop asked for just before runs first, unless
+    // this stop comes from inside it; a request nobody takes within the
+    // bound is given up.
+    if (!view || !view->inSynchronisation())
+        uiWaitWhile([this]() { return m_syncWanted.load(); });
     stopFlag = true;
     breakFlag = true;
-    // The loop waits for the slot this call runs in: it ends when that returns.
-    if (m_waitingForGui && QThread::currentThread() != this)
-        return;
     const bool blocked = view ? view->blockSignals(true) : false;
     uiWaitWhile(
         [this]() {
-            // A nested start may have cleared the flags; this stop still holds.
+            // A nested stop ends with the flags cleared; this one still holds.
             stopFlag = true;
             breakFlag = true;
             return running.load();
@@ -139,9 +134,13 @@ void CVGPageViewThread::run()
             continue;
         CVGPageViewScene *scene = view->scene;
         if (scene && scene->hasItemsToRemove()) {
-            m_waitingForGui = true;
+            // Waits for the GUI thread to take the items out; a stop ends
+            // the wait (the slot then finds nobody waiting and does nothing).
+            m_syncWanted = true;
             emit signalSynhronize();
-            m_waitingForGui = false;
+            while (m_syncWanted && !stopFlag)
+                QThread::msleep(1);
+            m_syncWanted = false;
         }
         pause(getSleepLoop());
     }

@@ -28,19 +28,24 @@ public:
     explicit CVGPageViewThread(CVGPageView *view);
     ~CVGPageViewThread() override;
 
-    // Starts the loop when it is not running (a stop that could not wait for
-    // the loop to end is taken back instead).
+    // Starts the loop when it is not running.
     void start(QThread::Priority priority = QThread::InheritPriority);
     // Ends the loop and waits for it, delivering posted events meanwhile so
     // that a synchronisation the loop asked for just before still runs.
-    // Nothing when not running. Called from a slot the loop waits for, it
-    // only asks the loop to end (waiting there would never return).
+    // Nothing when not running. The loop gives up waiting for a
+    // synchronisation when it is asked to stop, so a stop from inside the
+    // synchronisation (or anything it calls) returns too.
     void stop();
     // The page being checked ends its loading at its next step.
     void loopBreak();
     // Pauses in milliseconds for the view's current idle state.
     int getSleepLoop() const;
     int getSleepCallback() const;
+
+    // Whether the loop waits for the synchronisation now: only then may the
+    // GUI thread change the lists the loop reads; syncDone lets it go on.
+    bool syncWanted() const { return m_syncWanted.load(); }
+    void syncDone() { m_syncWanted = false; }
 
     // The load callback every item gets; `context` is the thread.
     static bool callLoadStatic(void *context, CVGGraphicsItem *item);
@@ -54,7 +59,8 @@ public:
     int sleepCallback[3] = {0, 1, 100};
 
 signals:
-    // Emitted on the loader thread; connected blocking queued to the view.
+    // Emitted on the loader thread; queued to the view, whose slot runs
+    // while the loop waits (until syncDone, or a stop).
     void signalSynhronize();
 
 protected:
@@ -65,7 +71,7 @@ private:
     // Sleeps `ms` in short steps, ending early when the loop is to break.
     void pause(int ms);
 
-    std::atomic<bool> m_waitingForGui{false};
+    std::atomic<bool> m_syncWanted{false};
 };
 
 // Stops the loader of `view` for a scope and restarts it at the end when it

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QVector>
 
+#include <functional>
+
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -196,6 +198,56 @@ TEST(BookScene, ReorganizeRefillsSpreadsInOrder)
     EXPECT_EQ(item(s->pagesAll[1])->orderGlobal, 1);
 }
 
+struct RefusedOrder
+{
+    const char *what;
+    std::function<QList<QGraphicsItem *>(CVGPageViewScene &)> order;
+};
+
+TEST(BookScene, ReorganizeRefusesAListTheSpreadsCannotTakeBack)
+{
+    const RefusedOrder rows[] = {
+        {"a page more than the spreads hold",
+         [](CVGPageViewScene &s) {
+             QList<QGraphicsItem *> l = s.pagesAll;
+             CVGGraphicsItem *extra = s.createItem(s.containers[0]);
+             extra->setParentItem(nullptr);
+             extra->setType(CVGGraphicsItem::VGGI_PAGE);
+             l.append(extra);
+             return l;
+         }},
+        {"a page twice", [](CVGPageViewScene &s) { return s.pagesAll + QList<QGraphicsItem *>{s.pagesAll[0]}; }},
+        {"a null entry", [](CVGPageViewScene &s) { return s.pagesAll + QList<QGraphicsItem *>{nullptr}; }},
+        {"a content item", [](CVGPageViewScene &s) {
+             QList<QGraphicsItem *> l = s.pagesAll;
+             l[1] = s.createItem(s.pagesAll[1]);
+             return l;
+         }},
+        {"all pages of the second spread left out and one more page than the first takes",
+         [](CVGPageViewScene &s) {
+             CVGGraphicsItem *extra = s.createItem(nullptr);
+             extra->setType(CVGGraphicsItem::VGGI_PAGE);
+             return QList<QGraphicsItem *>{s.pagesAll[0], s.pagesAll[1], extra};
+         }},
+    };
+    for (const RefusedOrder &row : rows) {
+        SCOPED_TRACE(row.what);
+        auto s = newScene();
+        addSpread(*s, 2);
+        addSpread(*s, 2);
+        namePages(*s);
+        const QList<QGraphicsItem *> order = row.order(*s);
+        s->reorganizePages(order);
+        EXPECT_EQ(names(s->pagesAll), (QStringList{"p1", "p2", "p3", "p4"}));
+        EXPECT_EQ(names(s->containers[0]->childItems()), (QStringList{"p1", "p2"}));
+        EXPECT_EQ(names(s->containers[1]->childItems()), (QStringList{"p3", "p4"}));
+        EXPECT_TRUE(s->itemsToRemove.isEmpty());
+        EXPECT_EQ(s->countContainers, 2);
+        for (QGraphicsItem *g : s->pagesAll)
+            EXPECT_EQ(item(g)->stateDel, int(CVGGraphicsItem::VGGI_LIVE));
+    }
+}
+
 TEST(BookScene, EmptyMetaClearsTypesAndLocksPages)
 {
     auto s = newScene();
@@ -276,6 +328,35 @@ TEST(BookScene, MakeupTemplates)
         EXPECT_EQ(item(g)->stateDel, int(CVGGraphicsItem::VGGI_REMOVED));
         EXPECT_EQ(g->parentItem(), p);
     }
+}
+
+TEST(BookScene, PermissionPassKeepsUseCountsBalanced)
+{
+    CVGStorage &st = bookfixture::storage();
+    auto s = newScene();
+    CVGGraphicsItem *p = makeupPage(*s, 2);
+    CVGGraphicsItem *first = nullptr;
+    for (QGraphicsItem *g : p->childItems())
+        if (!first && item(g)->kind == CVGGraphicsItem::VGGI_KIND_MAKEUP)
+            first = item(g);
+    first->hashUseSrc = "OLDKEY";
+    first->addHashUseSrc();
+    const QString meta = QStringLiteral(
+        "<M><PAGES_TYPE_INDEX><A page=\"ANY\" type=\"inner\"/></PAGES_TYPE_INDEX>"
+        "<MAKEUP type=\"inner\"><REGION type=\"makeup\" width=\"5\" height=\"5\">"
+        "<MASK _hashUse=\"NEWKEY\" src=\"style:\\\\borders/b1.png\"/></REGION></MAKEUP></M>");
+    EXPECT_TRUE(s->setPagePermission(meta));
+    EXPECT_EQ(st.valieHashBookUse("OLDKEY"), 0);
+    EXPECT_EQ(st.valieHashBookUse("NEWKEY"), 1);
+    EXPECT_EQ(first->hashUseSrc, QByteArray("NEWKEY"));
+    // Again: the same key is given back and counted again.
+    EXPECT_TRUE(s->calcPagePermission());
+    EXPECT_EQ(st.valieHashBookUse("NEWKEY"), 1);
+    // The second makeup item left over went to removal; deleting it later
+    // releases what it holds.
+    EXPECT_EQ(s->itemsToRemove.size(), 1);
+    s->deleteItem(first);
+    EXPECT_EQ(st.valieHashBookUse("NEWKEY"), 0);
 }
 
 TEST(BookScene, FixtureBookWithItsMeta)

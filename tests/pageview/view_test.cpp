@@ -153,6 +153,33 @@ TEST(PageView, ASwitchToAnItemOutsideAnySpreadChangesNothing)
     EXPECT_EQ(s->ctrl, s->ctrlPage);
 }
 
+TEST(PageView, ASpreadRemovedOutOfViewGoesAtOnce)
+{
+    View v;
+    QList<QList<QSizeF>> spreads;
+    for (int i = 0; i < 12; ++i)
+        spreads.append(kTwoPages);
+    CVGPageViewScene *s = v.openSpreads(spreads);
+    QPointer<CVGGraphicsItem> last = item(s->containers.last());
+    ASSERT_FALSE(last->visibleInView);
+    QPointer<CVGGraphicsItem> first = item(s->containers.first());
+    ASSERT_TRUE(first->visibleInView);
+    QList<QGraphicsItem *> order = s->pagesAll;
+    order.removeLast();
+    order.removeLast();
+    order.removeAt(1);
+    order.removeAt(0);
+    s->reorganizePages(order);
+    // Out of view: no fly-out, straight to removal.
+    EXPECT_TRUE(!last || last->stateDel == CVGGraphicsItem::VGGI_REMOVED);
+    // In view: it flies out and is removed when its animation ends.
+    EXPECT_EQ(first->stateDel, int(CVGGraphicsItem::VGGI_REMOVING));
+    EXPECT_TRUE(first->inProcessMetric());
+    EXPECT_TRUE(waitUntil([&]() { return !last && !first; }, 3000));
+    EXPECT_EQ(s->containers.size(), 10);
+    EXPECT_EQ(s->countContainers, 10);
+}
+
 struct NoticeRow
 {
     const char *what;

@@ -1,0 +1,204 @@
+// The loader thread: its pauses by idle state, breaking a page's loading,
+// stopping while it waits for the synchronisation, nested stops and starts,
+// and a long run of scene, mode, page-order and undo changes while it loads.
+#include "viewfixture.h"
+
+#include "../common/bookfixture.h"
+
+#include <controls/uiwait.h>
+#include <pageview/cvgpageview.h>
+#include <pageview/cvgpageviewscene.h>
+#include <pageview/cvgpageviewthread.h>
+#include <render/cvggraphicsitem.h>
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+using namespace viewtest;
+
+namespace {
+
+const QList<QSizeF> kTwoPages{QSizeF(210, 297), QSizeF(210, 297)};
+
+TEST(Loader, PausesFollowTheIdleState)
+{
+    View v(QSize(400, 300), false);
+    CVGPageViewThread &t = v.view->thread;
+    struct Row
+    {
+        int idle, loop, callback;
+    } rows[] = {{0, 0, 0}, {1, 10, 1}, {2, 100, 100}, {7, 1, 1}, {-1, 1, 1}};
+    for (const Row &row : rows) {
+        v.view->idle = row.idle;
+        EXPECT_EQ(t.getSleepLoop(), row.loop) << row.idle;
+        EXPECT_EQ(t.getSleepCallback(), row.callback) << row.idle;
+    }
+    v.view->idle = 1;
+    EXPECT_TRUE(CVGPageViewThread::callLoadStatic(&t, nullptr));
+    t.loopBreak();
+    EXPECT_FALSE(CVGPageViewThread::callLoadStatic(&t, nullptr));
+    // A start clears both flags; a stop of a thread not running does nothing.
+    t.stop();
+    t.start();
+    EXPECT_TRUE(t.isRunning());
+    EXPECT_FALSE(t.breakFlag);
+    EXPECT_FALSE(t.stopFlag);
+    t.stop();
+    EXPECT_FALSE(t.isRunning());
+    EXPECT_FALSE(t.running);
+    EXPECT_FALSE(t.stopFlag);
+}
+
+TEST(Loader, StopDeliversTheSynchronisationItWaitsFor)
+{
+    View v;
+    CVGPageViewScene *s = v.openSpreads({kTwoPages, kTwoPages});
+    QPointer<CVGGraphicsItem> removed = s->createItem(s->pagesAll[0]);
+    removed->setStateDel(CVGGraphicsItem::VGGI_REMOVED);
+    s->queueRemoval(removed);
+    // The loop asks for the synchronisation after its next page; the stop
+    // delivers it while it waits for the loop to end.
+    QElapsedTimer clock;
+    clock.start();
+    while (removed && clock.elapsed() < 2000 && v.view->thread.isRunning()) {
+        v.view->thread.stop();
+        if (removed)
+            v.view->thread.start();
+    }
+    EXPECT_FALSE(removed);
+    EXPECT_FALSE(s->hasItemsToRemove());
+}
+
+TEST(Loader, NestedStopsAndStartsNeitherHangNorDoubleTheLoop)
+{
+    View v;
+    CVGPageViewScene *s = v.openSpreads({kTwoPages, kTwoPages});
+    CVGPageViewThread &t = v.view->thread;
+    // A synchronisation nobody delivers: the loop waits for it until a stop.
+    QObject::disconnect(&t, &CVGPageViewThread::signalSynhronize, v.view.get(), &CVGPageView::slotSynhronize);
+    // A stop and a start from a slot of the synchronisation itself.
+    int inside = 0;
+    QObject::connect(
+        &t, &CVGPageViewThread::signalSynhronize, v.view.get(),
+        [&]() {
+            if (inside++ > 0)
+                return;
+            t.stop();
+            t.start();
+        },
+        Qt::QueuedConnection);
+    QPointer<CVGGraphicsItem> removed = s->createItem(s->pagesAll[1]);
+    removed->setStateDel(CVGGraphicsItem::VGGI_REMOVED);
+    s->queueRemoval(removed);
+    EXPECT_TRUE(waitUntil([&]() { return inside > 0; }, 3000));
+    EXPECT_TRUE(t.isRunning());
+    EXPECT_FALSE(t.stopFlag);
+    // The new loop asks again and waits; a plain stop ends that wait too.
+    EXPECT_TRUE(waitUntil([&]() { return t.syncWanted(); }, 3000));
+    QElapsedTimer clock;
+    clock.start();
+    t.stop();
+    EXPECT_LT(clock.elapsed(), 3000);  // the request is given up after about 500 ms
+    EXPECT_FALSE(t.isRunning());
+    // A request given up is stale: the view's slot leaves the lists alone
+    // while a loop runs that does not wait for it.
+    t.start();
+    v.view->slotSynhronize();
+    EXPECT_TRUE(removed);
+    t.stop();
+    v.view->slotSynhronize();  // stopped: the synchronisation may run
+    EXPECT_FALSE(removed);
+
+    // From inside a stop's own wait: a nested stop and start change nothing
+    // and the outer stop still ends the loop.
+    t.start();
+    int steps = 0;
+    setUiWaitStepHookForTest([&]() {
+        if (steps++ == 0) {
+            t.stop();
+            t.start();
+        }
+    });
+    t.stop();
+    setUiWaitStepHookForTest({});
+    EXPECT_GE(steps, 1);
+    EXPECT_FALSE(t.isRunning());
+    EXPECT_FALSE(t.running);
+}
+
+// Every listed page is live under a listed spread; counts match the lists.
+::testing::AssertionResult consistent(CVGPageViewScene *s)
+{
+    int liveSpreads = 0;
+    for (QGraphicsItem *g : s->containers)
+        liveSpreads += item(g)->stateDel == CVGGraphicsItem::VGGI_LIVE ? 1 : 0;
+    if (s->countContainers != liveSpreads)
+        return ::testing::AssertionFailure() << "countContainers " << s->countContainers << " for " << liveSpreads;
+    if (s->countPages != s->pagesAll.size())
+        return ::testing::AssertionFailure() << "countPages " << s->countPages;
+    for (QGraphicsItem *g : s->pagesAll) {
+        CVGGraphicsItem *p = item(g);
+        if (!p || p->stateDel != CVGGraphicsItem::VGGI_LIVE || !s->containers.contains(p->parentItem()))
+            return ::testing::AssertionFailure() << "a listed page out of the book";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(Loader, ThousandRoundsOfChangesWhileItLoads)
+{
+    QTemporaryDir dir;
+    const QString book = bookfixture::makeBook(bookfixture::bookFolder(), 4);
+    ASSERT_FALSE(book.isEmpty());
+    View v;
+    CVGPageViewScene *s = v.openBook(book);
+    ASSERT_TRUE(s);
+    v.view->idle = CVGPageView::VGPV_IDLE_NONE;
+    int reorganised = 0, undone = 0;
+    for (int round = 0; round < 1000; ++round) {
+        SCOPED_TRACE(round);
+        if (round % 100 == 99) {
+            s = v.openBook(book);
+            ASSERT_TRUE(s);
+        }
+        switch (round % 5) {
+        case 0:
+            v.view->setMode(CVGPageView::VGPV_EDIT, item(s->containers[(round / 5) % s->containers.size()]));
+            break;
+        case 1:
+            v.view->setMode(CVGPageView::VGPV_PREVIEW, s->editedContainer);
+            break;
+        case 2:
+            if (v.view->mode == CVGPageView::VGPV_PREVIEW && s->pagesAll.size() > 3) {
+                // The two pages of the last spread change places.
+                QList<QGraphicsItem *> order = s->pagesAll;
+                std::swap(order[order.size() - 1], order[order.size() - 2]);
+                s->beginUndo();
+                s->reorganizePages(order);
+                s->commitUndo();
+                ++reorganised;
+            }
+            break;
+        case 3:
+            if (v.view->mode == CVGPageView::VGPV_PREVIEW) {
+                v.view->undo();
+                ++undone;
+            }
+            break;
+        default:
+            v.view->redo();
+            break;
+        }
+        pump(round % 7);
+        ASSERT_TRUE(consistent(s));
+    }
+    EXPECT_GT(reorganised, 100);
+    EXPECT_GT(undone, 100);
+    EXPECT_TRUE(v.view->thread.isRunning());
+}
+
+} // namespace
