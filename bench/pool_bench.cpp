@@ -112,10 +112,15 @@ struct LoadFigures
 LoadFigures loadPool(CVGStorage &storage, const QString &poolFile, bool add)
 {
     LoadFigures out;
-    const long rssBefore = rssKb();
     CVGItemView view(&storage, nullptr, nullptr, nullptr);
     view.resize(1200, 300);
     view.show();
+    // The window system and GL start-up are the editor's, not the pool's.
+    QElapsedTimer warm;
+    warm.start();
+    while (warm.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const long rssBefore = rssKb();
     QElapsedTimer clock;
     clock.start();
     CVGItemViewScene *sheet = view.addSceneFromXML(poolFile, QStringLiteral("P"), imdImage, false, true);

@@ -12,7 +12,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMutex>
-#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 #include <cstdlib>
 
@@ -59,6 +61,25 @@ void clearThumbnail(CVGItemResult &out)
     out.after.srcChan = 0;
 }
 
+// A temporary file beside the cache, renamed over it: a reader never sees a
+// half file. No sync to disk: a cache torn by a crash is unreadable and
+// rebuilt from its source.
+bool writeCache(const QString &cachePath, const char *bytes, qint64 size)
+{
+    QTemporaryFile file(cachePath + QLatin1String(".XXXXXX"));
+    file.setAutoRemove(true);
+    if (!file.open() || file.write(bytes, size) != size || !file.flush()) {
+        qCWarning(lcPool) << "Thumbnail cache" << cachePath << "not written:" << file.errorString();
+        return false;
+    }
+    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(cachePath).constData()) != 0) {
+        qCWarning(lcPool) << "Thumbnail cache" << cachePath << "not written: rename failed";
+        return false;
+    }
+    file.setAutoRemove(false);
+    return true;
+}
+
 // Decode of a source file (B of the load); fills the thumbnail fields.
 bool loadFromSource(const CVGItemInputs &in, const QString &path, CVGItemResult &out)
 {
@@ -102,13 +123,7 @@ bool loadFromSource(const CVGItemInputs &in, const QString &path, CVGItemResult 
         && encodeStreamCDCT(planes, outW, outH, outLayout, &memory, written, &texts, 92, CDCT_COMPRESS_JPEG)) {
         uint64_t size = 0;
         memory.Size(size);
-        QSaveFile file(in.cachePath);
-        if (file.open(QIODevice::WriteOnly)
-            && file.write(reinterpret_cast<const char *>(memory.Data()), qint64(size)) == qint64(size)
-            && file.commit())
-            cached = true;
-        else
-            qCWarning(lcPool) << "Thumbnail cache" << in.cachePath << "not written:" << file.errorString();
+        cached = writeCache(in.cachePath, reinterpret_cast<const char *>(memory.Data()), qint64(size));
     } else {
         qCWarning(lcPool) << "Thumbnail cache of" << path << "not encoded:" << getLibVgErrorStr();
     }

@@ -212,15 +212,23 @@ void CVGItemView::calcItemsMetrics(calcItemOrder order)
 
 void CVGItemView::itemSized(CVGItem *item)
 {
-    // Slots do not depend on the items' sizes: only this item grows in.
+    // Slots do not depend on the items' sizes: only this item grows in, on
+    // its way to its slot (a move already running keeps its target).
+    QPointF slot = item->pos();
+    if (item->row > 0 && item->column > 0)
+        slot = QPointF(itemHalf + columnSpacing + (item->column - 1) * (itemSize + columnSpacing),
+                       itemHalf + rowSpacing + (item->row - 1) * (itemSize + rowSpacing));
+    if (item->anim.state() == QAbstractAnimation::Running && item->anim.moving)
+        slot = item->anim.targetPos;
     if (animate && item->visibleInView) {
-        if (item->setAnimValues(item->pos(), item->pos(), item->scale, item->scaleTarget, item->scaleParent, scale,
+        if (item->setAnimValues(item->pos(), slot, item->scale, item->scaleTarget, item->scaleParent, scale,
                                 false))
             item->anim.start();
         else
             item->update();
     } else {
         item->anim.stop();
+        item->setPos(slot);
         item->setScaleGlobal(scale, item->scaleTarget);
     }
 }

@@ -6,10 +6,13 @@
 
 #include "imagelib/cdct.h"
 #include "imagelib/vgformat.h"
+#include "render/cvgmakeup.h"
 #include "storage/cvgstorage.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QPainter>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -226,4 +229,109 @@ TEST(PoolItem, StatesRefusedWhileMissingOrDeleted)
     EXPECT_FALSE(item.flags() & QGraphicsItem::ItemIsSelectable);
     item.setState(CVGItem::stNew);
     EXPECT_EQ(item.getState(), CVGItem::stDeleting);
+}
+
+// The cache's payload read by Pillow, against Pillow's own LANCZOS reduction
+// of the source. 30 dB: a different filter and JPEG at quality 92 still sit
+// well above it; a wrong channel order or offset falls far below.
+TEST(PoolItem, CachePayloadMatchesPillow)
+{
+    if (!QFile::exists(QStringLiteral(PB_PYTHON3)))
+        GTEST_SKIP() << "no python3";
+    struct Row
+    {
+        const char *name;
+        int w, h;
+        QImage::Format format;
+        const char *expect;  // width height mode, then the OBJECT numbers
+    };
+    const Row rows[] = {
+        {"big.jpg", 4000, 3000, QImage::Format_RGB32, "128 96 RGB"},
+        {"grey.jpg", 300, 400, QImage::Format_Grayscale8, "96 128 L"},
+        {"alpha.png", 200, 100, QImage::Format_ARGB32, "128 64 RGB"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        PoolFolder f;
+        const QString file = f.photo(row.name, row.w, row.h, row.format);
+        auto item = itemFor(f, file);
+        ASSERT_EQ(item->check(), 3);
+        QProcess py;
+        py.start(QStringLiteral(PB_PYTHON3),
+                 {QStringLiteral(PB_SOURCE_DIR "/tests/pool/cache_check.py"), item->cachePath, file});
+        ASSERT_TRUE(py.waitForFinished(60000));
+        const QStringList out = QString::fromUtf8(py.readAllStandardOutput()).split(' ');
+        if (py.exitCode() != 0 && py.readAllStandardError().contains("No module named 'PIL'"))
+            GTEST_SKIP() << "no Pillow";
+        ASSERT_GE(out.size(), 9) << py.readAllStandardError().toStdString();
+        EXPECT_EQ(out.mid(0, 3).join(' '), QString::fromLatin1(row.expect));
+        EXPECT_GE(out[3].toDouble(), 30.0);
+        EXPECT_EQ(out[4].toInt(), row.w);
+        EXPECT_EQ(out[5].toInt(), row.h);
+        EXPECT_EQ(out[6].toInt(), item->srcChan);
+        EXPECT_EQ(out[7].toLongLong(), item->srcTime);
+        // The alpha plane is kept in the cache.
+        EXPECT_EQ(out[8].trimmed().toInt(), row.format == QImage::Format_ARGB32 ? 1 : 0);
+    }
+}
+
+namespace {
+// The item painted at (100, 100) of a 300 x 300 raster picture on grey.
+QImage painted(CVGItem &item)
+{
+    QImage out(300, 300, QImage::Format_ARGB32);
+    out.fill(QColor(51, 51, 51));
+    QPainter p(&out);
+    p.translate(100, 100);
+    item.paint(&p, nullptr, nullptr);
+    return out;
+}
+} // namespace
+
+TEST(PoolItem, Painting)
+{
+    PoolFolder f;
+    CVGMakeup makeup;
+    QImage checker(166, 166, QImage::Format_RGB888);
+    checker.fill(Qt::white);
+    auto prepare = [&](CVGItem &item) {
+        item.makeup = &makeup;
+        item.checker = &checker;
+        item.setScaleGlobal(1.0, 1.0);
+    };
+
+    // Missing: the red cross through the placeholder square.
+    auto missing = itemFor(f, f.path("none.jpg"));
+    prepare(*missing);
+    ASSERT_EQ(missing->check(), 3);
+    const QImage cross = painted(*missing);
+    EXPECT_EQ(cross.pixelColor(100, 100), QColor(200, 0, 0));
+    EXPECT_EQ(cross.pixelColor(100 - 40, 100 - 40), QColor(200, 0, 0));
+
+    // Alpha: the checkerboard shows through the transparent left edge; an
+    // opaque photo hides it.
+    auto alpha = itemFor(f, f.photo("alpha.png", 200, 100, QImage::Format_ARGB32));
+    prepare(*alpha);
+    ASSERT_EQ(alpha->check(), 3);
+    const QImage a = painted(*alpha);
+    // Nearly white: the photo's first column is not fully transparent after
+    // the reduction, so a trace of it blends in.
+    EXPECT_GE(a.pixelColor(100 - 63, 100).red(), 240);
+    auto opaque = itemFor(f, f.photo("opaque.jpg", 200, 100));
+    prepare(*opaque);
+    ASSERT_EQ(opaque->check(), 3);
+    const QImage o = painted(*opaque);
+    EXPECT_LT(o.pixelColor(100 - 63, 100).red(), 100);
+
+    // The check mark tells used from unused.
+    const QRect mark(100 + int(opaque->frameRect.right()) - 11, 100 + int(opaque->frameRect.top()) - 2, 13, 13);
+    const QImage unused = o.copy(mark);
+    opaque->setUseCount(2);
+    const QImage used = painted(*opaque).copy(mark);
+    EXPECT_NE(unused, used);
+
+    // Deleted items paint nothing.
+    opaque->setState(CVGItem::stDeleted);
+    const QImage gone = painted(*opaque);
+    EXPECT_EQ(gone.pixelColor(100, 100), QColor(51, 51, 51));
 }

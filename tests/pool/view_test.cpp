@@ -7,10 +7,20 @@
 #include "pool/cvgitemview.h"
 #include "pool/cvgitemviewscene.h"
 
+#include "pool/cvgitemviewpaintbox.h"
+#include "pool/cvgtooltip.h"
+
+#include "controls/cursorpos.h"
 #include "controls/cvgdrag.h"
+#include "imagelib/cdctmip.h"
+#include "imagelib/vgstream.h"
 #include "storage/cvgstorage.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGraphicsView>
+#include <QProcess>
 #include <QGraphicsSceneDragDropEvent>
 #include <QMimeData>
 #include <QMutex>
@@ -53,9 +63,10 @@ TEST(PoolView, WorkerLoadsOffTheGuiThread)
             ++onGui;
     });
     CVGDrag drag;
+    // No window: the worker needs none, and llvmpipe's JIT leaks when the GL
+    // viewport paints photos (which the sanitizer pass would report).
     CVGItemView view(folder.storage.get(), &drag, nullptr, nullptr);
     view.resize(900, 300);
-    view.show();
     CVGItemViewScene *sheet = view.addSceneFromXML(folder.path("pool.xml"), "P", imdImage, false, true);
     view.setCurrentScene(sheet);
     QStringList files;
@@ -201,7 +212,6 @@ TEST(PoolView, StormOfChangesWhilePhotosLoad)
     CVGDrag drag;
     CVGItemView view(folder.storage.get(), &drag, nullptr, nullptr);
     view.resize(900, 300);
-    view.show();
     CVGItemViewScene *one = view.addSceneFromXML(folder.path("1.xml"), "1", imdImage, false, true);
     CVGItemViewScene *two = view.addSceneFromXML(folder.path("2.xml"), "2", imdImage, false, true);
     view.setCurrentScene(one);
@@ -246,4 +256,144 @@ TEST(PoolView, StormOfChangesWhilePhotosLoad)
     }
     EXPECT_TRUE(view.currentScene);
     EXPECT_TRUE(waitFor([&] { return allSettled(view.currentScene); }, 60000));
+}
+
+namespace {
+// The preview after ten ticks with the pointer resting on the item.
+CVGToolTip *hoverTicks(CVGItemView &view, CVGItem *item)
+{
+    QGraphicsView *canvas = view.paintBox->canvas;
+    setCursorPosForTest(canvas->viewport()->mapToGlobal(canvas->mapFromScene(item->pos())));
+    view.hovering = true;
+    view.tickCount = 0;
+    for (int i = 0; i < 10; ++i)
+        view.parentTimerEvent();
+    return view.storage->toolTip();
+}
+
+double psnrAgainstPillow(const QImage &shown, const QString &source, const QString &tmp)
+{
+    shown.save(tmp);
+    QProcess py;
+    py.start(QStringLiteral(PB_PYTHON3), {QStringLiteral(PB_SOURCE_DIR "/tests/pool/psnr.py"), tmp, source});
+    py.waitForFinished(60000);
+    return py.exitCode() == 0 ? QString::fromUtf8(py.readAllStandardOutput()).trimmed().toDouble() : -1;
+}
+} // namespace
+
+TEST(PoolView, PreviewAfterTenTicks)
+{
+    PoolFolder folder;
+    CVGStorage *storage = folder.storage.get();
+    QDir(folder.dir.path()).mkpath("style");
+    QDir(folder.dir.path()).mkpath("web");
+    storage->addPathInEncoder(QStringLiteral("style:\\\\"), folder.path("style") + '/');
+    storage->addPathInEncoder(QStringLiteral("web_cache:\\\\"), folder.path("web") + '/');
+    const QString big = folder.photo("big.jpg", 3000, 2000, QImage::Format_RGB32, 95);
+    const QString junk = folder.path("junk.jpg");
+    {
+        QFile j(junk);
+        j.open(QIODevice::WriteOnly);
+        j.write("no picture here");
+    }
+    PoolFolder::age(junk);
+    // A style element only in its downloaded copy.
+    const QString style = QStringLiteral("style:\\\\bg/wall.jpg");
+    const QString webCopy = storage->getWebCasheName(style);
+    QFile::copy(folder.photo("wall.jpg", 400, 300), webCopy);
+    PoolFolder::age(webCopy);
+    // A stored book photo: a CDCTMIP container named by its key.
+    const QString mip = folder.path("0123456789ABCDEF0123456789ABCDEF");
+    {
+        QtStdFileInput in;
+        ASSERT_EQ(in.Open(big), 0);
+        QtStdFileOutput out;
+        ASSERT_EQ(out.Open(mip), 0);
+        int w = 0, h = 0;
+        _VG_IM_COLOR layout;
+        ASSERT_TRUE(convertStreamJpegToStreamCDCTMIP(&in, w, h, layout, &out, nullptr, 90, 1024, 128, 4, 2, false));
+    }
+    PoolFolder::age(mip);
+
+    CVGItemView view(storage, nullptr, nullptr, nullptr);
+    // No window (no GL painting; see above): tall enough that every item
+    // stands inside the pool's rectangle.
+    view.resize(1000, 600);
+    CVGItemViewScene *sheet = view.addSceneFromXML(folder.path("pool.xml"), "P", imdImage, false, true);
+    view.setCurrentScene(sheet);
+    view.addItemsFromList({big, junk, style, mip});
+    ASSERT_EQ(sheet->items.size(), 4);
+    view.resizeViewEvent();
+    ASSERT_TRUE(waitFor([&] { return allSettled(sheet); }, 20000));
+    view.calcItemsMetrics(CVGItemView::orderSwitch);
+
+    CVGToolTip *tip = hoverTicks(view, sheet->items[0]);
+    ASSERT_TRUE(tip);
+    ASSERT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->grab().size(), QSize(620, 420));
+    const QRect item = QRect(QPoint(), QSize(qRound(sheet->items[0]->imageRect.width()),
+                                             qRound(sheet->items[0]->imageRect.height())));
+    EXPECT_EQ(tip->windowRect.bottom(), tip->itemRect.top() - 1);
+    EXPECT_EQ(tip->windowRect.left(), tip->itemRect.left() + tip->itemRect.width() / 2 - 310);
+    EXPECT_EQ(tip->itemRect.size(), item.size());
+    const double psnr = psnrAgainstPillow(tip->image, big, folder.path("shown.png"));
+    if (psnr >= 0) {
+        // Qt's scaled JPEG reading against LANCZOS: well above 30 dB unless
+        // the picture is wrong.
+        EXPECT_GE(psnr, 30.0);
+    }
+
+    tip = hoverTicks(view, sheet->items[1]);
+    EXPECT_EQ(tip->windowRect.size(), QSize(20, 20));
+    EXPECT_EQ(sheet->items[1]->getState(), CVGItem::stMissing);
+
+    tip = hoverTicks(view, sheet->items[2]);
+    EXPECT_EQ(sheet->items[2]->getState(), CVGItem::stLoaded);
+    EXPECT_EQ(tip->path, webCopy);
+    EXPECT_EQ(tip->image.size(), QSize(600, 450));
+
+    tip = hoverTicks(view, sheet->items[3]);
+    EXPECT_EQ(sheet->items[3]->getState(), CVGItem::stLoaded);
+
+
+    EXPECT_EQ(sheet->items[3]->srcWidth, 3000);
+    EXPECT_EQ(tip->image.size(), QSize(600, 400));
+
+    // A press hides it.
+    QGraphicsSceneMouseEvent press(QEvent::GraphicsSceneMousePress);
+    press.setButton(Qt::LeftButton);
+    press.setButtons(Qt::LeftButton);
+    view.mousePressEvent(&press);
+    EXPECT_FALSE(tip->isVisible());
+    clearCursorPosForTest();
+}
+
+TEST(PoolView, GrowingFileLoadsWhenComplete)
+{
+    PoolFolder folder;
+    CVGItemView view(folder.storage.get(), nullptr, nullptr, nullptr);
+    view.resize(900, 300);
+    CVGItemViewScene *sheet = view.addSceneFromXML(folder.path("pool.xml"), "P", imdImage, false, true);
+    view.setCurrentScene(sheet);
+    // Written in pieces over two seconds.
+    const QString src = folder.photo("src.jpg", 1200, 900);
+    QFile in(src);
+    in.open(QIODevice::ReadOnly);
+    const QByteArray bytes = in.readAll();
+    const QString grow = folder.path("grow.jpg");
+    QFile out(grow);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    view.addItemsFromList({grow});
+    CVGItem *item = sheet->items.value(0);
+    ASSERT_TRUE(item);
+    const int pieces = 8;
+    for (int i = 0; i < pieces; ++i) {
+        out.write(bytes.mid(i * bytes.size() / pieces, (i + 1) * bytes.size() / pieces - i * bytes.size() / pieces));
+        out.flush();
+        waitFor([] { return false; }, 250);
+        EXPECT_NE(item->getState(), CVGItem::stLoaded) << i;
+    }
+    out.close();
+    ASSERT_TRUE(waitFor([&] { return item->getState() == CVGItem::stLoaded; }, 10000));
+    EXPECT_EQ(item->srcWidth, 1200);
 }
