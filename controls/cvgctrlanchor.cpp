@@ -103,7 +103,7 @@ void CVGCtrlAnchor::wheelEvent(QGraphicsSceneWheelEvent *event)
 
 void CVGCtrlAnchor::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
-    pressPos = event->pos();
+    pressPos = mapFromScene(event->scenePos());
     pressScenePos = event->scenePos();
     ctrlItem->mouseAnhorPressEvent(this, event);
 }

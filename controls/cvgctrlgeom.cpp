@@ -218,6 +218,10 @@ CVGCtrlItem *CVGCtrlGeom::createBoundingBoxControl()
                              c->rightAnchor, c->bottomAnchor, c->leftAnchor, c->topLeftScaleAnchor,
                              c->topRightScaleAnchor, c->bottomLeftScaleAnchor, c->bottomRightScaleAnchor})
         a->setFlag(QGraphicsItem::ItemHasNoContents, true);
+    // The box has no picture: its picture handles would swallow presses in
+    // the middle of the box, which is where a selection is grabbed to move.
+    for (CVGCtrlAnchor *a : {c->contentMoveAnchor, c->contentRotateAnchor, c->contentScaleAnchor})
+        a->setVisible(false);
     return c;
 }
 

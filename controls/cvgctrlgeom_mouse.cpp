@@ -275,7 +275,9 @@ void CVGCtrlGeom::rotateStep(CVGCtrlGeomItem *c, CVGCtrlAnchor *anchor, double t
 void CVGCtrlGeom::resizeStep(CVGCtrlGeomItem *c, CVGCtrlAnchor *anchor, QGraphicsSceneMouseEvent *event, double dwp,
                              double dhp, bool proportional, bool command)
 {
-    const QPointF d = event->pos() - anchor->pressPos;
+    // Mapped here: the position Qt put in the event can come from a stale
+    // transform of a handle that moved during the previous event.
+    const QPointF d = anchor->mapFromScene(event->scenePos()) - anchor->pressPos;
     double dw = 0.0, dh = 0.0;
     if (anchor == c->topAnchor)
         dh = -d.y();

@@ -293,7 +293,13 @@ void CVGCtrlGeom::upItemZLevel()
             }
         }
     }
+    const QPointer<CVGGraphicsItem> spreadAlive = spread;
     run.wait();
+    // The wait delivered events: a spread that went takes its pages with it.
+    if (!spreadAlive) {
+        commitUndo();
+        return;
+    }
     intermediateUndo();
     for (const QList<tItemPair> &list : pairs)
         for (const tItemPair &p : list)
@@ -341,7 +347,13 @@ void CVGCtrlGeom::downItemZLevel()
             }
         }
     }
+    const QPointer<CVGGraphicsItem> spreadAlive = spread;
     run.wait();
+    // The wait delivered events: a spread that went takes its pages with it.
+    if (!spreadAlive) {
+        commitUndo();
+        return;
+    }
     intermediateUndo();
     for (const QList<tItemPair> &list : pairs)
         for (const tItemPair &p : list)
@@ -406,7 +418,13 @@ void CVGCtrlGeom::upItemZLevelForce(int flag)
             }
         }
     }
+    const QPointer<CVGGraphicsItem> spreadAlive = spread;
     run.wait();
+    // The wait delivered events: a spread that went takes its pages with it.
+    if (!spreadAlive) {
+        commitUndo();
+        return;
+    }
     intermediateUndo();
     for (const QList<tItemPairF> &list : records)
         for (const tItemPairF &r : list)
@@ -471,7 +489,13 @@ void CVGCtrlGeom::downItemZLevelForce(int flag)
             }
         }
     }
+    const QPointer<CVGGraphicsItem> spreadAlive = spread;
     run.wait();
+    // The wait delivered events: a spread that went takes its pages with it.
+    if (!spreadAlive) {
+        commitUndo();
+        return;
+    }
     intermediateUndo();
     for (const QList<tItemPair> &list : pairs)
         for (const tItemPair &p : list)

@@ -426,7 +426,7 @@ void CVGCtrlItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
     if (mouseGrabbed)
         ++pressCount;
     pressScenePos = event->scenePos();
-    pressPos = event->pos();
+    pressPos = mapFromScene(event->scenePos());
     ctrl->mouseControlPressEvent(this, event);
     startTapWait();
 }
@@ -446,7 +446,7 @@ void CVGCtrlItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
     stopTapWait();
     if (pressPosPending) {
         pressScenePos = event->scenePos();
-        pressPos = event->pos();
+        pressPos = mapFromScene(event->scenePos());
         pressPosPending = false;
     }
     ctrl->mouseControlMoveEvent(this, event);

@@ -107,7 +107,7 @@ QString makeStyle(const QString &root)
     return QString::fromUtf8(out);
 }
 
-QString makeBook(const QString &folder, int spreads, bool hostile, bool photos, bool cover)
+QString makeBook(const QString &folder, int spreads, bool hostile, bool photos, bool cover, bool edgeRegions)
 {
     QStringList args{QStringLiteral("book"), folder, QStringLiteral("--spreads"), QString::number(spreads)};
     if (hostile)
@@ -116,6 +116,8 @@ QString makeBook(const QString &folder, int spreads, bool hostile, bool photos, 
         args << QStringLiteral("--no-photos");
     if (!cover)
         args << QStringLiteral("--no-cover");
+    if (edgeRegions)
+        args << QStringLiteral("--edge-regions");
     QByteArray out;
     if (!run(args, &out))
         return QString();

@@ -27,8 +27,10 @@ QString makeStyle(const QString &root);
 // A whole book under `folder` (book.xml, and with `photos` its photos as
 // CDCTMIP files named by their 32 hex digits); the book's text, empty on
 // failure. `spreads` counts a one-page cover and two-page spreads after it,
-// or without `cover` two-page spreads only. Eight content items a page.
-QString makeBook(const QString &folder, int spreads, bool hostile = false, bool photos = true, bool cover = true);
+// or without `cover` two-page spreads only. Eight content items a page, ten
+// with `edgeRegions` (a photo turned by 30 degrees and one of zero width).
+QString makeBook(const QString &folder, int spreads, bool hostile = false, bool photos = true, bool cover = true,
+                 bool edgeRegions = false);
 
 // Stores a JPEG as the page view does when a photo is dropped: a CDCTMIP file
 // at `target` with the JPEG's own bytes at full size and one level of 1024

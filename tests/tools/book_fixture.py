@@ -11,7 +11,7 @@
       ROOT/products/shared/fonts/arial.ttf   the gadgets' default font
       Fonts are the system's DejaVu Sans. Prints the style folder.
 
-  book_fixture.py book DIR --spreads N [--hostile] [--no-photos] [--no-cover]
+  book_fixture.py book DIR --spreads N [--hostile] [--no-photos] [--no-cover] [--edge-regions]
       DIR/book.xml                 a whole book as the editor writes it without
                                    a page view: a cover spread of one page, then
                                    N - 1 spreads of two pages (--no-cover: N
@@ -19,7 +19,10 @@
                                    gadget params, guide lines, margins, Cyrillic
                                    text; --hostile puts quotes, "&", "<", "]]>",
                                    TAB/LF/CR, emoji and a control character into
-                                   names, locks, texts and params
+                                   names, locks, texts and params;
+                                   --edge-regions adds to every page a photo
+                                   turned by 30 degrees ("tilted") and one of
+                                   zero width ("thin")
       DIR/sources/<NAME>.jpg       the photos the book names ("book:\\<NAME>");
                                    the C++ fixture (tests/common/bookfixture)
                                    wraps each as a CDCTMIP file DIR/<NAME>
@@ -185,8 +188,9 @@ CYRILLIC = 'Подпись к фото: «Летний день»'
 
 
 class Book:
-    def __init__(self, hostile):
+    def __init__(self, hostile, edge_regions=False):
         self.hostile = hostile
+        self.edge_regions = edge_regions
         self.lines = []
         self.photos = []
         self.n = 0
@@ -281,6 +285,16 @@ class Book:
             p = self.photo()
             self.image('         ', 'book:\\\\' + p, md5('/photos/%s.jpg' % p), (0, 0, 40, 30), (64, 48))
             self.lines.append('      </REGION>')
+        if self.edge_regions:
+            # A photo turned by 30 degrees clockwise and one of zero width.
+            self.region('image', 'tilted', 30, 195, 50, 30, angle='330.00')
+            p = self.photo()
+            self.image('         ', 'book:\\\\' + p, md5('/photos/%s.jpg' % p), (0, 0, 50, 30), (64, 48))
+            self.lines.append('      </REGION>')
+            self.region('image', 'thin', 105, 150, 0, 30)
+            p = self.photo()
+            self.image('         ', 'book:\\\\' + p, md5('/photos/%s.jpg' % p), (0, 0, 0, 30), (64, 48))
+            self.lines.append('      </REGION>')
         self.mask('style:\\\\borders/b2.png', md5('b2'))
         self.lines.append('    </PAGE>')
 
@@ -297,9 +311,9 @@ class Book:
         return '\n'.join(self.lines) + '\n</STAGE>', number
 
 
-def make_book(folder, spreads, hostile, photos, cover):
+def make_book(folder, spreads, hostile, photos, cover, edge_regions=False):
     os.makedirs(folder, exist_ok=True)
-    book = Book(hostile)
+    book = Book(hostile, edge_regions)
     text, pages = book.build(spreads, cover)
     with open(os.path.join(folder, 'book.xml'), 'w', encoding='utf-8', newline='') as f:
         f.write(text)
@@ -317,7 +331,8 @@ def main(argv):
         return 0
     if len(argv) >= 2 and argv[0] == 'book':
         spreads = int(argv[argv.index('--spreads') + 1]) if '--spreads' in argv else 3
-        make_book(argv[1], spreads, '--hostile' in argv, '--no-photos' not in argv, '--no-cover' not in argv)
+        make_book(argv[1], spreads, '--hostile' in argv, '--no-photos' not in argv, '--no-cover' not in argv,
+                  '--edge-regions' in argv)
         return 0
     print(__doc__, file=sys.stderr)
     return 2

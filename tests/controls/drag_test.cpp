@@ -1,0 +1,175 @@
+// The drag window: its size and the picture's place for a picture size,
+// where it follows the cursor, and the delivery of a release to the drop
+// targets under the real cursor (QCursor::setPos under Xvfb).
+#include <controls/cursorpos.h>
+#include <controls/cvgdrag.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QGraphicsRectItem>
+#include <QGraphicsObject>
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Target : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Target(CVGDrag *drag) : m_drag(drag) {}
+    int calls = 0;
+    bool sawFromPage = false;
+    QPoint sawReleasePos;
+    QStringList sawPaths;
+    bool sawImage = true;
+
+public slots:
+    void dropEvent()
+    {
+        ++calls;
+        sawFromPage = m_drag->fromPage;
+        sawReleasePos = m_drag->releasePos;
+        sawPaths = m_drag->sourcePaths;
+        sawImage = !m_drag->image.isNull();
+    }
+
+private:
+    CVGDrag *m_drag;
+};
+
+class Token : public QGraphicsObject
+{
+public:
+    QRectF boundingRect() const override { return QRectF(); }
+    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
+};
+
+// Moves the real pointer and waits until the server reports it there.
+bool pointerTo(const QPoint &global)
+{
+    QCursor::setPos(global);
+    QElapsedTimer t;
+    t.start();
+    while (QCursor::pos() != global && t.elapsed() < 2000)
+        QTest::qWait(5);
+    return QCursor::pos() == global;
+}
+
+} // namespace
+
+TEST(Drag, SizesAndOffsets)
+{
+    CVGDrag drag;
+    EXPECT_EQ(drag.size(), QSize(128, 128));
+    EXPECT_EQ(drag.imageOffset, QPoint(0, 0));
+    struct Row { QRect picture; QSize window; QPoint offset; QRect placed; } rows[] = {
+        {QRect(0, 0, 100, 60), {110, 110}, {5, 25}, QRect(QPoint(5, 25), QPoint(104, 84))},
+        {QRect(0, 0, 128, 128), {138, 138}, {5, 5}, QRect(5, 5, 128, 128)},
+        {QRect(0, 0, 1, 1), {11, 11}, {5, 5}, QRect(5, 5, 1, 1)},
+        {QRect(7, 9, 60, 100), {110, 110}, {25, 5}, QRect(25, 5, 60, 100)},
+    };
+    for (const auto &r : rows) {
+        drag.setImageGeometry(r.picture);
+        EXPECT_EQ(drag.size(), r.window);
+        EXPECT_EQ(drag.imageOffset, r.offset);
+        EXPECT_EQ(drag.imageRect, r.placed);
+    }
+    QImage picture(4, 4, QImage::Format_RGB32);
+    drag.setImage(&picture);
+    EXPECT_EQ(drag.image.format(), QImage::Format_ARGB32_Premultiplied);
+    drag.setImage(nullptr);
+    EXPECT_TRUE(drag.image.isNull());
+}
+
+TEST(Drag, FollowsTheCursor)
+{
+    CVGDrag drag;
+    drag.setImageGeometry(QRect(0, 0, 100, 60));
+    drag.grabOffset = QPoint(50, 30);
+    setCursorPosForTest(QPoint(400, 300));
+    drag.exec(&drag);
+    EXPECT_TRUE(drag.isVisible());
+    EXPECT_EQ(drag.pos(), QPoint(400 - 50 - 5, 300 - 30 - 25));
+    setCursorPosForTest(QPoint(420, 310));
+    drag.process();
+    EXPECT_EQ(drag.pos(), QPoint(420 - 50 - 5, 310 - 30 - 25));
+    clearCursorPosForTest();
+    drag.release();
+    EXPECT_FALSE(drag.isVisible());
+}
+
+TEST(Drag, DeliveryUnderTheRealCursor)
+{
+    CVGDrag drag;
+    Target a(&drag), b(&drag);
+    a.setGeometry(100, 100, 200, 150);
+    b.setGeometry(400, 100, 200, 150);
+    a.show();
+    b.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&a));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
+    drag.addWidget(&a);
+    drag.addWidget(&b);
+    drag.addWidget(&b);   // twice: two calls
+
+    struct Row { const char *what; QWidget *over; int a, b; } rows[] = {
+        {"over the first", &a, 1, 0}, {"over the second, registered twice", &b, 0, 2}, {"over none", nullptr, 0, 0},
+    };
+    for (const auto &r : rows) {
+        a.calls = b.calls = 0;
+        const QPoint at = r.over ? r.over->mapToGlobal(QPoint(20, 30)) : QPoint(5, 900);
+        ASSERT_TRUE(pointerTo(at)) << r.what;
+        QImage picture(10, 10, QImage::Format_RGB32);
+        drag.setImage(&picture);
+        drag.fromPage = true;
+        drag.sourcePaths = QStringList{QStringLiteral("/p/one.jpg")};
+        drag.exec(&drag);
+        drag.release();
+        EXPECT_EQ(a.calls, r.a) << r.what;
+        EXPECT_EQ(b.calls, r.b) << r.what;
+        Target *hit = r.a ? &a : r.b ? &b : nullptr;
+        if (hit) {
+            // The target reads the ended drag during its call; the picture is gone already.
+            EXPECT_TRUE(hit->sawFromPage) << r.what;
+            EXPECT_EQ(hit->sawReleasePos, at) << r.what;
+            EXPECT_EQ(hit->sawPaths, QStringList{QStringLiteral("/p/one.jpg")}) << r.what;
+            EXPECT_FALSE(hit->sawImage) << r.what;
+        }
+        EXPECT_EQ(drag.releasePos, at) << r.what;
+        EXPECT_FALSE(drag.fromPage) << r.what;
+        EXPECT_TRUE(drag.sourcePaths.isEmpty()) << r.what;
+        EXPECT_FALSE(drag.isVisible()) << r.what;
+    }
+}
+
+TEST(Drag, GoneTargetsAndItemsAreSkipped)
+{
+    CVGDrag drag;
+    auto *gone = new Target(&drag);
+    gone->setGeometry(100, 300, 200, 150);
+    gone->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(gone));
+    drag.addWidget(gone);
+    const QPoint at = gone->mapToGlobal(QPoint(10, 10));
+    delete gone;
+    ASSERT_TRUE(pointerTo(at));
+    drag.release();   // no call into the deleted target
+    EXPECT_TRUE(drag.targets.isEmpty());
+
+    auto *item = new Token;
+    drag.pageItem = item;
+    EXPECT_EQ(static_cast<QGraphicsItem *>(drag.pageItem), item);
+    delete item;
+    EXPECT_EQ(static_cast<QGraphicsItem *>(drag.pageItem), nullptr);
+    QGraphicsRectItem plain;
+    drag.pageItem = &plain;
+    EXPECT_EQ(static_cast<QGraphicsItem *>(drag.pageItem), &plain);
+}
+
+#include "drag_test.moc"
