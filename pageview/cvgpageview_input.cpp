@@ -162,7 +162,8 @@ bool CVGPageView::mousePressEventPriv(QGraphicsSceneMouseEvent *event)
             if (dynamic_cast<CVGCtrlAnchor *>(g))
                 return false;  // a handle takes the press
             if (auto *f = dynamic_cast<CVGCtrlItem *>(g)) {
-                if (f->marksSelection)
+                // Only the active layer's frames: snap outlines and drop slots do not count.
+                if (f->marksSelection && f->ctrl == scene->ctrl)
                     ++frames;
             } else if (CVGGraphicsItem *p = as(g); p && p->type == CVGGraphicsItem::VGGI_PAGE) {
                 pages.append(p);
@@ -233,7 +234,7 @@ bool CVGPageView::mousePressEventPriv(QGraphicsSceneMouseEvent *event)
         if (dynamic_cast<CVGCtrlAnchor *>(g))
             return false;  // a handle takes the press
         if (auto *f = dynamic_cast<CVGCtrlItem *>(g)) {
-            if (f->marksSelection)
+            if (f->marksSelection && f->ctrl == scene->ctrl)
                 frames.append(f);
             continue;
         }

@@ -8,6 +8,7 @@
 #include "../common/bookfixture.h"
 
 #include <controls/cursorpos.h>
+#include <controls/cvgctrlpage.h>
 #include <controls/cvgdrag.h>
 #include <document/cvgxmlfactoryold.h>
 #include <pageview/cvgpageview.h>
@@ -71,7 +72,11 @@ struct Book
     // synchronisation settle), then compares the two as trees.
     ::testing::AssertionResult becomes(const QString &want)
     {
-        waitUntil([&]() { return xml() == want && !scene->hasItemsToRemove(); }, 4000);
+        // The page control's frames and drop slots fly to the pages' new places
+        // after a page step; the next step waits for them.
+        waitUntil([&]() {
+            return xml() == want && !scene->hasItemsToRemove() && !scene->ctrlPage->inAnimMetric();
+        }, 4000);
         QTemporaryDir dir;
         const QString a = dir.filePath("want.xml"), b = dir.filePath("got.xml");
         for (const auto &[path, text] : {std::pair<QString, QString>{a, want}, {b, xml()}}) {
