@@ -82,7 +82,9 @@ QRectF CVGCtrl::mapItemToScene(CVGGraphicsItem *item, double scale)
             m.translate(r.x() * scale + (r.width() - pr.width()) * scale / 2,
                         r.y() * scale + (r.height() - pr.height()) * scale / 2);
         } else {
-            m.translate(r.x() * scale + r.width() * scale / 2, r.y() * scale + r.height() * scale / 2);
+            // A spread's position is where the page view laid it out, in
+            // scene pixels already; only its size is in book units.
+            m.translate(r.x() + r.width() * scale / 2, r.y() + r.height() * scale / 2);
         }
         m.rotate(e->getRotationStatic());
     }

@@ -7,11 +7,16 @@
 #include <controls/cvgctrlpageitem.h>
 #include <controls/cvgctrlpageprivace.h>
 #include <controls/cvgctrlpageprivaceitem.h>
+#include <controls/cursorpos.h>
 #include <pageview/cvgpageview.h>
+#include <pageview/cvgpageviewcanvas.h>
+#include <pageview/cvgpageviewpaintbox.h>
 #include <pageview/cvgpageviewscene.h>
 #include <render/cvggraphicsitem.h>
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -74,13 +79,68 @@ TEST(PageArrange, DropsReorderTheBook)
         s->ctrlPage->dropEvent(slot);
         settle(v.view.get());
         EXPECT_EQ(pageNames(s), row.order);
-        // Every frame rests on its page after the flights.
+        // Every frame rests on its page as the scene shows it after the flights.
         for (CVGCtrlPageItem *c : s->ctrlPage->pageControls()) {
-            const QRectF want = CVGCtrl::mapItemToScene(c->item, s->ctrlPage->scaleView);
+            const QRectF want = c->item->sceneBoundingRect();
             EXPECT_NEAR(c->rect.x(), want.x(), 1e-3) << c->item->name.toStdString();
             EXPECT_NEAR(c->rect.y(), want.y(), 1e-3) << c->item->name.toStdString();
         }
     }
+}
+
+// A left-button drag by synthetic events on the canvas, the cursor seam in step.
+void mouseDrag(View &v, const QPointF &from, const QPointF &to)
+{
+    QWidget *port = v.viewport();
+    auto send = [&](QEvent::Type type, const QPointF &scenePos, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        const QPoint at = v.view->paintBox->canvas->mapFromScene(scenePos);
+        setCursorPosForTest(port->mapToGlobal(at));
+        QMouseEvent e(type, at, port->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(port, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 10; ++i) {
+        send(QEvent::MouseMove, from + (to - from) * (i / 10.0), Qt::NoButton, Qt::LeftButton);
+        pump(5);
+    }
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    clearCursorPosForTest();
+}
+
+TEST(PageArrange, MouseDragsAPageAndAnImmovablePageRaisesTheAlarm)
+{
+    View v;
+    CVGPageViewScene *s = openNamed(v, {2, 2}, productMeta(0, 100, 1, true), kABCD);
+    ASSERT_NE(s, nullptr);
+    const QList<CVGGraphicsItem *> p = pages(s);
+    mouseDrag(v, centre(p.at(1)), centre(p.at(2)));
+    settle(v.view.get());
+    EXPECT_EQ(pageNames(s), (QStringList{"A", "C", "B", "D"}));
+    EXPECT_EQ(s->ctrlPage->dragState, 0);
+
+    // The cover may not move: its alarm shows during the drag, nothing moves.
+    CVGGraphicsItem *cover = pages(s).at(0);
+    QWidget *port = v.viewport();
+    const QPoint at = v.view->paintBox->canvas->mapFromScene(centre(cover));
+    QMouseEvent pressCover(QEvent::MouseButtonPress, at, port->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                           Qt::NoModifier);
+    QApplication::sendEvent(port, &pressCover);
+    const QPoint next = at + QPoint(60, 10);
+    QMouseEvent moveCover(QEvent::MouseMove, next, port->mapToGlobal(next), Qt::NoButton, Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(port, &moveCover);
+    pump(400);
+    CVGCtrlPageItem *frame = s->ctrlPage->pageControls().value(0);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->item, cover);
+    EXPECT_NEAR(frame->alarmOpacity, 1.0, 1e-9) << "faded in over 300 ms";
+    QMouseEvent releaseCover(QEvent::MouseButtonRelease, next, port->mapToGlobal(next), Qt::LeftButton,
+                             Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &releaseCover);
+    settle(v.view.get());
+    pump(400);   // the alarm's fade out
+    EXPECT_NEAR(frame->alarmOpacity, 0.0, 1e-9);
+    EXPECT_EQ(pageNames(s), (QStringList{"A", "C", "B", "D"}));
 }
 
 TEST(PageArrange, DropIsOneUndoStepAndFramesFollowTheUndo)
