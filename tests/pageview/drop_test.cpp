@@ -447,8 +447,9 @@ TEST(Drop, InViewDragExchangesTwoPhotos)
     ASSERT_TRUE(waitUntil([&]() { return !other->inProcessOpaqContent() && d.v.view->idle == 1; }, 3000));
     pump(100);
     const QImage canvas = d.v.grabCanvas();
-    EXPECT_TRUE(shows(canvas, d.onItem(d.region), blue));
-    EXPECT_TRUE(shows(canvas, d.onItem(other), red));
+    // Off the centre: the selected region's frame draws its move handle there.
+    EXPECT_TRUE(shows(canvas, d.onItem(d.region, QPointF(0.25, 0.3)), blue));
+    EXPECT_TRUE(shows(canvas, d.onItem(other, QPointF(0.25, 0.3)), red));
 }
 
 } // namespace
