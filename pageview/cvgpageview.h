@@ -415,6 +415,8 @@ private:
     void applyRecord(const CVGGIProxyItem &record, CVGGraphicsItem *item);
     void pasteEdit();
     void pastePreview();
+    // True, with a warning, while another operation waits delivering events.
+    bool busyRefuses(const char *what) const;
     // The active control for a command, or none (no scene, or the view waits).
     CVGCtrl *commandControl(const char *what);
     void addItemAt(const QPoint &screenPos, int kind);
@@ -423,7 +425,9 @@ private:
     void handBack(const QList<QPointer<CVGGraphicsItem>> &held);
     void alignItemsImpl(int type);
     void equalItemsIntervals(bool horizontal);
-    CVGGraphicsItem *itemForScript(const QString &guid, const char *what);
+    // The item for a script's call, or none with a warning (unknown GUID, or
+    // a change asked while the view waits).
+    CVGGraphicsItem *itemForScript(const QString &guid, const char *what, bool changes = true);
     // A picture of a page description made the project's own (style
     // pictures stay); false, with path and key emptied, when it cannot be.
     bool importLayer(QString &path, QByteArray &key);

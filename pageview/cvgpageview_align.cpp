@@ -50,7 +50,8 @@ bool animateFrom(CVGGraphicsItem *item, const QRectF &rectFrom, double rotationF
 bool CVGPageView::alignmentFrame(bool needReference, QList<QPointer<CVGGraphicsItem>> *held,
                                  QList<CVGGraphicsItem *> *items, CVGGraphicsItem **reference)
 {
-    if (!scene || !scene->ctrl || mode != VGPV_EDIT || !liveOrNull(scene->editedContainer))
+    if (!scene || !scene->ctrl || mode != VGPV_EDIT || !liveOrNull(scene->editedContainer)
+        || busyRefuses("alignment"))
         return false;
     held->clear();
     items->clear();

@@ -113,7 +113,7 @@ void CVGPageView::pasteItemNext()
 
 void CVGPageView::pasteItem()
 {
-    if (!scene)
+    if (!scene || busyRefuses("paste"))
         return;
     if (mode == VGPV_EDIT)
         pasteEdit();

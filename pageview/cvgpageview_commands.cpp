@@ -14,14 +14,18 @@
 
 using namespace pvitem;
 
+bool CVGPageView::busyRefuses(const char *what) const
+{
+    if (m_busy == 0)
+        return false;
+    qCWarning(lcPageView) << what << "refused: the view is waiting inside another operation";
+    return true;
+}
+
 CVGCtrl *CVGPageView::commandControl(const char *what)
 {
-    if (!scene || !scene->ctrl)
+    if (!scene || !scene->ctrl || busyRefuses(what))
         return nullptr;
-    if (m_busy > 0) {
-        qCWarning(lcPageView) << what << "refused: the view is waiting inside another operation";
-        return nullptr;
-    }
     return scene->ctrl;
 }
 
@@ -177,7 +181,7 @@ void CVGPageView::addItemAt(const QPoint &screenPos, int kind)
 {
     const double s = scaleViewEdit;
     // A view scale that is not positive would make the square NaN.
-    if (!scene || mode != VGPV_EDIT || !(s > 0.0) || !std::isfinite(s))
+    if (!scene || mode != VGPV_EDIT || !(s > 0.0) || !std::isfinite(s) || busyRefuses("new region"))
         return;
     const QPointF at =
         paintBox->canvas->mapToScene(paintBox->canvas->viewport()->mapFromGlobal(screenPos));

@@ -35,8 +35,10 @@ QString unquoted(QString s)
 
 } // namespace
 
-CVGGraphicsItem *CVGPageView::itemForScript(const QString &guid, const char *what)
+CVGGraphicsItem *CVGPageView::itemForScript(const QString &guid, const char *what, bool changes)
 {
+    if (changes && busyRefuses(what))
+        return nullptr;
     CVGGraphicsItem *item = getItemByGUID(guid);
     if (!item)
         qCWarning(lcPageView) << what << ": no live page or item with GUID" << guid;
@@ -149,7 +151,7 @@ bool CVGPageView::selectItemsByGUID(QString guid)
 
 QString CVGPageView::getItemSrcByGUID(QString guid, bool decode)
 {
-    CVGGraphicsItem *item = itemForScript(guid, "source path");
+    CVGGraphicsItem *item = itemForScript(guid, "source path", false);
     if (!item)
         return QString();
     return decode ? item->srcDecode : item->getSrcEncode();
@@ -157,7 +159,7 @@ QString CVGPageView::getItemSrcByGUID(QString guid, bool decode)
 
 QString CVGPageView::getItemSrcContentByGUID(QString guid, bool decode)
 {
-    CVGGraphicsItem *item = itemForScript(guid, "content path");
+    CVGGraphicsItem *item = itemForScript(guid, "content path", false);
     if (!item)
         return QString();
     return decode ? item->srcContentDecode : item->getSrcContentEncode();

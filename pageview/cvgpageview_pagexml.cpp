@@ -235,7 +235,7 @@ bool CVGPageView::importLayer(QString &path, QByteArray &key)
 
 void CVGPageView::setPageXMLByGUID(QString, QString xml)
 {
-    if (!scene || !storage)
+    if (!scene || !storage || busyRefuses("page XML"))
         return;
     CVGGraphicsItem *spread = liveOrNull(scene->editedContainer);
     CVGGraphicsItem *page = liveOrNull(scene->clickedPage);

@@ -41,7 +41,7 @@ void CVGPageView::addPrevContainer()
 void CVGPageView::insertContainer(bool after)
 {
     if (mode != VGPV_PREVIEW || !scene || !scene->ctrlPage || scene->ctrlPage->inAnimMetric()
-        || scene->ctrlPage->dragState == 1)
+        || scene->ctrlPage->dragState == 1 || busyRefuses("spread insertion"))
         return;
     CVGGraphicsItem *clicked = liveOrNull(scene->clickedContainer);
     const QList<CVGGraphicsItem *> clickedPages = livePagesOf(clicked);

@@ -3,10 +3,16 @@
 // commands compute in doubles from whole or short decimal inputs).
 #include "commandfixture.h"
 
+#include <controls/cvgctrlgeom.h>
+#include <controls/uiwait.h>
 #include <pageview/cvgpageview.h>
+#include <pageview/cvgpageviewcanvas.h>
+#include <pageview/cvgpageviewpaintbox.h>
 #include <pageview/cvgpageviewscene.h>
 #include <render/cvggiundoengine.h>
 #include <render/cvggraphicsitem.h>
+
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -218,6 +224,113 @@ TEST(Alignment, UndoAndRefusals)
     p.v.view->alignItemsTopSide();
     settle(p.v.view.get());
     EXPECT_EQ(p.v.view->getProjectXML(), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Commands, NewRegionsAreSquaresOfAThirdOfThePage)
+{
+    Page p;
+    ASSERT_TRUE(p.edit());
+    CVGPageView *view = p.v.view.get();
+    const QRectF bounds = p.page->boundingRect();
+    const double s = view->scaleViewEdit;
+    const double side = std::min(bounds.width(), bounds.height()) / s / 3.0;
+    auto screenOf = [&](const QPointF &scenePos) {
+        return view->paintBox->canvas->viewport()->mapToGlobal(view->paintBox->canvas->mapFromScene(scenePos));
+    };
+    // On the page: centred on the point (whole viewport pixels, so within a pixel).
+    const QPoint at = screenOf(p.page->mapToScene(QPointF(0, 0)));
+    EXPECT_TRUE(undoRoundTrip(view, [&]() { view->addItemImage(at.x(), at.y()); }));
+    ASSERT_EQ(regions(p.page).size(), 1);
+    CVGGraphicsItem *made = regions(p.page).first();
+    EXPECT_EQ(made->kind, int(CVGGraphicsItem::VGGI_KIND_IMAGE));
+    EXPECT_NEAR(made->rect.width(), side, kTol);
+    EXPECT_NEAR(made->rect.center().x(), p.page->rect.width() / 2, 1.0 / s) << "one viewport pixel";
+    // On the page label: centred on the page.
+    const QPoint label = screenOf(p.other->mapToScene(p.other->rectLabel.center()));
+    view->addItemText(label.x(), label.y());
+    settle(view);
+    ASSERT_EQ(regions(p.other).size(), 1);
+    CVGGraphicsItem *text = regions(p.other).first();
+    EXPECT_EQ(text->kind, int(CVGGraphicsItem::VGGI_KIND_TEXT));
+    EXPECT_NEAR(text->rect.center().x(), p.other->rect.width() / 2, kTol);
+    EXPECT_NEAR(text->rect.center().y(), p.other->rect.height() / 2, kTol);
+    // A view scale that is not positive: nothing, and no NaN.
+    const QString before = view->getProjectXML();
+    view->scaleViewEdit = 0.0;
+    view->addItemImage(at.x(), at.y());
+    view->scaleViewEdit = s;
+    EXPECT_EQ(view->getProjectXML(), before);
+}
+
+TEST(Commands, JoinAnOpenExternalBracket)
+{
+    Page p;
+    CVGGraphicsItem *a = p.add(p.page, {10, 10, 20, 30});
+    CVGGraphicsItem *b = p.add(p.page, {50, 40, 40, 10});
+    ASSERT_TRUE(p.edit());
+    CVGPageView *view = p.v.view.get();
+    p.select({a, b}, a);
+    settle(view);
+    const QString before = view->getProjectXML();
+    view->beginUndo();
+    view->alignItemsTopSide();
+    p.select({a, b}, a);
+    view->alignItemsLeftSide();
+    view->commitUndo();
+    settle(view);
+    ASSERT_NE(view->getProjectXML(), before);
+    view->undo();
+    settle(view);
+    EXPECT_EQ(view->getProjectXML(), before) << "both alignments went in the bracket's one step";
+}
+
+TEST(Commands, RefusedWhileAnotherCommandWaits)
+{
+    Page p;
+    CVGGraphicsItem *a = p.add(p.page, {10, 10, 20, 30});
+    CVGGraphicsItem *b = p.add(p.page, {50, 40, 40, 10});
+    ASSERT_TRUE(p.edit());
+    CVGPageView *view = p.v.view.get();
+    p.select({a, b}, a);
+    int tried = 0;
+    int warned = 0;
+    QRectF bDuring;
+    setUiWaitStepHookForTest([&]() {
+        if (tried++ > 0)
+            return;
+        // A page script's timer during the wait.
+        WarningCount warnings;
+        view->alignItemsBottomSide();
+        view->delItem();
+        warned = warnings.count();
+        bDuring = b->getRectStatic();
+    });
+    view->alignItemsTopSide();
+    setUiWaitStepHookForTest(nullptr);
+    settle(view);
+    EXPECT_GT(tried, 0);
+    EXPECT_EQ(warned, 2) << "each refused with one warning";
+    EXPECT_NEAR(b->rect.y(), 10.0001, kTol) << "only the first command acted";
+    EXPECT_EQ(regions(p.page).size(), 2);
+}
+
+TEST(Commands, TurningInPreviewIsTheSwitchToEdit)
+{
+    Page p;
+    CVGPageView *view = p.v.view.get();
+    QSignalSpy modes(view, &CVGPageView::signalChangeMode);
+    CVGGraphicsItem *spread = item(p.s->containers.at(0));
+    view->turnOtherContainer(spread);
+    EXPECT_TRUE(waitUntil([&]() { return view->modeComplite; }));
+    EXPECT_EQ(view->mode, CVGPageView::VGPV_EDIT);
+    EXPECT_EQ(p.s->ctrl, static_cast<CVGCtrl *>(p.s->ctrlGeom));
+    EXPECT_EQ(p.s->editedContainer, spread);
+    ASSERT_EQ(modes.count(), 1);
+    EXPECT_EQ(modes.first().first().toString(), QStringLiteral("Edit"));
 }
 
 } // namespace
