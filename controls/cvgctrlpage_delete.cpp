@@ -13,6 +13,7 @@
 
 #include <render/cvggraphicsitem.h>
 
+#include <QPointer>
 #include <QSet>
 
 #include <algorithm>
@@ -87,8 +88,12 @@ void CVGCtrlPage::delItem()
     for (QGraphicsItem *g : qAsConst(fixed))
         order.insert(std::clamp(asItem(g)->orderGlobal, 0, int(order.size())), g);
 
-    const QList<CVGCtrlPageItem *> controls = pageControls();
-    for (CVGCtrlPageItem *c : controls) {
+    // The reorder stops the loader, which delivers events meanwhile: frames
+    // are held guarded across it.
+    QList<QPointer<CVGCtrlPageItem>> controls;
+    for (CVGCtrlPageItem *c : pageControls())
+        controls.append(c);
+    for (CVGCtrlPageItem *c : qAsConst(controls)) {
         if (!c->item)
             continue;
         c->homeParent = c->item->getParent();
@@ -97,15 +102,15 @@ void CVGCtrlPage::delItem()
     book->reorganizePages(order);
     book->commitUndo();
 
-    for (CVGCtrlPageItem *c : controls) {
-        CVGGraphicsItem *page = c->item;
+    for (const QPointer<CVGCtrlPageItem> &c : qAsConst(controls)) {
+        CVGGraphicsItem *page = c ? c->item.data() : nullptr;
         if (!page)
             continue;
         if (page->stateDel != CVGGraphicsItem::VGGI_LIVE) {
             page->selected = false;
             items.removeAll(page);
             c->removeState = 2;
-            delete c;
+            delete c.data();
             continue;
         }
         if (page->getParent() != c->homeParent || page->orderLocal != c->homeIndex) {
