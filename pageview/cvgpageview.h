@@ -37,7 +37,9 @@
 
 #include <atomic>
 
+class CVGCtrl;
 class CVGDrag;
+class CVGGIProxyItem;
 class CVGGIUndoItem;
 class CVGGL;
 class CVGGraphicsItem;
@@ -102,7 +104,6 @@ public:
     bool isPageLoaded(const QGraphicsItem *page) const { return m_pagesLoaded.contains(page); }
     // True while slotSynhronize runs.
     bool inSynchronisation() const { return m_inSynchronisation; }
-    void turnOtherContainer(CVGGraphicsItem *item);
     void setRotateME(double value, bool recompute);
     void setRotateMP(double value, bool recompute);
     void setIdle(VGPVIdle state, int ms);
@@ -148,7 +149,30 @@ public:
     // The topmost item of `level` at a scene point, whatever its deletion state.
     CVGGraphicsItem *itemAt(const QPointF &scenePos, int level);
     void calcControls(QGraphicsSceneMouseEvent *event);
+    // Asks the scripts for a context menu (signalQueryMenu) with a menu
+    // context of the selection; nothing without a script engine.
     void queryMenu(const QPoint &screenPos);
+
+    // --- view state ---
+    // The view keeps the given object and no longer owns it; null and the
+    // current object are ignored.
+    void setStorage(CVGStorage *value);
+    void setMakeup(CVGMakeup *value);
+    void setEnableControls(bool on);
+    void setPosMasterScroll(Qt::Orientation orientation, int value);
+    void setPosViewScroll(Qt::Orientation orientation, int value);
+    void setPosViewMasterScroll(Qt::Orientation orientation, int value);
+    // Renders the edited spread's previews and saves every page's preview
+    // under "pages:\\" before the project is written.
+    void prepareToSave();
+    // The live page, or live content item of a live page, with that GUID.
+    CVGGraphicsItem *getItemByGUID(const QString &guid);
+    // Emits signalCallJavaScriptExternal; the receiver's answer, or an
+    // invalid QVariant.
+    QVariant callJavaScriptExternal(const QString &function, const QVariant &value);
+    // Every handled item takes the reference's height (true) or width.
+    void equalItemsSize(bool height);
+    QSize sizeHint() const override;
 
     // Owned and linked objects.
     CVGPageViewThread thread;
@@ -249,10 +273,82 @@ public slots:
     int getCountContainers();
     void setSnapMode(int value);
     void setContentResizeMode(int value);
+    // Clipboards of page XML, one per mode; the system clipboard is not used.
     void copyItem();
     void pasteItem();
+    void pasteItemNext();
     void addPrevContainer();
     void addNextContainer();
+    void turnOtherContainer(CVGGraphicsItem *item);
+    void updateControls();
+    void saveProject();
+    void newProject();
+    void prepareProject();
+
+    // The selection's commands, handed to the active control.
+    void delItem();
+    void clearItemContent();
+    void clearItemSource();
+    void clearItem();
+    void upItemZLevel();
+    void downItemZLevel();
+    void upItemZLevelForce();
+    void downItemZLevelForce();
+    void setItemText(QString text);
+    void setItemTextFont(QString font);
+    void setItemTextSize(int size);
+    void setItemTextAlign(int align);
+    void setItemTextColor(uint color);
+    void setItemTextVector(bool vector);
+    void setItemOpaq(int value);
+    void setItemR(int value);
+    void setItemG(int value);
+    void setItemB(int value);
+    void setItemMirror(int value);
+    void setItemBgColor(uint color);
+    void beginUndo();
+    void commitUndo();
+    void rejectUndo();
+    // An empty image or text region at a screen point (Edit mode).
+    void addItemImage(int x, int y);
+    void addItemText(int x, int y);
+
+    // Alignment of the handled items on the last pressed item.
+    void alignItems(int type);
+    void alignItemsCentersHorizontal();
+    void alignItemsCentersVertical();
+    void alignItemsTopSide();
+    void alignItemsRightSide();
+    void alignItemsBottomSide();
+    void alignItemsLeftSide();
+    void alignItemsCenters();
+    void equalItemsIntervalsHorizontal();
+    void equalItemsIntervalsVertical();
+    void equalItemsRotation();
+    void equalItemsHeight();
+    void equalItemsWidth();
+    void setItemsByContent();
+
+    // The book by GUID.
+    QString getProjectXML();
+    QStringList getPagesGUID();
+    QStringList getItemsGUID();
+    QStringList getActivePagesGUID();
+    QString getPageXMLByGUID(QString guid);
+    QString getPagesXMLByGUID(QStringList guids);
+    QString getLastClickPageGUID();
+    bool selectItemsByGUID(QString guid);
+    QString getItemSrcByGUID(QString guid, bool decode);
+    QString getItemSrcContentByGUID(QString guid, bool decode);
+    bool setItemParamsByGUID(QString guid, QString params);
+    bool setItemTextByGUID(QString guid, QString text);
+    bool setItemTextFontByGUID(QString guid, QString font);
+    bool setItemTextSizeByGUID(QString guid, int size);
+    bool setItemTextAlignByGUID(QString guid, int align);
+    bool setItemTextColorByGUID(QString guid, uint rgb);
+    // Lays a page description over the last pressed page of the edited
+    // spread (the GUID is not read), keeping the photos it shares.
+    void setPageXMLByGUID(QString guid, QString xml);
 
 protected slots:
     // Only the first path is used; an empty list takes the drag window's drop.
@@ -316,6 +412,33 @@ private:
     // the stage's tracked item and clearing lists (private to the undo file).
     struct UndoStage;
     void applySnapshot(const CVGGIUndoItem &e, UndoStage *stage, QList<QPointer<CVGGraphicsItem>> *selection);
+
+    // --- the second share's helpers ---
+    void insertContainer(bool after);
+    // Pictures of a pasted record become new files of the project.
+    void copyRecordFiles(CVGGIProxyItem &record);
+    // The record onto the item, with one use of each picture it now shows.
+    void applyRecord(const CVGGIProxyItem &record, CVGGraphicsItem *item);
+    void pasteEdit();
+    void pastePreview();
+    // True, with a warning, while another operation waits delivering events.
+    bool busyRefuses(const char *what) const;
+    // The active control for a command, or none (no scene, or the view waits).
+    CVGCtrl *commandControl(const char *what);
+    void addItemAt(const QPoint &screenPos, int kind);
+    bool alignmentFrame(bool needReference, QList<QPointer<CVGGraphicsItem>> *held, QList<CVGGraphicsItem *> *items,
+                        CVGGraphicsItem **reference);
+    void handBack(const QList<QPointer<CVGGraphicsItem>> &held);
+    void alignItemsImpl(int type);
+    void equalItemsIntervals(bool horizontal);
+    // The item for a script's call, or none with a warning (unknown GUID, or
+    // a change asked while the view waits).
+    CVGGraphicsItem *itemForScript(const QString &guid, const char *what, bool changes = true);
+    // A picture of a page description made the project's own (style
+    // pictures stay); false, with path and key emptied, when it cannot be.
+    bool importLayer(QString &path, QByteArray &key);
+    bool applyPageLayer(CVGGraphicsItem *page, bool content, const QString &path, const QByteArray &key,
+                        const QRectF &rectContent, QList<QPointer<CVGGraphicsItem>> *clearAfter);
 
     // Pages that reported their textures since the view last released them.
     QSet<const QGraphicsItem *> m_pagesLoaded;

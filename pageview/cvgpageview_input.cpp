@@ -16,6 +16,7 @@
 #include <imagelib/vgformat.h>
 #include <render/cvggiopaqanim.h>
 #include <imagelib/vgstream.h>
+#include <pool/vgqimage.h>
 
 #include <QApplication>
 #include <QCursor>
@@ -52,30 +53,9 @@ QImage dragPicture(const QString &path)
     int sw = 0, sh = 0, w = 0, h = 0;
     _VG_IM_COLOR srcLayout = VG_IM_NONE, layout = VG_IM_NONE;
     lvgptr_2 pixels;
-    if (!decodeStream(&in, format, sw, sh, srcLayout, pixels, w, h, layout, nullptr, 128, VG_IM_NONE, true))
+    if (!decodeStream(&in, format, sw, sh, srcLayout, pixels, w, h, layout, nullptr, 128, VG_IM_NONE, false))
         return QImage();
-    QImage::Format qf;
-    int bytes;
-    switch (layout) {
-    case VG_IM_BGRA:
-    case VG_IM_BGRA_MASK:
-        qf = QImage::Format_ARGB32;
-        bytes = 4;
-        break;
-    case VG_IM_RGB:
-        qf = QImage::Format_RGB888;
-        bytes = 3;
-        break;
-    case VG_IM_GRAY:
-        qf = QImage::Format_Grayscale8;
-        bytes = 1;
-        break;
-    default:
-        return QImage();
-    }
-    if (w <= 0 || h <= 0 || qint64(w) * h * bytes > pixels.dataSize)
-        return QImage();
-    return QImage(pixels.data, w, h, w * bytes, qf).copy();
+    return qimageFromPlanes(pixels, w, h, layout);
 }
 
 } // namespace
@@ -167,55 +147,68 @@ bool CVGPageView::mousePressEventPriv(QGraphicsSceneMouseEvent *event)
     if (!mouseState.leftOnly)
         return false;
     const QPointF at = event->scenePos();
-    const bool plain = !mouseState.controlOnly && !mouseState.shiftOnly;
 
     if (mode == VGPV_PREVIEW) {
-        CVGGraphicsItem *spread = itemAt(at, CVGGraphicsItem::VGGI_CONTAINER);
-        CVGGraphicsItem *page = itemAt(at, CVGGraphicsItem::VGGI_PAGE);
         CVGGraphicsItem *previous = scene->clickedPage;
+        CVGGraphicsItem *spread = itemAt(at, CVGGraphicsItem::VGGI_CONTAINER);
+        CVGGraphicsItem *pressed = itemAt(at, CVGGraphicsItem::VGGI_PAGE);
         if (spread)
             spread->updateScaleChild(true);
         scene->clickedContainer = spread;
-        scene->clickedPage = page;
-        if (!page) {
+        scene->clickedPage = pressed;
+        QList<CVGGraphicsItem *> pages;
+        int frames = 0;
+        for (QGraphicsItem *g : scene->items(at)) {
+            if (dynamic_cast<CVGCtrlAnchor *>(g))
+                return false;  // a handle takes the press
+            if (auto *f = dynamic_cast<CVGCtrlItem *>(g)) {
+                // Only the active layer's frames: snap outlines and drop slots do not count.
+                if (f->marksSelection && f->ctrl == scene->ctrl)
+                    ++frames;
+            } else if (CVGGraphicsItem *p = as(g); p && p->type == CVGGraphicsItem::VGGI_PAGE) {
+                pages.append(p);
+            }
+        }
+        if (pages.isEmpty() && frames == 0) {
             releaseControls();
             pressOnBackground = true;
             return true;
         }
+        CVGGraphicsItem *page = pages.value(0);
+        // A range needs both ends in the book; otherwise it is a plain press.
+        const bool range = mouseState.shiftOnly && previous && pressed && scene->pagesAll.contains(previous)
+            && scene->pagesAll.contains(pressed);
         if (mouseState.controlOnly) {
-            if (selection.contains(page))
+            if (!page)
+                return false;
+            if (page->selected)
                 selection.removeAll(page);
-            else if (live(page))
+            else
                 selection.append(page);
-        } else if (mouseState.shiftOnly && previous && scene->pagesAll.contains(previous)) {
-            int a = scene->pagesAll.indexOf(previous);
-            int b = scene->pagesAll.indexOf(page);
+        } else if (range) {
+            previous->selected = false;
+            pressed->selected = false;
+            const int a = scene->pagesAll.indexOf(previous);
+            const int b = scene->pagesAll.indexOf(pressed);
             for (int i = std::min(a, b); i <= std::max(a, b); ++i) {
-                QGraphicsItem *g = scene->pagesAll.at(i);
-                if (live(as(g)) && !selection.contains(g))
-                    selection.append(g);
+                CVGGraphicsItem *p = as(scene->pagesAll.at(i));
+                if (!live(p))
+                    continue;
+                if (!selection.contains(p))
+                    selection.append(p);
+                if (p->selected)
+                    break;
             }
         } else {
-            if (selection.contains(page))
-                return false;  // the press may drag the selection
+            if (!page)
+                return false;
+            if (frames > 0 || page->selected)
+                return false;  // the press goes to the selection's frame (a page drag)
             selection = live(page) ? QList<QGraphicsItem *>{page} : QList<QGraphicsItem *>();
         }
         setItemsToControl(selection);
-        controlRefresh(plain ? event : nullptr);
+        controlRefresh(mouseState.controlOnly || range ? nullptr : event);
         return true;
-    }
-
-    // A handle of the selection takes the press; so does the frame of a
-    // selected item (a multiple selection is moved through its box).
-    bool onSelectedFrame = false;
-    for (QGraphicsItem *g : scene->items(at)) {
-        if (!g->isVisible() || !g->isEnabled() || !(g->acceptedMouseButtons() & Qt::LeftButton))
-            continue;
-        if (dynamic_cast<CVGCtrlAnchor *>(g))
-            return false;
-        auto *frame = dynamic_cast<CVGCtrlItem *>(g);
-        if (frame && frame->marksSelection)
-            onSelectedFrame = true;
     }
 
     CVGGraphicsItem *spread = itemAt(at, CVGGraphicsItem::VGGI_CONTAINER);
@@ -223,7 +216,7 @@ bool CVGPageView::mousePressEventPriv(QGraphicsSceneMouseEvent *event)
     if (!spread) {
         page = nullptr;
         for (CVGGraphicsItem *p : childItemsOf(scene->editedContainer))
-            if (p->rectLabel.contains(p->mapFromScene(at))) {
+            if (p->type == CVGGraphicsItem::VGGI_PAGE && p->rectLabel.contains(p->mapFromScene(at))) {
                 page = p;
                 break;
             }
@@ -236,44 +229,61 @@ bool CVGPageView::mousePressEventPriv(QGraphicsSceneMouseEvent *event)
     scene->clickedPage = page;
     scene->clickedItem = nullptr;
     CVGGraphicsItem *clicked = nullptr;
-    if (page) {
-        for (QGraphicsItem *g : scene->items(at)) {
-            CVGGraphicsItem *r = as(g);
-            if (r && live(r) && r->type == CVGGraphicsItem::VGGI_REGION && r->kind != CVGGraphicsItem::VGGI_KIND_MAKEUP
-                && r->parentItem() == page) {
-                clicked = r;
-                break;
-            }
+    QList<CVGCtrlItem *> frames;
+    for (QGraphicsItem *g : scene->items(at)) {
+        const bool takesPress = g->isVisible() && g->isEnabled() && (g->acceptedMouseButtons() & Qt::LeftButton);
+        if (takesPress && dynamic_cast<CVGCtrlAnchor *>(g))
+            return false;  // a handle takes the press
+        if (auto *f = dynamic_cast<CVGCtrlItem *>(g)) {
+            if (takesPress && f->marksSelection && f->ctrl == scene->ctrl)
+                frames.append(f);
+            continue;
+        }
+        CVGGraphicsItem *r = as(g);
+        if (page && r && live(r) && r->type == CVGGraphicsItem::VGGI_REGION
+            && r->kind != CVGGraphicsItem::VGGI_KIND_MAKEUP && r->parentItem() == page) {
+            clicked = r;
+            break;
         }
     }
     scene->clickedItem = clicked;
-    if (!clicked) {
+    if (!clicked && frames.isEmpty()) {
         releaseControls();
         pressOnBackground = true;
-        selection.clear();
         if (page) {
-            selection.append(page);
-            setItemsToControl(selection);
+            setItemsToControl({page});
             controlRefresh(event);
         }
         return true;
     }
-    if (mouseState.controlOnly) {
-        if (selection.contains(clicked))
-            selection.removeAll(clicked);
-        else
-            selection.append(clicked);
-        setItemsToControl(selection);
-        controlRefresh(event);
-        return true;
+    bool emptied = false;
+    if (!frames.isEmpty() && frames.first()->item && frames.first()->item->type == CVGGraphicsItem::VGGI_PAGE) {
+        if (!clicked) {
+            pressOnBackground = true;
+        } else {
+            selection.clear();
+            frames.clear();
+            emptied = true;
+        }
     }
-    if (mouseState.shiftOnly)
-        return false;
-    if (selection.size() == 1 && selection.first() == clicked)
-        return false;  // the press moves the selection
-    if (onSelectedFrame && clicked->selected && selection.contains(clicked))
-        return false;  // the box of a multiple selection moves it
-    setItemsToControl({clicked});
+    if (mouseState.controlOnly) {
+        if (clicked) {
+            if (clicked->selected)
+                selection.removeAll(clicked);
+            else
+                selection.append(clicked);
+        } else if (!emptied) {
+            return false;
+        }
+    } else if (mouseState.shiftOnly) {
+        if (!emptied)
+            return false;  // Shift adds nothing in Edit mode
+    } else if (clicked && frames.isEmpty() && !clicked->selected) {
+        selection = {clicked};
+    } else if (!emptied) {
+        return false;  // the press goes to the item's frame (a move)
+    }
+    setItemsToControl(selection);
     controlRefresh(event);
     return true;
 }
@@ -574,7 +584,7 @@ void CVGPageView::mouseTapEvent(QGraphicsSceneMouseEvent *event)
     if (mode != VGPV_EDIT || !scene || !drag || !scene->ctrlGeom)
         return;
     const QList<QGraphicsItem *> held = scene->ctrlGeom->getItems();
-    if (held.size() != 1 || scene->ctrlGeom->multiSelection)
+    if (held.isEmpty() || scene->ctrlGeom->multiSelection)
         return;
     CVGGraphicsItem *region = as(held.first());
     if (!region || region->type != CVGGraphicsItem::VGGI_REGION || region->kind != CVGGraphicsItem::VGGI_KIND_IMAGE)

@@ -9,6 +9,7 @@
 #include <render/cvggraphicsitem.h>
 
 #include <QList>
+#include <QPointer>
 
 #include <cmath>
 
@@ -23,7 +24,7 @@ public:
         if (m_ok)
             ++m_view->m_busy;
         else
-            qCInfo(lcPageView) << what << "refused: the view is waiting inside another operation";
+            qCWarning(lcPageView) << what << "refused: the view is waiting inside another operation";
     }
     ~CVGBusyScope()
     {
@@ -37,6 +38,23 @@ public:
 private:
     CVGPageView *m_view;
     bool m_ok;
+};
+
+// An item-property undo step of one spread or page around a command. When
+// the scripts hold an external bracket open (beginUndo ... commitUndo), the
+// command joins it: a begin of its own would replace the bracket's pending
+// record and drop what the bracket recorded before.
+class CVGUndoJoin
+{
+public:
+    CVGUndoJoin(CVGPageView *view, CVGGraphicsItem *target);
+    void begin();
+    void commit();
+
+private:
+    QPointer<CVGGraphicsItem> m_target;
+    bool m_joined = false;
+    bool m_open = false;
 };
 
 namespace pvitem {
@@ -79,6 +97,28 @@ inline int truncInt(double v)
         return -2147483647 - 1;
     return int(v);
 }
+
+// Waits (delivering events but user input) while the item animates its
+// geometry or fades a picture, at most 500 ms; a deleted item ends the wait.
+void waitForItem(const QPointer<CVGGraphicsItem> &item);
+
+// The live item, or none (a removed or removing item counts as gone).
+inline CVGGraphicsItem *liveOrNull(CVGGraphicsItem *item)
+{
+    return live(item) ? item : nullptr;
+}
+
+// Moves `start` by 360 degrees towards `target` when they are more than
+// 180 degrees apart, so that a turn takes the short way.
+inline double shortTurnStart(double start, double target)
+{
+    if (std::fabs(target - start) > 180.0)
+        return target < start ? start - 360.0 : start + 360.0;
+    return start;
+}
+
+// "book:\\" and a new GUID: 32 upper-case hexadecimal digits.
+QString newBookFileName();
 
 } // namespace pvitem
 

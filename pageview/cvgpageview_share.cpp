@@ -106,11 +106,17 @@ void CVGPageView::turnOtherContainer(CVGGraphicsItem *item)
 {
     if (!item || !scene)
         return;
-    CVGBusyScope busy(this, "spread turn");
-    if (!busy.ok())
-        return;
     CVGGraphicsItem *target = item->getParent(CVGGraphicsItem::VGGI_CONTAINER);
     if (!target)
+        return;
+    // Outside Edit mode the turn is the switch to Edit on that spread, so
+    // the mode, the active control and signalChangeMode agree.
+    if (mode != VGPV_EDIT) {
+        setMode(VGPV_EDIT, target);
+        return;
+    }
+    CVGBusyScope busy(this, "spread turn");
+    if (!busy.ok())
         return;
     if (!leaveShownSpreads())
         return;

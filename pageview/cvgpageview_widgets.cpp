@@ -34,7 +34,9 @@ void CVGPageView::scaleSliderEvent(double scale)
 
 void CVGPageView::setScale(double zoom)
 {
-    if (!std::isfinite(zoom))
+    // A slider of fewer than two positions or an empty range has no position
+    // for a zoom (the mapping would divide by zero).
+    if (!std::isfinite(zoom) || toolBox->stepCount < 2 || !(toolBox->maximum > toolBox->minimum))
         return;
     setPrevFromCurent();
     calcScale(zoom);

@@ -4,11 +4,14 @@
 #include "cvgpageviewpaintbox.h"
 #include "cvgpageviewscrollanim.h"
 
+#include <pool/cvgscrollstyle.h>
+
 CVGPageViewDrivenScroll::CVGPageViewDrivenScroll(Qt::Orientation orientation, QScrollBar *master_,
                                                  CVGPageViewPaintBox *paintBox_)
     : QScrollBar(orientation, paintBox_), paintBox(paintBox_), master(master_),
-      anim(std::make_unique<CVGPageViewScrollAnim>(this))
+      anim(std::make_unique<CVGPageViewScrollAnim>(this)), scrollStyle(std::make_unique<CVGScrollStyle>())
 {
+    setStyle(scrollStyle.get());
 }
 
 CVGPageViewDrivenScroll::~CVGPageViewDrivenScroll()
@@ -16,6 +19,7 @@ CVGPageViewDrivenScroll::~CVGPageViewDrivenScroll()
     // The animation calls back into this bar while it stops.
     if (anim)
         anim->bar = nullptr;
+    setStyle(nullptr);
 }
 
 void CVGPageViewDrivenScroll::sliderChange(SliderChange change)

@@ -1,6 +1,7 @@
 // A visible scroll bar of the canvas box, paired with the canvas' hidden
 // master bar of its orientation. While its pass-on flag is false, changes of
-// its value are not passed on as scrolling. GUI thread.
+// its value are not passed on as scrolling. Drawn by its own scroll bar
+// style. GUI thread.
 #ifndef CVGPAGEVIEWDRIVENSCROLL_H
 #define CVGPAGEVIEWDRIVENSCROLL_H
 
@@ -10,6 +11,7 @@
 
 class CVGPageViewPaintBox;
 class CVGPageViewScrollAnim;
+class CVGScrollStyle;
 
 class CVGPageViewDrivenScroll : public QScrollBar
 {
@@ -25,6 +27,7 @@ public:
     CVGPageViewPaintBox *paintBox;
     QScrollBar *master;
     std::unique_ptr<CVGPageViewScrollAnim> anim;
+    std::unique_ptr<CVGScrollStyle> scrollStyle;
     bool passOn = false;
 
 protected:

@@ -15,6 +15,7 @@
 #ifndef CVGPAGEVIEWSCENE_H
 #define CVGPAGEVIEWSCENE_H
 
+#include <controls/cvgpagearrangehost.h>
 #include <document/cvgbookscene.h>
 
 #include <QGraphicsScene>
@@ -35,7 +36,7 @@ class CVGMakeup;
 class CVGPageView;
 class CVGPGUndoEngine;
 
-class CVGPageViewScene : public QGraphicsScene, public CVGBookScene
+class CVGPageViewScene : public QGraphicsScene, public CVGBookScene, public CVGPageArrangeHost
 {
     Q_OBJECT
 
@@ -73,13 +74,19 @@ public:
     void finallyDeleteItem(CVGGraphicsItem *item);
     // The page-structure undo engine around a change of spreads and pages
     // (made on first use); commit does nothing without one.
-    void beginUndo();
-    void commitUndo();
+    void beginUndo() override;
+    void commitUndo() override;
     // Applies a new page order: pages left out fly out, spreads refill in
     // order. A list that the live spreads cannot take back whole (more pages
     // than they hold, a null, a repeated or a foreign entry) changes nothing.
     // The view's loader is paused meanwhile (pages change parents).
-    void reorganizePages(QList<QGraphicsItem *> pages);
+    void reorganizePages(QList<QGraphicsItem *> pages) override;
+
+    // The page arrangement control's view of the book.
+    QList<QGraphicsItem *> arrangePages() const override { return pagesAll; }
+    QList<QGraphicsItem *> arrangeContainers() const override { return containers; }
+    int arrangePagesMinCount() const override { return pagesMinCount; }
+    int arrangeSampleNumber() const override { return newPageSampleNumber; }
     // Drops every pointer the scene keeps to `item` outside the Qt scene
     // tree: the clicked, edited and focus spread pointers, the edited
     // spread's pages, the drop candidates and the controls' selections.

@@ -1,11 +1,15 @@
 // The zoom slider of the tool box: positions 1 to the step count; every
-// change of its value goes to the tool box's sliderEvent. GUI thread.
+// change of its value goes to the tool box's sliderEvent. Drawn by its own
+// slider style. GUI thread.
 #ifndef CVGPAGEVIEWTOOLBOXSCALESLIDER_H
 #define CVGPAGEVIEWTOOLBOXSCALESLIDER_H
 
 #include <QSlider>
 
+#include <memory>
+
 class CVGPageViewToolBox;
+class CVGSliderStyle;
 
 class CVGPageViewToolBoxScaleSlider : public QSlider
 {
@@ -16,6 +20,7 @@ public:
     ~CVGPageViewToolBoxScaleSlider() override;
 
     CVGPageViewToolBox *toolBox;
+    std::unique_ptr<CVGSliderStyle> sliderStyle;
 
 protected:
     void sliderChange(SliderChange change) override;

@@ -2,7 +2,8 @@
 """Draws the editing controls' pictures into this folder: handle pictures
 (ic0-ic5), the snap-point dot and the page cross (ic6, ic13), the dotted
 snap-line tiles (ic7, ic8), the snap-target fill (ic9), the orange frame
-tiles (icl0, icl1) and the five print-quality gauges (ind0-ind4). Run by hand
+tiles (icl0, icl1) and the five print-quality gauges (ind0-ind4) and the alarm shown on a page that
+may not move (i0). Run by hand
 with /usr/bin/python3 after a change; the PNGs are committed. Needs Pillow."""
 import math
 import os
@@ -143,6 +144,14 @@ def gauge(lit):
     return smooth(64, draw)
 
 
+def alarm(d, s):
+    # A red warning triangle with a white exclamation mark, 64 px.
+    red = (215, 40, 30, 255)
+    d.polygon([(32 * s, 4 * s), (61 * s, 58 * s), (3 * s, 58 * s)], fill=red, outline=DARK)
+    d.rectangle([29 * s, 20 * s, 35 * s, 42 * s], fill=WHITE)
+    d.ellipse([28.5 * s, 46 * s, 35.5 * s, 53 * s], fill=WHITE)
+
+
 def main():
     out = {
         "ic0.png": smooth(32, move_handle),
@@ -158,6 +167,7 @@ def main():
         "ic13.png": smooth(16, page_cross),
         "icl0.png": frame_tile(False),
         "icl1.png": frame_tile(True),
+        "i0.png": smooth(64, alarm),
     }
     for k in range(5):
         out["ind%d.png" % k] = gauge(5 - k)

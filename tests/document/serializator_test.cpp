@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 // The pool photo item as the pool file and the thumbnail metadata see it.
+// Internal linkage: test programs that link the pool have the real one.
+namespace {
+
 class CVGItem : public QObject
 {
     Q_OBJECT
@@ -31,8 +34,6 @@ class Plain : public QObject
 {
     Q_OBJECT
 };
-
-namespace {
 
 TEST(ObjectXml, PoolItemRoundTrip)
 {

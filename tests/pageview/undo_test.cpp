@@ -8,6 +8,7 @@
 #include "../common/bookfixture.h"
 
 #include <controls/cursorpos.h>
+#include <controls/cvgctrlpage.h>
 #include <controls/cvgdrag.h>
 #include <document/cvgxmlfactoryold.h>
 #include <pageview/cvgpageview.h>
@@ -125,7 +126,9 @@ struct Book
             if (i && (i->inProcessMetric() || i->inProcessOpaqContent() || i->inProcessOpaqSource()))
                 return false;
         }
-        return !scene->hasItemsToRemove();
+        // The page control's frames and drop slots fly to the pages' new
+        // places after a page step; the next step waits for them too.
+        return !scene->hasItemsToRemove() && !scene->ctrlPage->inAnimMetric();
     }
     bool settled()
     {

@@ -1,0 +1,3 @@
+#include "cvgpagearrangehost.h"
+
+CVGPageArrangeHost::~CVGPageArrangeHost() = default;

@@ -1,0 +1,52 @@
+// Small helpers of the page view's commands: the undo step that joins an
+// open external bracket, the bounded wait for one item's animations and the
+// names of files copied into the project. GUI thread.
+#include "cvgpageview_p.h"
+#include "cvgpageviewscene.h"
+
+#include <controls/cvgctrlgeom.h>
+#include <controls/uiwait.h>
+
+#include <QUuid>
+
+CVGUndoJoin::CVGUndoJoin(CVGPageView *view, CVGGraphicsItem *target)
+    : m_target(target)
+{
+    m_joined = view && view->scene && view->scene->ctrlGeom && view->scene->ctrlGeom->undoExternal;
+}
+
+void CVGUndoJoin::begin()
+{
+    if (m_open || !m_target)
+        return;
+    m_open = true;
+    if (!m_joined)
+        m_target->beginUndo();
+}
+
+void CVGUndoJoin::commit()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    if (!m_joined && m_target)
+        m_target->commitUndo();
+}
+
+namespace pvitem {
+
+void waitForItem(const QPointer<CVGGraphicsItem> &item)
+{
+    if (!item)
+        return;
+    uiWaitWhile([&item]() {
+        return item && (item->inProcessMetric() || item->inProcessOpaqSource() || item->inProcessOpaqContent());
+    });
+}
+
+QString newBookFileName()
+{
+    return QStringLiteral("book:\\\\") + QUuid::createUuid().toString(QUuid::Id128).toUpper();
+}
+
+} // namespace pvitem
