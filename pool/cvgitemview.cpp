@@ -9,11 +9,7 @@
 #include "poollog.h"
 
 #include "controls/cvgdrag.h"
-// The menu context comes with the page-view commands (POOL_HAS_MENU_CONTEXT
-// is set by the build when it is there); until then the pool asks no menu.
-#ifdef POOL_HAS_MENU_CONTEXT
 #include "controls/cvgmenucontext.h"
-#endif
 #include "document/cvgxmlfactoryold.h"
 #include "render/cvgmakeup.h"
 #include "script/cvgscriptengine.h"
@@ -491,10 +487,6 @@ void CVGItemView::sceneBtnClickEvent(CVGItemViewScene *s)
 
 void CVGItemView::queryMenu(const QPoint &pos)
 {
-#ifndef POOL_HAS_MENU_CONTEXT
-    Q_UNUSED(pos);
-    qCWarning(lcPool) << "context menu: this build has no menu context";
-#else
     if (!scriptEngine) {
         qCWarning(lcPool) << "context menu: no script engine to ask";
         return;
@@ -506,5 +498,4 @@ void CVGItemView::queryMenu(const QPoint &pos)
     context.contextName = QStringLiteral("pool");
     context.selectedCountValue = currentScene ? currentScene->selectedItems().size() : 0;
     emit signalQueryMenu(CVGMenuContext::wrap(scriptEngine, &context));
-#endif
 }

@@ -271,9 +271,6 @@ TEST(PoolInput, CanvasLowerThanASlotIsOneRow)
 
 TEST(PoolInput, RightClickAsksTheScriptsForAMenu)
 {
-#ifndef POOL_HAS_MENU_CONTEXT
-    GTEST_SKIP() << "this build has no menu context (it comes with the page-view commands)";
-#endif
     ShownPool pool({"a.jpg", "b.jpg"});
     QString context;
     int selected = -1;
