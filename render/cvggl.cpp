@@ -352,7 +352,7 @@ void *CVGGL::pboMapStaging(long size)
     const VGGLEntries &e = vgGLEntries();
     if (!pbo || size <= 0)
         return nullptr;
-    // New storage costs an allocation the driver clears and the kernel
+    // New storage costs an allocation the driver may clear and the kernel
     // faults in page by page: more than the copy into it.
     if ((m_pboStorage < size || m_pboStorage / 4 > size) && !pboBufferData(size))
         return nullptr;
