@@ -206,11 +206,13 @@ int main(int argc, char **argv)
     ok &= save(clipart(400, leaf(), QColor(70, 160, 70)), style + "cliparts/leaf.png", "PNG");
     // The demo's photos lie in its folder as the editor keeps photos of a
     // book: JPEG files named by 32 hexadecimal digits, without extension.
+    // Large enough for every region they fill at 300 dpi (a full page's
+    // cover fit needs 3012 pixels), so the demo warns of no small photo.
     for (int i = 0; i < 8; ++i) {
         const bool portrait = i == 3 || i == 6;
         const QByteArray name = QCryptographicHash::hash("square20 demo photo " + QByteArray::number(i + 1),
                                                          QCryptographicHash::Md5).toHex().toUpper();
-        ok &= save(photo(i, portrait ? 1200 : 1800, portrait ? 1800 : 1200),
+        ok &= save(photo(i, portrait ? 1200 : 3072, portrait ? 1800 : 2048),
                    style + QStringLiteral("demo/") + QString::fromLatin1(name), "JPEG", 88);
     }
     return ok ? 0 : 1;
