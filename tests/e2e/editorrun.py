@@ -135,6 +135,11 @@ class EditorRun:
                     return w
         return None
 
+    def windows(self):
+        """The program's visible windows."""
+        out = xdotool('search', '--onlyvisible', '--pid', self.process.pid, check=False)
+        return out.split()
+
     def geometry(self, window):
         out = xdotool('getwindowgeometry', '--shell', window, check=False)
         values = dict(line.split('=', 1) for line in out.splitlines() if '=' in line)

@@ -43,6 +43,7 @@ VIEW_X, VIEW_Y = 4, 20
 BUTTON = {'add': (57, 20), 'undo': (156, 20), 'redo': (255, 20), 'save': (354, 20), 'order': (453, 20),
           'text': (700, 20), 'name': (442, 109), 'recent0': (720, 109), 'recent1': (720, 141)}
 BOX_OK = (185, 214)          # the OK button of a one-button message box, from its top-left
+MENU_FIRST = 28              # the middle of a context menu's first entry, from its top
 
 
 def demo_photo(number):
@@ -181,20 +182,6 @@ class StartTest(Road):
         self.assertFalse(os.path.exists(run.path('projects/Demo')), 'no demo when a book is named')
 
 
-    def test_context_menu_of_a_text_region(self):
-        # The sample's answer to a menu query for a text region in Edit mode,
-        # shown from the driver: this build may have no page view to ask.
-        run = self.start(self.editor())
-        x, y = self.origin(run)
-        context = ('{ x: %d, y: %d, context: "editor", mode: "edit", selectedType: "item", contentType: "text", '
-                   'selectedCount: 1, text: "Caption", guid: "", hasImage: false, hasMask: false, '
-                   'undoDepth: 1, redoDepth: 0, allowDelete: false, allowEditContent: true }' % (x + 300, y + 200))
-        run.js('var c = %s; sampleShowMenu(sampleEditorMenu(c), c), "shown"' % context)
-        time.sleep(0.5)
-        shot(run, 'context_menu')
-        self.assertNoErrorBox(run)
-
-
 class CloseQuestionTest(Road):
     # The sample's close question, asked as the editor asks it before closing.
     # The book is marked changed through the control script's record of the
@@ -279,6 +266,8 @@ class NewBookTest(Road):
         self.require(run, 'editor.newProject')
         run.js('editor.newProject(), "asked"')
         time.sleep(0.5)
+        # The drawer is open at the name field; the driver had the keyboard.
+        self.click(run, 'name')
         xdotool('type', '--delay', 20, 'Holiday')
         xdotool('key', 'Return')
         book = run.path('projects/Holiday/book.folio')
@@ -518,6 +507,17 @@ class EditingRoadTest(Road):
         time.sleep(0.3)
         xdotool('mouseup', 1)
 
+    def click_pages(self, run, point):
+        # Two clicks within the double-click time would ask for a menu.
+        time.sleep(0.6)
+        xdotool('mousemove', *point, 'click', 1)
+
+    def whole_screen(self, run):
+        # Every pool photo in sight.
+        xdotool('windowmove', run.main, 0, 0)
+        xdotool('windowsize', run.main, 1280, 1000)
+        time.sleep(0.3)
+
     @staticmethod
     def centre(box):
         return (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
@@ -531,9 +531,20 @@ class EditingRoadTest(Road):
         xdotool('windowfocus', '--sync', dialog)
         xdotool('type', photos + '/')
         xdotool('key', 'Return')
-        xdotool('type', '"big.jpg" "alpha.png" "cut.jpg"')
-        xdotool('key', 'Return')
-        wait_until(lambda: dialog not in windows('.'), 20, 'the dialog to close')
+        # The dialog lists the folder after a while and may drop keys typed
+        # meanwhile: the names are typed again while it stays open.
+        for attempt in range(3):
+            time.sleep(0.8)
+            xdotool('windowfocus', '--sync', dialog, check=False)
+            xdotool('key', 'ctrl+a')
+            xdotool('type', '"big.jpg" "alpha.png" "cut.jpg"')
+            xdotool('key', 'Return')
+            try:
+                wait_until(lambda: dialog not in windows('.'), 5, 'the dialog to close')
+                break
+            except AssertionError:
+                if attempt == 2:
+                    raise
         pool_file = run.path('projects/Demo/pool/index.xml')
 
         def listed():
@@ -555,9 +566,7 @@ class EditingRoadTest(Road):
     def test_photos_drag_text_undo_save_close_and_reopen(self):
         run = self.start(self.editor())
         self.require(run, 'editor.getProjectXML', 'editor.undo', 'editor.setItemText', 'pool.addItemsFromList')
-        # The whole screen: every pool photo in sight.
-        xdotool('windowmove', run.main, 0, 0)
-        xdotool('windowsize', run.main, 1280, 1000)
+        self.whole_screen(run)
         photos = run.path('e2e/photos')
         os.makedirs(photos)
         Image.new('RGB', (3000, 2000), self.PHOTO).save(os.path.join(photos, 'big.jpg'), quality=90)
@@ -601,10 +610,10 @@ class EditingRoadTest(Road):
         # Ctrl+Z gives the book as before, Ctrl+Y as after. The driver takes
         # the keyboard for each command: a click on the photo gives it back
         # to the pages before each key.
-        xdotool('mousemove', *self.centre(target), 'click', 1)
+        self.click_pages(run, self.centre(target))
         xdotool('key', 'ctrl+z')
         wait_until(lambda: self.same_tree(before_text, self.project_xml(run, 'undone'))[0], 10, 'undo')
-        xdotool('mousemove', *self.centre(target), 'click', 1)
+        self.click_pages(run, self.centre(target))
         xdotool('key', 'ctrl+y')
         wait_until(lambda: self.same_tree(after_text, self.project_xml(run, 'redone'))[0], 10, 'redo')
         self.assertNoErrorBox(run)
@@ -639,8 +648,7 @@ class EditingRoadTest(Road):
         # Restarted on the book: the same tree, and the photo on screen.
         os.remove(run.findings_file)
         self.start(run, [run.path('projects/Demo/book.folio')])
-        xdotool('windowmove', run.main, 0, 0)
-        xdotool('windowsize', run.main, 1280, 1000)
+        self.whole_screen(run)
         same, diff = self.same_tree(changed, self.project_xml(run, 'reopened'))
         self.assertTrue(same, diff)
         box = self.select(run, region)
@@ -652,6 +660,31 @@ class EditingRoadTest(Road):
         # 8 levels: the flat colour passes two JPEG codings and texture filtering.
         self.assertLessEqual(max(abs(a - b) for a, b in zip(colour, self.PHOTO)), 8, colour)
         shot(run, 'reopened')
+        self.assertNoErrorBox(run)
+
+    def test_context_menu_edit_text(self):
+        # A right-click on a text region: the page view asks the control
+        # script, whose menu's "Edit text" opens the drawer at the text field.
+        run = self.start(self.editor())
+        self.require(run, 'editor.selectItemsByGUID', 'editor.setItemText')
+        self.whole_screen(run)
+        _, caption = self.regions(run)
+        box = self.select(run, caption)
+        before = set(run.windows())
+        xdotool('mousemove', box[0] + 40, (box[1] + box[3]) // 2, 'click', 3)
+        menu = wait_until(lambda: (sorted(set(run.windows()) - before) or [None])[0], 10, 'the context menu')
+        time.sleep(0.3)
+        shot(run, 'context_menu')
+        self.assertNoErrorBox(run)
+        x, y, w, _ = run.geometry(menu)
+        xdotool('mousemove', x + w // 3, y + MENU_FIRST, 'click', 1)
+        wait_until(lambda: menu not in run.windows(), 10, 'the menu to close')
+        time.sleep(0.5)
+        self.click(run, 'text')
+        xdotool('key', 'ctrl+a', 'BackSpace')
+        xdotool('type', '--delay', 120, 'Берег')
+        xdotool('key', 'Return')
+        wait_until(lambda: 'Берег' in run.js('editor.getProjectXML()'), 20, 'the text on the page')
         self.assertNoErrorBox(run)
 
 
