@@ -3,7 +3,6 @@
 #include "cvgeditor.h"
 #include "shellpopups.h"
 #include "common/startuplog.h"
-#include "document/cvgpreviewengine.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -22,8 +21,6 @@ int main(int argc, char *argv[])
                              QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
             QApplication::installTranslator(translator);
         registerShellPopups();
-        // The storage builds its renderer through it (the root's initPreviewEngine).
-        CVGPreviewEngine::registerFactory();
         {
             CVGEditor root(nullptr);
             root.show();
