@@ -61,7 +61,7 @@ QImage cover(int size)
     return image;
 }
 
-// An opaque frame with a clear inside, and its grey mask (white = frame).
+// An opaque frame with a clear inside.
 QImage frame(int size)
 {
     QImage image(size, size, QImage::Format_ARGB32);
@@ -79,6 +79,9 @@ QImage frame(int size)
     return image;
 }
 
+// The photo shows where the mask is set: in the frame's opening, which is
+// where the frame is transparent (the box of the set bytes is what the
+// photo is fitted to).
 QImage frameMask(const QImage &frame)
 {
     QImage mask(frame.size(), QImage::Format_Grayscale8);
@@ -86,7 +89,7 @@ QImage frameMask(const QImage &frame)
         const QRgb *src = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
         uchar *dst = mask.scanLine(y);
         for (int x = 0; x < frame.width(); ++x)
-            dst[x] = uchar(qAlpha(src[x]));
+            dst[x] = uchar(255 - qAlpha(src[x]));
     }
     return mask;
 }
