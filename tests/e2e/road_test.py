@@ -44,6 +44,8 @@ BUTTON = {'add': (57, 20), 'undo': (156, 20), 'redo': (255, 20), 'save': (354, 2
           'text': (700, 20), 'name': (442, 109), 'recent0': (720, 109), 'recent1': (720, 141)}
 BOX_OK = (185, 214)          # the OK button of a one-button message box, from its top-left
 MENU_FIRST = 28              # the middle of a context menu's first entry, from its top
+MENU_PITCH = 46              # from one entry to the next
+DEMO_SKY = (121, 171, 230)   # the top of the demo's first photo (sampleart's sky)
 
 
 def demo_photo(number):
@@ -662,23 +664,41 @@ class EditingRoadTest(Road):
         shot(run, 'reopened')
         self.assertNoErrorBox(run)
 
-    def test_context_menu_edit_text(self):
-        # A right-click on a text region: the page view asks the control
-        # script, whose menu's "Edit text" opens the drawer at the text field.
+    def menu_at(self, run, point):
+        """Right-clicks at the point; returns the menu window that opened."""
+        before = set(run.windows())
+        xdotool('mousemove', *point, 'click', 3)
+        menu = wait_until(lambda: (sorted(set(run.windows()) - before) or [None])[0], 10, 'a context menu')
+        time.sleep(0.3)
+        self.assertNoErrorBox(run)
+        return menu
+
+    def choose(self, run, menu, entry):
+        x, y, w, _ = run.geometry(menu)
+        xdotool('mousemove', x + w // 3, y + MENU_FIRST + entry * MENU_PITCH, 'click', 1)
+        wait_until(lambda: menu not in run.windows(), 10, 'the menu to close')
+
+    def test_context_menus(self):
+        # Right-clicks on a text region and on a pool photo: the views ask
+        # the control script, whose menus act; one menu at a time.
         run = self.start(self.editor())
-        self.require(run, 'editor.selectItemsByGUID', 'editor.setItemText')
+        self.require(run, 'editor.selectItemsByGUID', 'editor.setItemText', 'pool.sortItemsByName')
         self.whole_screen(run)
         _, caption = self.regions(run)
         box = self.select(run, caption)
-        before = set(run.windows())
-        xdotool('mousemove', box[0] + 40, (box[1] + box[3]) // 2, 'click', 3)
-        menu = wait_until(lambda: (sorted(set(run.windows()) - before) or [None])[0], 10, 'the context menu')
-        time.sleep(0.3)
+        in_caption = (box[0] + 40, (box[1] + box[3]) // 2)
+        menu = self.menu_at(run, in_caption)
         shot(run, 'context_menu')
+        x, y, w, h = run.geometry(run.main)
+        pool = (x, y + h * 4 // 5, x + w, y + h)   # the pool's row of photos, under the pages
+        thumb = wait_until(lambda: colour_box(run.grab(), DEMO_SKY, 6, pool), 20, "the first demo photo's sky in the pool")
+        pool_menu = self.menu_at(run, self.centre(thumb))
+        self.assertNotIn(menu, run.windows(), 'the page menu closed when the pool menu opened')
+        self.choose(run, pool_menu, 1)   # "Sort by name"
         self.assertNoErrorBox(run)
-        x, y, w, _ = run.geometry(menu)
-        xdotool('mousemove', x + w // 3, y + MENU_FIRST, 'click', 1)
-        wait_until(lambda: menu not in run.windows(), 10, 'the menu to close')
+
+        # "Edit text" opens the drawer at the text field with the region's text.
+        self.choose(run, self.menu_at(run, in_caption), 0)
         time.sleep(0.5)
         self.click(run, 'text')
         xdotool('key', 'ctrl+a', 'BackSpace')
@@ -686,7 +706,6 @@ class EditingRoadTest(Road):
         xdotool('key', 'Return')
         wait_until(lambda: 'Берег' in run.js('editor.getProjectXML()'), 20, 'the text on the page')
         self.assertNoErrorBox(run)
-
 
 def main():
     global BIN
