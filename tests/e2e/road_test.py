@@ -697,6 +697,15 @@ class EditingRoadTest(Road):
         self.choose(run, pool_menu, 1)   # "Sort by name"
         self.assertNoErrorBox(run)
 
+        # On the page below the caption: "Add text" adds a text region there.
+        def texts():
+            page = list(ET.fromstring(run.js('editor.getProjectXML()')))[self.PAGE]
+            return len([r for r in page.iter('REGION') if r.get('type') == 'text'])
+        before = texts()
+        self.choose(run, self.menu_at(run, ((box[0] + box[2]) // 2, box[3] + 20)), 1)
+        wait_until(lambda: texts() == before + 1, 10, 'the new text region')
+        self.assertNoErrorBox(run)
+
         # "Edit text" opens the drawer at the text field, which puts its text on the region.
         self.choose(run, self.menu_at(run, in_caption), 0)
         time.sleep(0.5)
