@@ -14,8 +14,15 @@ the 10 s after that; the median of the runs is printed beside the same start
 without a book (an empty interface) and, as a floor, the launcher on a blank
 page. Bars: first painted page <= 1.5 s; VmHWM <= 400 MB and <= 150 MB above
 the start without a book.
+
+Two kinds of opening are timed: a book opened for the first time (no page
+previews under its "pages" folder: every page is drawn from its photos) and
+the same book reopened after a save (the save writes the previews, as it does
+when the user saves). Between the two, one run with the road tests' driver
+(tests/e2e/editorrun.py) saves the book once every page is painted.
 """
 import glob
+import json
 import os
 import re
 import shutil
@@ -26,6 +33,8 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, 'tests', 'e2e'))
+import editorrun  # noqa: E402
 FIXTURE = os.path.join(ROOT, 'tests', 'tools', 'book_fixture.py')
 MILESTONES = ['start', 'control script run', 'page loaded', 'book open', 'first page painted']
 LINE = re.compile(r'milestone (.+) at (\d+) ms')
@@ -95,15 +104,16 @@ def make_book(folder):
     return os.path.join(book_dir, 'book.folio')
 
 
-def run_once(folder, program, args, wait_for):
-    """Launches, waits for the milestone (or the first window), idles, measures."""
+def launch(folder, program, args, wait_for, limit=20):
+    """Launches and waits for the milestone (or the first window); returns the
+    process and the milestones reached, in ms from the launch."""
     env = dict(os.environ, QT_LOGGING_RULES='editor.startup.info=true')
     t0 = now_ms()
     p = subprocess.Popen([os.path.join(folder, program)] + args, cwd=folder, env=env,
                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     os.set_blocking(p.stderr.fileno(), False)
     marks, buffered = {}, ''
-    deadline = time.time() + 20   # far past the bar: a milestone not reached by then is missing
+    deadline = time.time() + limit   # far past the bar: a milestone not reached by then is missing
     while time.time() < deadline:
         try:
             buffered += os.read(p.stderr.fileno(), 65536).decode('utf-8', 'replace')
@@ -115,6 +125,14 @@ def run_once(folder, program, args, wait_for):
             marks.setdefault('window', now_ms() - t0)
             break
         time.sleep(0.01)
+    return p, marks
+
+
+def run_once(folder, program, args, wait_for, before=None):
+    """One timed run: launch, idle, measure. before() runs first (not timed)."""
+    if before:
+        before()
+    p, marks = launch(folder, program, args, wait_for)
     time.sleep(IDLE_S)
     hwm = proc_status(p.pid, 'VmHWM')
     cpu0 = cpu_seconds(p.pid)
@@ -123,6 +141,48 @@ def run_once(folder, program, args, wait_for):
     p.kill()
     p.wait()
     return marks, hwm, idle_cpu
+
+
+def save_with_previews(folder, book):
+    """Opens the book with the road tests' driver in place of the control
+    script, waits until every page is painted, and saves it (the save writes
+    the page previews); the sample's control script is put back."""
+    control = os.path.join(folder, 'interface', 'control.js')
+    sample = control + '.sample'
+    os.rename(control, sample)
+    os.makedirs(os.path.join(folder, 'e2e'), exist_ok=True)
+    findings = os.path.join(folder, 'e2e', 'findings.jsonl')
+    command = os.path.join(folder, 'e2e', 'command.js')
+    with open(control, 'w', encoding='utf-8') as f:
+        f.write(editorrun.DRIVER % {'sample': json.dumps(sample), 'findings': json.dumps(findings),
+                                    'command': json.dumps(command)})
+    p = None
+    try:
+        p, marks = launch(folder, 'editor', [book], 'first page painted', limit=120)
+        if 'first page painted' not in marks:
+            sys.exit('the book was not painted within 120 s')
+        driver = editorrun.wait_until(lambda: (editorrun.windows('^e2e driver$') or [None])[0], 20, 'the driver')
+        with open(command, 'w', encoding='utf-8') as f:
+            json.dump({'seq': 1, 'code': 'app.saveProjectToFile(%s)' % json.dumps(book)}, f)
+        editorrun.xdotool('windowfocus', '--sync', driver)
+        editorrun.xdotool('key', 'F12')
+
+        def saved():
+            if not os.path.exists(findings):
+                return None
+            with open(findings, encoding='utf-8') as f:
+                return [line for line in f if '"result"' in line]
+        answer = editorrun.wait_until(saved, 60, 'the save')[0]
+        if '"true"' not in answer:
+            sys.exit('the save failed: ' + answer)
+    finally:
+        if p:
+            p.kill()
+            p.wait()
+        os.replace(sample, control)
+        shutil.rmtree(os.path.join(folder, 'e2e'), ignore_errors=True)
+    pages = os.path.join(os.path.dirname(book), 'pages')
+    print('saved with %d page previews' % len(os.listdir(pages)))
 
 
 def median_report(name, results, keys):
@@ -143,15 +203,23 @@ def main(argv):
     launcher = tempfile.mkdtemp(prefix='pb-startup-launcher-')
     try:
         book = make_book(with_book)
+        pages = os.path.join(os.path.dirname(book), 'pages')
+
+        def no_previews():
+            shutil.rmtree(pages, ignore_errors=True)
         # The first open rewrites the book in the stored form; the runs time a reopening.
         run_once(with_book, 'editor', [book], 'book open')
+        cold = [run_once(with_book, 'editor', [book], 'first page painted', no_previews) for _ in range(runs)]
+        save_with_previews(with_book, book)
         results = [run_once(with_book, 'editor', [book], 'first page painted') for _ in range(runs)]
         base = [run_once(blank, 'editor', [], 'page loaded') for _ in range(runs)]
         shutil.copy2(os.path.join(bin_dir, 'launcher'), launcher)
         os.makedirs(os.path.join(launcher, 'Interface'))
         open(os.path.join(launcher, 'Interface', 'content.htm'), 'w').write('<html><body></body></html>')
         floor = [run_once(launcher, 'launcher', [], 'window') for _ in range(runs)]
-        hwm = median_report('editor, 100-page book from the command line', results, MILESTONES)
+        median_report('editor, 100-page book opened for the first time (no page previews)', cold, MILESTONES)
+        hwm = median_report('editor, 100-page book reopened after a save (with its page previews)', results,
+                            MILESTONES)
         hwm0 = median_report('editor, no book (empty interface)', base, MILESTONES[:3])
         median_report('launcher, blank page (floor)', floor, ['window'])
         painted = [r[0].get('first page painted') for r in results]

@@ -5,6 +5,10 @@
 #include "shelllog.h"
 #include "common/startuplog.h"
 #include "script/cvgscriptengine.h"
+#include "controls/cvgdrag.h"
+#include "pageview/cvgpageview.h"
+#include "pool/cvgitemview.h"
+#include "render/cvgfontengine.h"
 #include "render/cvgmakeup.h"
 #include "storage/cvgstorage.h"
 
@@ -36,6 +40,13 @@ CVGEditor::CVGEditor(QWidget *parent)
     m_storage->setObjectName(QStringLiteral("storage"));
     setObjectName(QStringLiteral("app"));
 
+    connect(m_pageView, &CVGPageView::signalCallEventExternal, m_webControl,
+            qOverload<QObject *>(&CVGWebControl::callJavaScript));
+    connect(m_pageView, &CVGPageView::signalCallJavaScriptExternal, m_webControl,
+            qOverload<const QString &, const QVariant &>(&CVGWebControl::callJavaScript));
+    connect(m_pool, &CVGItemView::signalCallEventExternal, m_webControl,
+            qOverload<QObject *>(&CVGWebControl::callJavaScript));
+
     const QString dir = QCoreApplication::applicationDirPath();
     m_storage->addPathInEncoder(QStringLiteral("app_root:\\\\"), dir, false);
     m_storage->addPathInEncoder(QStringLiteral("temp:\\\\"), dir + QLatin1String("/temp"), true);
@@ -51,10 +62,7 @@ CVGEditor::CVGEditor(QWidget *parent)
     m_scriptEngine = std::make_unique<CVGScriptEngine>();
     m_scriptEngine->addGlobalObject(m_storage.get(), QStringLiteral("storage"));
     m_scriptEngine->addGlobalObject(this, QStringLiteral("app"));
-    m_scriptEngine->addGlobalObject(m_pageView, QStringLiteral("editor"));
-    m_scriptEngine->addGlobalObject(m_pool, QStringLiteral("pool"));
-    // GAP: addGlobalWidget of the page view's and the pool's tool boxes as
-    // "toolBoxTop" and "toolBoxBottom" (script widgets and both views).
+    publishViews();
 
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     setGeometry(50, 50, 980, 500);
@@ -81,6 +89,7 @@ CVGEditor::~CVGEditor()
     // The tick first: a worker's stop below keeps delivering posted events and
     // must not tick views that are going.
     m_refreshTimer.stop();
+    m_awaitFirstPaint = false;
     // The page next, while every object its unload handlers may call lives.
     if (m_webControl)
         m_webControl->releasePage();
@@ -90,14 +99,17 @@ CVGEditor::~CVGEditor()
         if (object)
             object->blockSignals(true);
     }
-    // The workers that share the page view's GL context or read the views go
-    // before them; then the views, the drag window and the painter.
+    // The renderer shares the page view's GL context and reads the storage:
+    // it stops first. Then the views, the drag window and the painter
+    // (destroyViews), the storage, the panel, the script engine; the font
+    // engine after every user of fonts.
     m_storage->releasePreviewEngine();
     destroyViews();
     m_storage.reset();
     delete m_webControl;
     m_webControl = nullptr;
     m_scriptEngine.reset();
+    releaseFontEngine();
 }
 
 double CVGEditor::waitAngle() const
@@ -143,10 +155,7 @@ void CVGEditor::repaintContent()
     if (!m_webControl)
         return;
     m_splitter->move(0, m_webControl->geometry().top() + 25 - height());
-    if (m_pageView)
-        m_pageView->repaint();
-    if (m_pool)
-        m_pool->repaint();
+    repaintViews();
     m_webControl->repaint();
 }
 

@@ -13,8 +13,11 @@
 
 #include <memory>
 
+class CVGDrag;
 class CVGEditorSplitter;
+class CVGItemView;
 class CVGMakeup;
+class CVGPageView;
 class CVGScriptEngine;
 class CVGStorage;
 class CVGWebControl;
@@ -26,10 +29,10 @@ class QResizeEvent;
 // downloads) belong to their owners, which the teardown stops before anything
 // they read or share goes.
 //
-// Parts not yet on main are stand-ins, each marked GAP where it is made
-// (cvgeditor_gaps.cpp): the page view ("editor") and the pool ("pool") are
-// plain widgets, the book is kept as its text, and the drag window is not
-// made.
+// Files: cvgeditor.cpp construction, layout, closing and teardown;
+// cvgeditor_views.cpp the page view, the pool and their tick;
+// cvgeditor_project.cpp opening, reading and writing books;
+// cvgeditor_script.cpp the members the interface calls.
 class CVGEditor : public QWidget
 {
     Q_OBJECT
@@ -52,8 +55,9 @@ public:
     CVGScriptEngine *scriptEngineOwned() const { return m_scriptEngine.get(); }
     CVGWebControl *webControl() const { return m_webControl; }
     CVGEditorSplitter *splitter() const { return m_splitter; }
-    QWidget *pageView() const { return m_pageView; }
-    QWidget *pool() const { return m_pool; }
+    CVGPageView *pageView() const { return m_pageView; }
+    CVGItemView *pool() const { return m_pool; }
+    CVGDrag *dragWindow() const { return m_drag; }
     // The wait indicator's angle in degrees, 0 .. 330.
     double waitAngle() const;
     // A project is open: "book:\\" is registered.
@@ -107,19 +111,28 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Watches the page view's canvas for the first page painted after a book
+    // opened (a start-up milestone).
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Construction steps that depend on parts not yet on main (GAP).
     void createViews();
+    void publishViews();
     void destroyViews();
     void advanceWaitAngle();
     void tickViews();
-    // Project steps that depend on them (GAP).
+    // The page view's GL canvas and the pool's canvas, each when present.
+    void repaintViews();
     void resetViews();
     void loadPoolSheets();
+    // Structure checks that need no change of state: well-formed XML whose
+    // first element is STAGE.
+    static bool looksLikeBook(const QString &text);
     bool readBook(const QString &text);
     bool hasBook() const;
     QString writeBook();
+    // Every page of the spreads in view has its textures.
+    bool visiblePagesLoaded() const;
 
     QScriptValue scriptRect(const QRect &rect);
     // The style folder named in the book text, checked to lie inside the
@@ -129,16 +142,16 @@ private:
     CVGEditorSplitter *m_splitter = nullptr;
     std::unique_ptr<CVGStorage> m_storage;
     std::unique_ptr<CVGScriptEngine> m_scriptEngine;
-    QWidget *m_drag = nullptr;     // GAP: CVGDrag
+    CVGDrag *m_drag = nullptr;          // a window of its own; deleted by the teardown
     std::unique_ptr<CVGMakeup> m_makeup;
-    QWidget *m_pageView = nullptr; // GAP: CVGPageView, object "editor"
-    QWidget *m_pool = nullptr;     // GAP: CVGItemView, object "pool"
+    CVGPageView *m_pageView = nullptr;  // "editor", in the splitter; deleted by the teardown
+    CVGItemView *m_pool = nullptr;      // "pool", in the splitter; deleted by the teardown
     CVGWebControl *m_webControl = nullptr;
     QTimer m_refreshTimer;
 
-    QString m_bookText;            // GAP: the shown book scene
-    bool m_hasBook = false;
     bool m_inCloseQuery = false;
+    // A book opened and its first fully textured paint not yet logged.
+    bool m_awaitFirstPaint = false;
 };
 
 #endif // CVGEDITOR_H

@@ -1,12 +1,18 @@
-// Opening and saving projects.
+// Opening and saving projects: the checks before anything changes, the
+// project's tags and pool sheets, the book read into a new scene of the page
+// view and written back from it.
 #include "cvgeditor.h"
 
 #include "shelllog.h"
 #include "common/startuplog.h"
+#include "document/cvgxmlfactoryold.h"
+#include "pageview/cvgpageview.h"
+#include "pageview/cvgpageviewscene.h"
 #include "storage/cvgstorage.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 
 QString CVGEditor::styleFolder(const QString &text)
 {
@@ -56,6 +62,10 @@ bool CVGEditor::setProjectSource(const QString &value)
     const QString style = styleFolder(text);
     if (style.isEmpty())
         return false;
+    if (!looksLikeBook(text)) {
+        qCWarning(lcShell) << "not a book:" << path;
+        return false;
+    }
 
     resetViews();
     m_storage->addPathInEncoder(QStringLiteral("book:\\\\"), bookFolder, false);
@@ -73,7 +83,41 @@ bool CVGEditor::setProjectSource(const QString &value)
     }
     saveProjectToFile(path);
     startupMilestone("book open");
+    m_awaitFirstPaint = true;
     return true;
+}
+
+bool CVGEditor::looksLikeBook(const QString &text)
+{
+    QXmlStreamReader reader(text);
+    bool first = true;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && first) {
+            if (reader.name() != QLatin1String("STAGE"))
+                return false;
+            first = false;
+        }
+    }
+    return !reader.hasError() && !first;
+}
+
+bool CVGEditor::readBook(const QString &text)
+{
+    CVGPageViewScene *scene = m_pageView->createScene();
+    CVGXMLFactoryOld factory(m_storage.get());
+    if (!factory.deserialize(text, scene)) {
+        delete scene;
+        return false;
+    }
+    m_pageView->setScene(scene);
+    return true;
+}
+
+QString CVGEditor::writeBook()
+{
+    m_pageView->prepareToSave();
+    CVGXMLFactoryOld factory(m_storage.get());
+    return factory.serialize(m_pageView->scene);
 }
 
 bool CVGEditor::saveProjectToFile(const QString &value)

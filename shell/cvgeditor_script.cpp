@@ -5,6 +5,7 @@
 #include "externalprogram.h"
 #include "shelllog.h"
 #include "sysinfo.h"
+#include "pageview/cvgpageview.h"
 #include "script/cvgscriptengine.h"
 #include "script/qscriptrect.h"
 

@@ -11,7 +11,7 @@
 var sample = {
     bookPath: "",          // the open book's file, as the page opened it
     savedXML: null,        // getProjectXML() at the last open or save; null: no book
-    menuContext: null      // the fields of the menu query being answered
+    menu: null             // the context menu on screen
 };
 
 function sampleToPage(message) {
@@ -169,9 +169,16 @@ var sampleEditorActions = {
     removeSelected: function () { pool.delSelectedItems(); }
 };
 
+// One menu at a time: a menu closes when it loses the focus, which a window
+// system without a window manager never takes from it.
 function sampleShowMenu(items, c) {
+    if (sample.menu)
+        sample.menu.close();
     var menu = CDXContextMenu(JSON.stringify({ items: items }), null);
+    sample.menu = menu;
     menu.signalClose.connect(function (eventId) {
+        if (sample.menu === menu)
+            sample.menu = null;
         menu.deleteLater();
         var action = sampleEditorActions[eventId];
         if (action)

@@ -61,7 +61,7 @@ QImage cover(int size)
     return image;
 }
 
-// An opaque frame with a clear inside, and its grey mask (white = frame).
+// An opaque frame with a clear inside.
 QImage frame(int size)
 {
     QImage image(size, size, QImage::Format_ARGB32);
@@ -79,6 +79,9 @@ QImage frame(int size)
     return image;
 }
 
+// The photo shows where the mask is set: in the frame's opening, which is
+// where the frame is transparent (the box of the set bytes is what the
+// photo is fitted to).
 QImage frameMask(const QImage &frame)
 {
     QImage mask(frame.size(), QImage::Format_Grayscale8);
@@ -86,7 +89,7 @@ QImage frameMask(const QImage &frame)
         const QRgb *src = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
         uchar *dst = mask.scanLine(y);
         for (int x = 0; x < frame.width(); ++x)
-            dst[x] = uchar(qAlpha(src[x]));
+            dst[x] = uchar(255 - qAlpha(src[x]));
     }
     return mask;
 }
@@ -206,11 +209,13 @@ int main(int argc, char **argv)
     ok &= save(clipart(400, leaf(), QColor(70, 160, 70)), style + "cliparts/leaf.png", "PNG");
     // The demo's photos lie in its folder as the editor keeps photos of a
     // book: JPEG files named by 32 hexadecimal digits, without extension.
+    // Large enough for every region they fill at 300 dpi (a full page's
+    // cover fit needs 3012 pixels), so the demo warns of no small photo.
     for (int i = 0; i < 8; ++i) {
         const bool portrait = i == 3 || i == 6;
         const QByteArray name = QCryptographicHash::hash("square20 demo photo " + QByteArray::number(i + 1),
                                                          QCryptographicHash::Md5).toHex().toUpper();
-        ok &= save(photo(i, portrait ? 1200 : 1800, portrait ? 1800 : 1200),
+        ok &= save(photo(i, portrait ? 1200 : 3072, portrait ? 1800 : 2048),
                    style + QStringLiteral("demo/") + QString::fromLatin1(name), "JPEG", 88);
     }
     return ok ? 0 : 1;

@@ -9,12 +9,16 @@ result to findings.jsonl. The page and the sample's control script stay as
 they are built; the driver also records every message the page sends to the
 control script.
 """
+import io
 import json
 import os
 import shutil
 import subprocess
 import tempfile
 import time
+
+import numpy
+from PIL import Image
 
 DRIVER = r'''// e2e driver: the sample's control script, then the test's command window.
 include(%(sample)s);
@@ -131,6 +135,11 @@ class EditorRun:
                     return w
         return None
 
+    def windows(self):
+        """The program's visible windows."""
+        out = xdotool('search', '--onlyvisible', '--pid', self.process.pid, check=False)
+        return out.split()
+
     def geometry(self, window):
         out = xdotool('getwindowgeometry', '--shell', window, check=False)
         values = dict(line.split('=', 1) for line in out.splitlines() if '=' in line)
@@ -210,6 +219,35 @@ class EditorRun:
         subprocess.run(['import', '-window', 'root', path], capture_output=True)
         return path
 
+    def grab(self):
+        """The whole screen as an RGB array (rows, columns, 3) of uint8."""
+        png = subprocess.run(['import', '-window', 'root', 'png:-'], capture_output=True, check=True).stdout
+        return numpy.asarray(Image.open(io.BytesIO(png)).convert('RGB'))
+
     def error_boxes(self):
         """The interface's script error boxes ("Ошибка интерфейса") now on screen."""
         return windows('Ошибка интерфейса')
+
+
+def colour_mask(image, colour, tolerance):
+    """True where a pixel is within tolerance of colour on every channel."""
+    return (numpy.abs(image.astype(int) - numpy.array(colour)) <= tolerance).all(axis=2)
+
+
+def colour_box(image, colour, tolerance, area=None):
+    """Bounding box (left, top, right, bottom; right and bottom exclusive) of
+    the pixels within tolerance of colour on every channel, inside area
+    (a box of the same form) when given; None when there is none."""
+    left, top = (area[0], area[1]) if area else (0, 0)
+    part = image[area[1]:area[3], area[0]:area[2]] if area else image
+    near = colour_mask(part, colour, tolerance)
+    rows = numpy.flatnonzero(near.any(axis=1))
+    columns = numpy.flatnonzero(near.any(axis=0))
+    if not len(rows):
+        return None
+    return (left + int(columns[0]), top + int(rows[0]), left + int(columns[-1]) + 1, top + int(rows[-1]) + 1)
+
+
+def mean_colour(image, box):
+    left, top, right, bottom = box
+    return tuple(float(v) for v in image[top:bottom, left:right].reshape(-1, 3).mean(axis=0))

@@ -21,12 +21,16 @@ import sys
 import threading
 import time
 import unittest
+import xml.etree.ElementTree as ET
+
+import numpy
+from PIL import Image
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import bookfile  # noqa: E402
 import zip_entries  # noqa: E402
-from editorrun import EditorRun, wait_until, windows, xdotool  # noqa: E402
+from editorrun import EditorRun, colour_box, colour_mask, mean_colour, wait_until, windows, xdotool  # noqa: E402
 
 BIN = None
 SHOTS = os.environ.get('PB_E2E_SHOTS')
@@ -39,6 +43,9 @@ VIEW_X, VIEW_Y = 4, 20
 BUTTON = {'add': (57, 20), 'undo': (156, 20), 'redo': (255, 20), 'save': (354, 20), 'order': (453, 20),
           'text': (700, 20), 'name': (442, 109), 'recent0': (720, 109), 'recent1': (720, 141)}
 BOX_OK = (185, 214)          # the OK button of a one-button message box, from its top-left
+MENU_FIRST = 28              # the middle of a context menu's first entry, from its top
+MENU_PITCH = 46              # from one entry to the next
+DEMO_SKY = (121, 171, 230)   # the top of the demo's first photo (sampleart's sky)
 
 
 def demo_photo(number):
@@ -70,6 +77,8 @@ class Road(unittest.TestCase):
         return run
 
     def finish(self, run):
+        if run.running():
+            shot(run, 'last_' + self.id().split('.')[-1])
         for m in getattr(self, 'mounts', []):
             subprocess.run(['umount', '-l', m], capture_output=True)
         run.cleanup()
@@ -86,9 +95,16 @@ class Road(unittest.TestCase):
         x, y, _, _ = run.geometry(run.main)
         return x, y
 
-    def toggle_drawer(self, run):
+    def open_drawer(self, run):
+        # The drawer's bar lies at the window's foot while it is closed and at
+        # its head while it is open: a double-click there toggles it.
         x, y, w, h = run.geometry(run.main)
         xdotool('mousemove', x + w // 2, y + h - 16, 'click', '--repeat', 2, '--delay', 80, 1)
+        time.sleep(0.4)
+
+    def close_drawer(self, run):
+        x, y, w, h = run.geometry(run.main)
+        xdotool('mousemove', x + w // 2, y + VIEW_Y // 2, 'click', '--repeat', 2, '--delay', 80, 1)
         time.sleep(0.4)
 
     def click(self, run, control):
@@ -146,7 +162,7 @@ class StartTest(Road):
         self.assertEqual(os.path.getsize(template), os.path.getsize(os.path.join(run.path('products/books/square20/demo/book.folio'))))
         self.assertTrue(filecmp.cmp(template, run.path('products/books/square20/demo/book.folio'), shallow=False),
                         'nothing under the packages is opened or rewritten')
-        self.toggle_drawer(run)
+        self.open_drawer(run)
         shot(run, 'start_screen')
         self.assertNoErrorBox(run)
         self.quit(run)
@@ -166,20 +182,6 @@ class StartTest(Road):
         self.start(run, ['-disablePBO', 'elsewhere/Trip/book.folio'])
         self.assertEqual(self.opened(run), [book])
         self.assertFalse(os.path.exists(run.path('projects/Demo')), 'no demo when a book is named')
-
-
-    def test_context_menu_of_a_text_region(self):
-        # The sample's answer to a menu query for a text region in Edit mode,
-        # shown from the driver: this build may have no page view to ask.
-        run = self.start(self.editor())
-        x, y = self.origin(run)
-        context = ('{ x: %d, y: %d, context: "editor", mode: "edit", selectedType: "item", contentType: "text", '
-                   'selectedCount: 1, text: "Caption", guid: "", hasImage: false, hasMask: false, '
-                   'undoDepth: 1, redoDepth: 0, allowDelete: false, allowEditContent: true }' % (x + 300, y + 200))
-        run.js('var c = %s; sampleShowMenu(sampleEditorMenu(c), c), "shown"' % context)
-        time.sleep(0.5)
-        shot(run, 'context_menu')
-        self.assertNoErrorBox(run)
 
 
 class CloseQuestionTest(Road):
@@ -247,7 +249,7 @@ class NewBookTest(Road):
     def test_names_are_refused_and_a_good_one_makes_a_book(self):
         run = self.start(self.editor())
         before = books(run)
-        self.toggle_drawer(run)
+        self.open_drawer(run)
         for what, name, title in self.REFUSED:
             with self.subTest(what):
                 self.type_name(run, name)
@@ -266,6 +268,8 @@ class NewBookTest(Road):
         self.require(run, 'editor.newProject')
         run.js('editor.newProject(), "asked"')
         time.sleep(0.5)
+        # The drawer is open at the name field; the driver had the keyboard.
+        self.click(run, 'name')
         xdotool('type', '--delay', 20, 'Holiday')
         xdotool('key', 'Return')
         book = run.path('projects/Holiday/book.folio')
@@ -324,7 +328,7 @@ class BadBookTest(Road):
                     f.write('["%s", "%s"]' % (demo, book))
                 run.stop()
                 self.start(run)
-                self.toggle_drawer(run)
+                self.open_drawer(run)
                 self.click(run, 'recent1')
                 window = self.box(run, title)
                 self.assertTrue(filecmp.cmp(book, keep, shallow=False), 'the book file is untouched')
@@ -351,7 +355,7 @@ class OrderTest(Road):
 
     def test_order_makes_an_archive_and_a_missing_photo_makes_none(self):
         run = self.start(self.editor())
-        self.toggle_drawer(run)
+        self.open_drawer(run)
         self.order(run, lambda w: shot(run, 'packer_window'))
         window = self.box(run, 'order is ready', 120)
         archive = self.last_message(run)['explanation']
@@ -397,7 +401,7 @@ class SaveFailureTest(Road):
     def save_refused(self, run, book):
         keep = run.path('e2e/keep.folio')
         shutil.copy2(book, keep)
-        self.toggle_drawer(run)
+        self.open_drawer(run)
         self.click(run, 'save')
         window = self.box(run, 'could not be saved')
         self.assertTrue(filecmp.cmp(book, keep, shallow=False), 'the book file is byte-identical')
@@ -430,10 +434,15 @@ class SaveFailureTest(Road):
 
 
 class EditingRoadTest(Road):
-    """Photos through the page's add path, text typed into a region, undo and
-    redo, the saved file against getProjectXML(), the close question and a
-    restart: needs the page view and the pool."""
+    """Photos through the page's add path, a real mouse drag from the pool onto
+    an empty photo region, text typed into a region, undo and redo, the saved
+    file against getProjectXML(), the close question and a restart whose
+    screen shows the photo: needs the page view and the pool."""
 
+    PHOTO = (110, 40, 190)    # big.jpg's one colour, found on screen by it
+    CROSS = (200, 0, 0)       # the pool's mark of a photo it cannot read
+    FRAME = (255, 140, 0)     # the selection frame around a region
+    PAGE = 5                  # the demo's "Page 4": an empty photo region and a caption
 
     def project_xml(self, run, name):
         path = run.path('e2e/' + name + '.xml')
@@ -445,72 +454,176 @@ class EditingRoadTest(Road):
         r = subprocess.run([sys.executable, COMPARE, a, b], capture_output=True, text=True)
         return r.returncode == 0 and not r.stdout.strip(), r.stdout
 
-    def text_region(self, run):
-        """GUID of the demo's caption on its fourth page."""
-        import xml.etree.ElementTree as ET
+    def regions(self, run):
+        """GUIDs of the photo region and the caption of the page."""
         root = ET.fromstring(run.js('editor.getProjectXML()'))
-        page = list(root)[3]
-        return [r.get('guid') for r in page.iter('REGION') if r.get('type') == 'text'][0]
+        page = list(root)[self.PAGE]
+        kinds = {r.get('type'): r.get('guid') for r in reversed(list(page.iter('REGION')))}
+        return kinds['image'], kinds['text']
 
-    def focus_pages(self, run):
-        x, y = self.origin(run)
-        xdotool('mousemove', x + 8, y + 8, 'click', 1)
+    def region_source(self, run, guid):
+        region = [r for r in ET.fromstring(run.js('editor.getProjectXML()')).iter('REGION') if r.get('guid') == guid][0]
+        image = region.find('IMAGE')
+        return image.get('src') if image is not None else None
 
-    def test_photos_text_undo_save_close_and_reopen(self):
-        run = self.start(self.editor())
-        self.require(run, 'editor.getProjectXML', 'editor.undo', 'editor.setItemText', 'pool.addItemsFromList')
-        from PIL import Image
-        photos = run.path('e2e/photos')
-        os.makedirs(photos)
-        Image.new('RGB', (3000, 2000), (200, 40, 40)).save(os.path.join(photos, 'big.jpg'), quality=90)
-        Image.new('RGBA', (800, 600), (20, 120, 220, 128)).save(os.path.join(photos, 'alpha.png'))
-        with open(os.path.join(photos, 'big.jpg'), 'rb') as f:
-            data = f.read()
-        with open(os.path.join(photos, 'cut.jpg'), 'wb') as f:
-            f.write(data[:len(data) // 3])
+    def frame(self, run):
+        """Screen box of the selection frame: the rows where the frame colour
+        runs along most of the widest row are its top and bottom edges (a
+        handle's stem or a circle is never that long)."""
+        near = colour_mask(run.grab(), self.FRAME, 40)
+        counts = near.sum(axis=1)
+        if counts.max() < 50:
+            return None
+        edges = numpy.flatnonzero(counts >= 0.6 * counts.max())
+        columns = numpy.flatnonzero(near[edges[0]])
+        return int(columns[0]), int(edges[0]), int(columns[-1]) + 1, int(edges[-1]) + 1
+
+    def select(self, run, guid):
+        """Opens the region's spread with the region selected; returns the
+        frame's box once two looks agree (the switch animates)."""
+        self.assertEqual(run.js('editor.selectItemsByGUID("%s")' % guid), 'true')
+        last = [None]
+
+        def settled():
+            box, last[0] = last[0], self.frame(run)
+            return box if box and box == last[0] else None
+        return wait_until(settled, 10, 'the selected region on screen')
+
+    def photo_in_pool(self, run):
+        box = colour_box(run.grab(), self.PHOTO, 25)
+        return box if box and box[2] - box[0] <= 130 and box[3] - box[1] <= 130 else None
+
+    def drag(self, start, end):
+        """A left-button drag in small steps: the pool starts its drag after a
+        few pixels and the drag window follows each move."""
+        (sx, sy), (ex, ey) = start, end
+        xdotool('mousemove', sx, sy)
+        time.sleep(0.3)
+        xdotool('mousedown', 1)
+        time.sleep(0.3)
+        steps = 30
+        for i in range(1, steps + 1):
+            xdotool('mousemove', sx + (ex - sx) * i // steps, sy + (ey - sy) * i // steps)
+            time.sleep(0.05)
+        time.sleep(0.3)
+        xdotool('mouseup', 1)
+
+    def click_pages(self, run, point):
+        # Two clicks within the double-click time would ask for a menu.
+        time.sleep(0.6)
+        xdotool('mousemove', *point, 'click', 1)
+
+    def whole_screen(self, run):
+        # Every pool photo in sight.
+        xdotool('windowmove', run.main, 0, 0)
+        xdotool('windowsize', run.main, 1280, 1000)
+        time.sleep(0.3)
+
+    @staticmethod
+    def centre(box):
+        return (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
+
+    def add_photos(self, run, photos):
+        """The page's add path: its button, then the file dialog."""
         before = self.project_xml(run, 'before_photos')
-
-        # The page's add path: its button, then the file dialog.
-        self.toggle_drawer(run)
+        self.open_drawer(run)
         self.click(run, 'add')
         dialog = wait_until(lambda: (windows('Add photos') or [None])[0], 20, 'the file dialog')
         xdotool('windowfocus', '--sync', dialog)
         xdotool('type', photos + '/')
         xdotool('key', 'Return')
-        xdotool('type', '"big.jpg" "alpha.png" "cut.jpg"')
-        xdotool('key', 'Return')
-        wait_until(lambda: dialog not in windows('.'), 20, 'the dialog to close')
+        # The dialog lists the folder after a while and may drop keys typed
+        # meanwhile: the names are typed again while it stays open.
+        for attempt in range(3):
+            time.sleep(0.8)
+            xdotool('windowfocus', '--sync', dialog, check=False)
+            xdotool('key', 'ctrl+a')
+            xdotool('type', '"big.jpg" "alpha.png" "cut.jpg"')
+            xdotool('key', 'Return')
+            try:
+                wait_until(lambda: dialog not in windows('.'), 5, 'the dialog to close')
+                break
+            except AssertionError:
+                if attempt == 2:
+                    raise
         pool_file = run.path('projects/Demo/pool/index.xml')
-        wait_until(lambda: all(n in open(pool_file, encoding='utf-8').read() for n in ('big.jpg', 'alpha.png', 'cut.jpg')),
-                   20, 'the pool file to list the photos')
+
+        def listed():
+            with open(pool_file, encoding='utf-8') as f:
+                text = f.read()
+            return all(n in text for n in ('big.jpg', 'alpha.png', 'cut.jpg'))
+        wait_until(listed, 20, 'the pool file to list the photos')
+        self.close_drawer(run)
+        # The cut JPEG: a red cross in the pool's row, the book unchanged.
+        thumb = wait_until(lambda: self.photo_in_pool(run), 20, 'the photo in the pool')
+        row = (0, thumb[1] - 40, run.grab().shape[1], thumb[3] + 40)
+        cross = wait_until(lambda: colour_box(run.grab(), self.CROSS, 30, row), 20, 'the red cross of the cut JPEG')
+        self.assertGreater(cross[2] - cross[0], 40, 'a cross across a cell, not a stray pixel')
         self.assertTrue(self.same_tree(before, self.project_xml(run, 'after_photos'))[0],
                         'adding photos (a corrupt one too) leaves the book unchanged')
         self.assertNoErrorBox(run)
+        return thumb
+
+    def test_photos_drag_text_undo_save_close_and_reopen(self):
+        run = self.start(self.editor())
+        self.require(run, 'editor.getProjectXML', 'editor.undo', 'editor.setItemText', 'pool.addItemsFromList')
+        self.whole_screen(run)
+        photos = run.path('e2e/photos')
+        os.makedirs(photos)
+        Image.new('RGB', (3000, 2000), self.PHOTO).save(os.path.join(photos, 'big.jpg'), quality=90)
+        Image.new('RGBA', (800, 600), (20, 120, 220, 128)).save(os.path.join(photos, 'alpha.png'))
+        with open(os.path.join(photos, 'big.jpg'), 'rb') as f:
+            data = f.read()
+        with open(os.path.join(photos, 'cut.jpg'), 'wb') as f:
+            f.write(data[:len(data) // 3])
+        thumb = self.add_photos(run, photos)
+
+        # A real drag from the pool onto the empty photo region.
+        region, caption = self.regions(run)
+        self.assertIsNone(self.region_source(run, region))
+        target = self.select(run, region)
+        for attempt in range(2):   # a drag whose start the pool missed is made once more
+            self.drag(self.centre(thumb), self.centre(target))
+            try:
+                wait_until(lambda: self.region_source(run, region), 10, 'the photo in the region')
+                break
+            except AssertionError:
+                if attempt:
+                    raise
+        self.assertRegex(self.region_source(run, region), r'^book:\\\\[0-9A-F]{32}$')
+        self.assertNoErrorBox(run)
 
         # Text, Cyrillic too, through the page's text field.
-        guid = self.text_region(run)
         before_text = self.project_xml(run, 'before_text')
-        run.js('sampleToPage({ cmd: "editText", text: "", guid: "%s" }), "asked"' % guid)
+        run.js('sampleToPage({ cmd: "editText", text: "", guid: "%s" }), "asked"' % caption)
         time.sleep(0.5)
+        # The keys go where the pointer put them last: into the field.
+        self.click(run, 'text')
         xdotool('key', 'ctrl+a', 'BackSpace')
         xdotool('type', '--delay', 120, 'Озеро, first day')
         xdotool('key', 'Return')
         wait_until(lambda: 'Озеро, first day' in run.js('editor.getProjectXML()'), 20, 'the text on the page')
         after_text = self.project_xml(run, 'after_text')
+        time.sleep(0.5)
         shot(run, 'book_with_photo_and_text')
+        self.assertNoErrorBox(run)
 
-        # Ctrl+Z gives the book as before, Ctrl+Y as after.
-        self.focus_pages(run)
+        # Ctrl+Z gives the book as before, Ctrl+Y as after. The driver takes
+        # the keyboard for each command: a click on the photo gives it back
+        # to the pages before each key.
+        self.click_pages(run, self.centre(target))
         xdotool('key', 'ctrl+z')
         wait_until(lambda: self.same_tree(before_text, self.project_xml(run, 'undone'))[0], 10, 'undo')
+        self.click_pages(run, self.centre(target))
         xdotool('key', 'ctrl+y')
         wait_until(lambda: self.same_tree(after_text, self.project_xml(run, 'redone'))[0], 10, 'redo')
         self.assertNoErrorBox(run)
 
         # Saved: the file decodes to well-formed XML whose tree is getProjectXML().
-        self.toggle_drawer(run)
+        self.open_drawer(run)
         self.click(run, 'save')
         wait_until(lambda: any(m.get('cmd') == 'saved' for m in run.messages()), 10, 'the save')
+        self.close_drawer(run)
         saved = run.path('e2e/saved.xml')
         with open(run.path('projects/Demo/book.folio'), 'rb') as f, open(saved, 'w', encoding='utf-8') as out:
             out.write(bookfile.decode(f.read()))
@@ -518,24 +631,89 @@ class EditingRoadTest(Road):
         same, diff = self.same_tree(saved, self.project_xml(run, 'at_save'))
         self.assertTrue(same, diff)
         with open(saved, encoding='utf-8') as f:
-            sources = re.findall(r'src="book:\\\\([^"]*)"', f.read())
-        self.assertTrue(sources and all(re.fullmatch('[0-9A-F]{32}', s) for s in sources), sources)
+            self.assertIn('Озеро, first day', f.read())
+        photo = self.region_source(run, region)
+        self.assertTrue(os.path.isfile(run.path('projects/Demo/' + photo[len('book:\\\\'):])), photo)
+        self.assertNoErrorBox(run)
 
         # A change, then closing: the box asks; "Save" saves and the program ends with 0.
-        run.js('editor.selectItemsByGUID("%s"), editor.setItemText("Последняя правка"), "changed"' % guid)
+        run.js('editor.selectItemsByGUID("%s"), editor.setItemText("Последняя правка"), "changed"' % caption)
         changed = self.project_xml(run, 'changed')
-        self.quit(run)
+        run.send('app.closeApp()')   # held by the box until it is answered
         box = self.box(run, 'save the changes')
         shot(run, 'close_box')
         x, y, _, _ = run.geometry(box)
         xdotool('mousemove', x + CloseQuestionTest.ANSWERS[0][1], y + BOX_OK[1], 'click', 1)
         self.assertEqual(run.wait_exit(), 0)
 
-        # Restarted on the book: the same tree.
+        # Restarted on the book: the same tree, and the photo on screen.
         os.remove(run.findings_file)
         self.start(run, [run.path('projects/Demo/book.folio')])
+        self.whole_screen(run)
         same, diff = self.same_tree(changed, self.project_xml(run, 'reopened'))
         self.assertTrue(same, diff)
+        box = self.select(run, region)
+        # A quarter of the region clear of its handles (corners, centre).
+        w, h = box[2] - box[0], box[3] - box[1]
+        inner = (box[0] + w // 10, box[1] + h // 10, box[0] + 4 * w // 10, box[1] + 35 * h // 100)
+        # 8 levels: the flat colour passes two JPEG codings and texture filtering.
+        def drawn():
+            colour = mean_colour(run.grab(), inner)
+            return colour if max(abs(a - b) for a, b in zip(colour, self.PHOTO)) <= 8 else None
+        wait_until(drawn, 20, 'the photo drawn in its region, mean colour within 8 of %s' % (self.PHOTO,))
+        shot(run, 'reopened')
+        self.assertNoErrorBox(run)
+
+    def menu_at(self, run, point):
+        """Right-clicks at the point; returns the menu window that opened."""
+        before = set(run.windows())
+        xdotool('mousemove', *point, 'click', 3)
+        menu = wait_until(lambda: (sorted(set(run.windows()) - before) or [None])[0], 10, 'a context menu')
+        time.sleep(0.3)
+        self.assertNoErrorBox(run)
+        return menu
+
+    def choose(self, run, menu, entry):
+        x, y, w, _ = run.geometry(menu)
+        xdotool('mousemove', x + w // 3, y + MENU_FIRST + entry * MENU_PITCH, 'click', 1)
+        wait_until(lambda: menu not in run.windows(), 10, 'the menu to close')
+
+    def test_context_menus(self):
+        # Right-clicks on a text region and on a pool photo: the views ask
+        # the control script, whose menus act; one menu at a time.
+        run = self.start(self.editor())
+        self.require(run, 'editor.selectItemsByGUID', 'editor.setItemText', 'pool.sortItemsByName')
+        self.whole_screen(run)
+        _, caption = self.regions(run)
+        box = self.select(run, caption)
+        in_caption = (box[0] + 40, (box[1] + box[3]) // 2)
+        menu = self.menu_at(run, in_caption)
+        shot(run, 'context_menu')
+        x, y, w, h = run.geometry(run.main)
+        pool = (x, y + h * 4 // 5, x + w, y + h)   # the pool's row of photos, under the pages
+        thumb = wait_until(lambda: colour_box(run.grab(), DEMO_SKY, 6, pool), 20, "the first demo photo's sky in the pool")
+        pool_menu = self.menu_at(run, self.centre(thumb))
+        self.assertNotIn(menu, run.windows(), 'the page menu closed when the pool menu opened')
+        self.choose(run, pool_menu, 1)   # "Sort by name"
+        self.assertNoErrorBox(run)
+
+        # On the page below the caption: "Add text" adds a text region there.
+        def texts():
+            page = list(ET.fromstring(run.js('editor.getProjectXML()')))[self.PAGE]
+            return len([r for r in page.iter('REGION') if r.get('type') == 'text'])
+        before = texts()
+        self.choose(run, self.menu_at(run, ((box[0] + box[2]) // 2, box[3] + 20)), 1)
+        wait_until(lambda: texts() == before + 1, 10, 'the new text region')
+        self.assertNoErrorBox(run)
+
+        # "Edit text" opens the drawer at the text field, which puts its text on the region.
+        self.choose(run, self.menu_at(run, in_caption), 0)
+        time.sleep(0.5)
+        self.click(run, 'text')
+        xdotool('key', 'ctrl+a', 'BackSpace')
+        xdotool('type', '--delay', 120, 'Берег')
+        xdotool('key', 'Return')
+        wait_until(lambda: 'Берег' in run.js('editor.getProjectXML()'), 20, 'the text on the page')
         self.assertNoErrorBox(run)
 
 

@@ -2,8 +2,10 @@
 // fixture interface: start-up, the first run of the control script, the
 // command line, opening a project, and where outside pages go.
 #include "shell_test_helpers.h"
+#include "../common/bookfixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -60,9 +62,11 @@ TEST(ShellProgram, ThrowOnTheControlScriptsFirstLine)
 TEST(ShellProgram, OpenSaveAndClose)
 {
     EditorRun run;
-    ASSERT_TRUE(writeFile(run.path("products/classic/borders/index.xml"), "<POOL/>"));
-    ASSERT_TRUE(writeFile(run.tempPath() + "/projects/one/book.folio",
-                          "<?xml version=\"1.0\"?><STAGE style=\"classic\"/>"));
+    const QString style = bookfixture::makeStyle(run.dir());
+    ASSERT_FALSE(style.isEmpty());
+    const QString folder = run.tempPath() + "/projects/one";
+    ASSERT_FALSE(bookfixture::makeBook(folder, 1, false, false).isEmpty());
+    ASSERT_TRUE(QFile::rename(folder + "/book.xml", folder + "/book.folio"));
     // The working folder is the temporary folder: a relative path.
     run.setPageCase("record('open', app.setProjectSource('projects/one/book.folio'));\n"
                     "record('book', storage.pathDecode('book:\\\\\\\\'));\n"
@@ -77,7 +81,7 @@ TEST(ShellProgram, OpenSaveAndClose)
     EXPECT_EQ(run.finding("page_save"), "true");
     EXPECT_EQ(run.finding("control_query"), "asked");
     EXPECT_TRUE(QFileInfo(run.tempPath() + "/projects/one/saved.folio").isFile());
-    EXPECT_EQ(readAll(run.tempPath() + "/projects/one/pool/borders.xml"), "<POOL/>");
+    EXPECT_EQ(readAll(run.tempPath() + "/projects/one/pool/borders.xml"), readAll(style + "/borders/index.xml"));
 }
 
 TEST(ShellProgram, NavigationAwayGoesToTheDesktopOpener)

@@ -3,53 +3,42 @@
 // fail without harming the old file.
 #include "shell/cvgeditor.h"
 #include "common/projecttransform.h"
+#include "pageview/cvgpageview.h"
 #include "storage/cvgstorage.h"
 
+#include "bookworld.h"
 #include "shell_test_helpers.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <csignal>
 #include <sys/resource.h>
 
 namespace {
 
-QByteArray bookXml(const QByteArray &style)
+// A book text of the given style, the fixture book's own otherwise.
+QByteArray withStyle(const QByteArray &book, const QByteArray &style)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<STAGE style=\"" + style
-           + "\" title=\"Фото\">\n <PAGE dpi=\"300\"/>\n</STAGE>\n";
+    QByteArray out = book;
+    return out.replace("style=\"books\\a4\"", "style=\"" + style + "\"");
 }
 
-// A temporary world: products/classic (a style with a borders index), two
-// projects, and an editor whose "products_root:\\" points into it.
+// Two fixture books, "first" and "second", and an editor pointed at the world.
 struct World
 {
     World()
     {
-        products = temp.filePath("products");
-        writeFile(products + "/classic/borders/index.xml", "<?xml version=\"1.0\"?><POOL/>");
-        QDir().mkpath(products + "/classic/backgrounds");
-        writeFile(temp.filePath("first/book.folio"), bookXml("classic"));
-        writeFile(temp.filePath("second/book.folio"), bookXml("classic"));
-        editor.storage()->addPathInEncoder("products_root:\\\\", products, false);
+        first = book.makeBook("first", 2, false);
+        second = book.makeBook("second", 2, false);
+        book.attach(editor);
     }
-    QString bookFolder() { return editor.storage()->pathDecode("book:\\\\"); }
-    // Every file and folder under the temporary world.
-    QStringList listing()
-    {
-        QStringList all;
-        QDirIterator it(temp.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            all << it.next();
-        all.sort();
-        return all;
-    }
-    QTemporaryDir temp;
-    QString products;
+    QString bookFolder() { return QDir::cleanPath(editor.storage()->pathDecode("book:\\\\")); }
+    QString path(const QString &relative) const { return book.path(relative); }
+
+    BookWorld book;
+    QString first;
+    QString second;
     CVGEditor editor;
 };
 
@@ -58,24 +47,30 @@ struct World
 TEST(ShellProject, RefusedBooksLeaveTheOpenOneAsItWas)
 {
     World w;
-    ASSERT_TRUE(w.editor.setProjectSource(w.temp.filePath("first/book.folio")));
+    ASSERT_FALSE(w.first.isEmpty());
+    ASSERT_TRUE(w.editor.setProjectSource(w.first));
     const QString openFolder = w.bookFolder();
-    EXPECT_EQ(QDir::cleanPath(openFolder), w.temp.filePath("first"));
+    EXPECT_EQ(openFolder, w.path("first"));
     EXPECT_TRUE(w.editor.isProjectOpen());
+    const QString shown = w.editor.pageView()->getProjectXML();
+    const QByteArray good = projectfile::decodeProject(readAll(w.first)).toUtf8();
 
     struct Row { const char *what; QByteArray content; bool exists; bool result; };
     const Row rows[] = {
         {"empty path", "", false, true},
         {"book file missing", "", false, false},
         {"no style attribute", "<?xml version=\"1.0\"?><STAGE/>", true, false},
-        {"style folder missing", bookXml("nosuchstyle"), true, false},
-        {"style climbing out", bookXml("../x"), true, false},
-        {"style climbing out deeper", bookXml("classic/../../first"), true, false},
-        {"absolute style", bookXml("/etc"), true, false},
-        {"empty style", bookXml(""), true, false},
-        {"style with a tag", bookXml("app_root:\\\\"), true, false},
-        {"style without a closing quote", "<?xml?><STAGE style=\"classic", true, false},
+        {"style folder missing", withStyle(good, "nosuchstyle"), true, false},
+        {"style climbing out", withStyle(good, "../x"), true, false},
+        {"style climbing out deeper", withStyle(good, "books/../../first"), true, false},
+        {"absolute style", withStyle(good, "/etc"), true, false},
+        {"empty style", withStyle(good, ""), true, false},
+        {"style with a tag", withStyle(good, "app_root:\\\\"), true, false},
+        {"style without a closing quote", "<?xml?><STAGE style=\"books\\a4", true, false},
         {"a folder instead of a file", "", false, false},
+        {"cut in half", good.left(good.size() / 2), true, false},
+        {"not XML", "style=\"books\\a4\" \x01\x02\xff plain bytes", true, false},
+        {"another first element", "<?xml version=\"1.0\"?><POOL style=\"books\\a4\"/>", true, false},
     };
     int n = 0;
     for (const Row &row : rows) {
@@ -83,78 +78,93 @@ TEST(ShellProject, RefusedBooksLeaveTheOpenOneAsItWas)
         if (QByteArray(row.what) == "empty path")
             path = "";
         else if (QByteArray(row.what) == "a folder instead of a file")
-            path = w.temp.filePath("first");
+            path = w.path("first");
         else
-            path = w.temp.filePath(QString("bad%1/book.folio").arg(++n));
+            path = w.path(QString("bad%1/book.folio").arg(++n));
         if (row.exists) {
             ASSERT_TRUE(writeFile(path, row.content));
         }
-        const QStringList before = w.listing();
+        const QStringList before = w.book.listing();
         EXPECT_EQ(w.editor.setProjectSource(path), row.result) << row.what;
         EXPECT_EQ(w.bookFolder(), openFolder) << row.what;
-        EXPECT_EQ(w.listing(), before) << row.what << ": nothing created";
-        EXPECT_TRUE(w.editor.saveProjectToFile(w.temp.filePath("first/book.folio"))) << row.what;
+        EXPECT_EQ(w.book.listing(), before) << row.what << ": nothing created";
+        if (row.exists) {
+            EXPECT_EQ(readAll(path), row.content) << row.what << ": the refused file is untouched";
+        }
+        EXPECT_EQ(w.editor.pageView()->getProjectXML(), shown) << row.what;
+        EXPECT_TRUE(w.editor.saveProjectToFile(w.first)) << row.what;
     }
     // Nothing was made beside the products folder either.
-    EXPECT_FALSE(QFileInfo::exists(w.temp.filePath("x")));
+    EXPECT_FALSE(QFileInfo::exists(w.path("x")));
 }
 
 TEST(ShellProject, LaterFailuresAndSaving)
 {
     World w;
-    EXPECT_FALSE(w.editor.saveProjectToFile(w.temp.filePath("first/book.folio"))) << "no book open";
+    ASSERT_FALSE(w.second.isEmpty());
+    EXPECT_FALSE(w.editor.saveProjectToFile(w.first)) << "no book open";
 
-    // Not a book: the tags are registered, no book is shown.
-    ASSERT_TRUE(writeFile(w.temp.filePath("broken/book.folio"), "<?xml version=\"1.0\"?><STAGE style=\"classic\"><PAGE></STAGE>"));
-    EXPECT_FALSE(w.editor.setProjectSource(w.temp.filePath("broken/book.folio")));
-    EXPECT_EQ(QDir::cleanPath(w.bookFolder()), w.temp.filePath("broken"));
-    EXPECT_FALSE(w.editor.saveProjectToFile(w.temp.filePath("broken/book.folio")));
+    // A well-formed book the reader refuses (no type): the tags are
+    // registered, no book is shown or saved.
+    const QByteArray good = readAll(w.first);
+    QByteArray noType = good;
+    noType.replace("type=\"BOOK\"", "");
+    ASSERT_NE(noType, good);
+    ASSERT_TRUE(writeFile(w.path("broken/book.folio"), noType));
+    EXPECT_FALSE(w.editor.setProjectSource(w.path("broken/book.folio")));
+    EXPECT_EQ(w.bookFolder(), w.path("broken"));
+    EXPECT_FALSE(w.editor.saveProjectToFile(w.path("broken/book.folio")));
+    EXPECT_EQ(readAll(w.path("broken/book.folio")), noType);
 
     // A relative path counts from the working folder.
     const QString cwd = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(w.temp.path()));
+    ASSERT_TRUE(QDir::setCurrent(w.path("")));
     const bool opened = w.editor.setProjectSource("second/book.folio");
     QDir::setCurrent(cwd);
     ASSERT_TRUE(opened);
-    EXPECT_EQ(QDir::cleanPath(w.bookFolder()), w.temp.filePath("second"));
+    EXPECT_EQ(w.bookFolder(), w.path("second"));
 
-    // Opening rewrote the book transformed; decoded, it is well-formed XML.
-    const QByteArray stored = readAll(w.temp.filePath("second/book.folio"));
+    // Opening rewrote the book transformed; decoded, it is well-formed XML
+    // holding the book that is shown.
+    const QByteArray stored = readAll(w.second);
     EXPECT_FALSE(stored.contains("xml"));
-    ASSERT_TRUE(writeFile(w.temp.filePath("decoded.xml"), projectfile::decodeProject(stored).toUtf8()));
+    const QString decoded = projectfile::decodeProject(stored);
+    ASSERT_TRUE(writeFile(w.path("decoded.xml"), decoded.toUtf8()));
     QProcess xmllint;
-    xmllint.start("xmllint", {"--noout", w.temp.filePath("decoded.xml")});
+    xmllint.start("xmllint", {"--noout", w.path("decoded.xml")});
     ASSERT_TRUE(xmllint.waitForFinished(20000));
     EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
-    EXPECT_EQ(projectfile::decodeProject(stored).toUtf8(), bookXml("classic"));
+    EXPECT_EQ(decoded, w.editor.pageView()->getProjectXML());
 
-    // Folders and the style copy made on opening; a second open copies nothing again.
-    EXPECT_TRUE(QFileInfo(w.temp.filePath("second/pool")).isDir());
-    EXPECT_TRUE(QFileInfo(w.temp.filePath("second/pages")).isDir());
-    EXPECT_TRUE(QFileInfo(w.temp.filePath("second/layouts")).isDir());
-    EXPECT_EQ(readAll(w.temp.filePath("second/pool/borders.xml")), "<?xml version=\"1.0\"?><POOL/>");
-    EXPECT_FALSE(QFileInfo::exists(w.temp.filePath("second/pool/backgrounds.xml"))) << "no source, no copy";
-    ASSERT_TRUE(writeFile(w.temp.filePath("second/pool/borders.xml"), "<POOL changed=\"1\"/>"));
-    ASSERT_TRUE(w.editor.setProjectSource(w.temp.filePath("second/book.folio")));
-    EXPECT_EQ(readAll(w.temp.filePath("second/pool/borders.xml")), "<POOL changed=\"1\"/>");
+    // Folders and the style copies made on opening; a second open copies nothing again.
+    EXPECT_TRUE(QFileInfo(w.path("second/pool")).isDir());
+    EXPECT_TRUE(QFileInfo(w.path("second/pages")).isDir());
+    EXPECT_TRUE(QFileInfo(w.path("second/layouts")).isDir());
+    for (const char *sheet : {"borders", "backgrounds", "backgroundscover", "cliparts", "gadgets"}) {
+        EXPECT_TRUE(QFileInfo(w.path(QString("second/pool/%1.xml").arg(sheet))).isFile()) << sheet;
+    }
+    const QString copy = w.path("second/pool/borders.xml");
+    const QByteArray changed = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<POOL>\n</POOL>\n";
+    ASSERT_TRUE(writeFile(copy, changed));
+    ASSERT_TRUE(w.editor.setProjectSource(w.second));
+    EXPECT_EQ(readAll(copy), changed);
 
-    // A virtual path saves too.
+    // A virtual path saves too (both saved now: the book may have changed
+    // since it was opened, as its missing photos were found missing).
     EXPECT_TRUE(w.editor.saveProjectToFile("book:\\\\copy.folio"));
-    EXPECT_EQ(readAll(w.temp.filePath("second/copy.folio")), stored);
+    EXPECT_TRUE(w.editor.saveProjectToFile(w.second));
+    EXPECT_EQ(readAll(w.path("second/copy.folio")), readAll(w.second));
 }
 
 TEST(ShellProject, FailedSaveKeepsTheOldFile)
 {
     World w;
-    // A large book, so that its save passes the file-size limit below.
-    QByteArray big = "<?xml version=\"1.0\"?>\n<STAGE style=\"classic\">\n";
-    for (int i = 0; i < 4000; ++i)
-        big += " <PAGE n=\"" + QByteArray::number(i) + "\"/>\n";
-    big += "</STAGE>\n";
-    ASSERT_TRUE(writeFile(w.temp.filePath("first/book.folio"), big));
-    ASSERT_TRUE(w.editor.setProjectSource(w.temp.filePath("first/book.folio")));
-    const QByteArray before = readAll(w.temp.filePath("first/book.folio"));
-    ASSERT_GT(before.size(), 64 * 1024);
+    // A larger book, so that its save passes the file-size limit below.
+    const QString big = w.book.makeBook("big", 8, false);
+    ASSERT_FALSE(big.isEmpty());
+    ASSERT_TRUE(w.editor.setProjectSource(big));
+    const QByteArray before = readAll(big);
+    ASSERT_GT(before.size(), 32 * 1024);
 
     // A write past the limit fails (EFBIG) instead of ending the process.
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -163,15 +173,15 @@ TEST(ShellProject, FailedSaveKeepsTheOldFile)
     rlimit small = old;
     small.rlim_cur = 16 * 1024;
     setrlimit(RLIMIT_FSIZE, &small);
-    const bool saved = w.editor.saveProjectToFile(w.temp.filePath("first/book.folio"));
+    const bool saved = w.editor.saveProjectToFile(big);
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(saved);
-    EXPECT_EQ(readAll(w.temp.filePath("first/book.folio")), before);
+    EXPECT_EQ(readAll(big), before);
     // No temporary file left behind.
-    EXPECT_EQ(QDir(w.temp.filePath("first")).entryList(QDir::Files), QStringList({"book.folio"}));
+    EXPECT_EQ(QDir(w.path("big")).entryList({"*.folio*"}, QDir::Files), QStringList({"book.folio"}));
 
     // A folder cannot be written as a book.
-    EXPECT_FALSE(w.editor.saveProjectToFile(w.temp.filePath("first/pool")));
+    EXPECT_FALSE(w.editor.saveProjectToFile(w.path("big/pool")));
 }
