@@ -77,6 +77,9 @@ public:
     void beginUndoExternal() override;
     void commitUndoExternal() override;
     void rejectUndoExternal() override;
+    // The spread the open external bracket acts on; null when none is open
+    // or it opened without a selection.
+    CVGGraphicsItem *undoExternalContainer() const;
     void sceneKeyPressEvent(QKeyEvent *event) override;
     void addControlEvent(CVGCtrlItem *control) override;
     void removeControlEvent(CVGCtrlItem *control) override;

@@ -45,6 +45,11 @@ void CVGCtrlGeom::beginUndoExternal()
         m_externalContainer->beginUndo();
 }
 
+CVGGraphicsItem *CVGCtrlGeom::undoExternalContainer() const
+{
+    return undoExternal ? m_externalContainer.data() : nullptr;
+}
+
 void CVGCtrlGeom::commitUndoExternal()
 {
     const bool wasOpen = undoExternal;

@@ -5,6 +5,7 @@
 #include "cvgxmlfactoryold.h"
 #include "documentlog.h"
 #include "previewtarget.h"
+#include "threadend_p.h"
 
 #include <render/cvggl.h>
 #include <storage/cvgstorage.h>
@@ -60,6 +61,7 @@ CVGPreviewEngine::~CVGPreviewEngine()
         thread.start();
     }
     thread.wait();
+    threadEnded(&thread);
     QList<CVGPRProxyItem *> trees;
     CVGGL *wrapper = nullptr;
     {
@@ -111,6 +113,7 @@ void CVGPreviewEngine::startLocked(QThread::Priority priority)
         if (hooks && hooks->waitingForEnd)
             hooks->waitingForEnd();
         thread.wait();
+        threadEnded(&thread);
     }
     m_running = true;
     exitFlag = false;
@@ -129,6 +132,7 @@ void CVGPreviewEngine::stopThread()
         m_stopping = true;
     }
     thread.wait();
+    threadEnded(&thread);
     Lock lock(mutex);
     m_stopping = false;
 }
@@ -186,6 +190,7 @@ void CVGPreviewEngine::process()
 {
     if (m_teardown) {
         teardownOnWorker();
+        threadEnding(&thread);
         thread.exit(0);
         return;
     }
@@ -215,6 +220,7 @@ void CVGPreviewEngine::process()
         gl->doneCurrent();
     if (hooks && hooks->beforeEnd)
         hooks->beforeEnd();
+    threadEnding(&thread);
     // No event loop is wanted: the thread ends when this returns.
     thread.exit(0);
 }

@@ -12,7 +12,13 @@
 CVGUndoJoin::CVGUndoJoin(CVGPageView *view, CVGGraphicsItem *target)
     : m_target(target)
 {
-    m_joined = view && view->scene && view->scene->ctrlGeom && view->scene->ctrlGeom->undoExternal;
+    // Only a bracket on the target's own spread is joined: another spread's
+    // step is the command's own, and the bracket's commit would not reach it.
+    CVGGraphicsItem *spread = target && target->type == CVGGraphicsItem::VGGI_CONTAINER
+        ? target
+        : (target ? target->getParent(CVGGraphicsItem::VGGI_CONTAINER) : nullptr);
+    m_joined = spread && view && view->scene && view->scene->ctrlGeom
+        && view->scene->ctrlGeom->undoExternalContainer() == spread;
 }
 
 void CVGUndoJoin::begin()
@@ -20,7 +26,11 @@ void CVGUndoJoin::begin()
     if (m_open || !m_target)
         return;
     m_open = true;
-    if (!m_joined)
+    // Joined: the items the command made (still on their way in) go into the
+    // bracket's step, so that its undo takes them out again.
+    if (m_joined)
+        m_target->joinUndo();
+    else
         m_target->beginUndo();
 }
 

@@ -232,6 +232,11 @@ void CVGPageView::applySnapshot(const CVGGIUndoItem &e, UndoStage *stagePtr,
             stackBelow(item, e.nextSibling.data());
         geometry = e.changed(F::RectChanged) || e.changed(F::ContentRectChanged) || e.changed(F::RotationChanged)
                    || e.changed(F::ContentRotationChanged) || e.changed(F::StackingChanged);
+    }
+    // An item brought back also takes back what else the step changed on it
+    // (a script's bracket may edit an item and then delete it); one on its
+    // way out needs nothing more.
+    if (!deletion || !recordedGone) {
         if (e.changed(F::TypeChanged))
             item->setType(CVGGraphicsItem::VGGIType(e.type));
         if (e.changed(F::KindChanged))
@@ -302,7 +307,7 @@ void CVGPageView::applySnapshot(const CVGGIUndoItem &e, UndoStage *stagePtr,
         if (e.changed(F::BackgroundChanged))
             item->bgColor = e.bgColor;
         item->update();
-        if (!geometry)
+        if (!deletion && !geometry)
             return;
     }
 

@@ -1,9 +1,28 @@
 #include "cvggiundoengine.h"
 
+#include "cvggraphicsitem.h"
+
+#include <QSet>
+
 void CVGGIUndoEngine::begin(const QList<QGraphicsItem *> &items)
 {
     pending = CVGGIUndoRecord(items);
     intermediateRecords.clear();
+}
+
+bool CVGGIUndoEngine::join(const QList<QGraphicsItem *> &items)
+{
+    if (pending.items.isEmpty())
+        return false;
+    QSet<const QGraphicsItem *> held;
+    for (const CVGGIUndoItem &entry : qAsConst(pending.items))
+        held.insert(static_cast<const QGraphicsItem *>(entry.item.data()));
+    QList<QGraphicsItem *> fresh;
+    for (QGraphicsItem *g : items)
+        if (!held.contains(g))
+            fresh.append(g);
+    pending.items.append(CVGGIUndoRecord(fresh).items);
+    return true;
 }
 
 bool CVGGIUndoEngine::intermediate()

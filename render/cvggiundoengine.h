@@ -19,6 +19,10 @@ public:
     CVGGIUndoEngine &operator=(const CVGGIUndoEngine &) = delete;
 
     void begin(const QList<QGraphicsItem *> &items);
+    // Adds entries, as they are now, for the items of the list the open step
+    // holds none for (made since it began), so that a command joining the
+    // step is undone with it. False without an open step.
+    bool join(const QList<QGraphicsItem *> &items);
     bool intermediate();
     // `ms`: milliseconds since the epoch, shared by all pages of one edit.
     bool commit(qint64 ms);

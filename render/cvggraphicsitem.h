@@ -290,6 +290,9 @@ public:
 
     // --- item-property undo hooks (GUI thread) ---
     void beginUndo();
+    // Items made since the open step began join it (a command inside a
+    // script's bracket); a spread forwards to its pages.
+    void joinUndo();
     void intermediateUndo();
     void commitUndo();
     void rejectUndo();

@@ -48,6 +48,20 @@ void CVGGraphicsItem::beginUndo()
     }
 }
 
+void CVGGraphicsItem::joinUndo()
+{
+    if (type == VGGI_PAGE) {
+        if (!undoEngine)
+            return;
+        QList<QGraphicsItem *> items;
+        items.append(this);
+        items.append(childItems());
+        undoEngine->join(items);
+    } else if (type == VGGI_CONTAINER) {
+        forEachChild(this, [](CVGGraphicsItem *c) { c->joinUndo(); });
+    }
+}
+
 void CVGGraphicsItem::intermediateUndo()
 {
     if (type == VGGI_PAGE) {

@@ -2,6 +2,7 @@
 # Builds the page view and controls tests with ThreadSanitizer in build-tsan/
 # and runs them (the view tests each on a private X display) with the
 # suppressions for Qt's and Mesa's own internals (tests/render/tsan.supp).
+# Run by hand, not in CI.
 # QT_NO_GLIB: Qt's own event dispatcher; glib's, not built for TSan, reuses
 # its eventfds across threads in ways TSan takes for races.
 set -euo pipefail

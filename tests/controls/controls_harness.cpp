@@ -67,11 +67,11 @@ bool waitUntil(const std::function<bool()> &done, int ms)
     return true;
 }
 
+// The load states are the loader's: read them only while it is stopped.
 bool loading(CVGGraphicsItem *item)
 {
     if (!item)
         return false;
-    // Read on the GUI thread while the loader may write: a hint for waiting only.
     const int states[] = {item->stateSrc, item->stateContent};
     for (int s : states)
         if (s == CVGGraphicsItem::VGGI_LOAD_PENDING || s == CVGGraphicsItem::VGGI_LOAD_WAITING)
@@ -194,8 +194,21 @@ void ControlsHarness::settle()
 void ControlsHarness::idle()
 {
     settle();
-    if (!m_loaderPaused)
-        waitUntil([this] { return !loading(spread); }, 5000);
+    // A look at the load states with the loader stopped, then 50 ms for it
+    // between two looks.
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_loaderPaused && clock.elapsed() < 5000) {
+        const bool running = view->thread.isRunning();
+        if (running)
+            view->thread.stop();
+        const bool busy = loading(spread);
+        if (running)
+            view->thread.start();
+        if (!busy)
+            break;
+        waitUntil([] { return false; }, 50);
+    }
     settle();
 }
 

@@ -74,6 +74,8 @@ TEST(Frames, HandlesPerKindAndLoadState)
         {"star", CVGGraphicsItem::VGGI_LOAD_DONE, {"rotate", "topLeftScale", "topRightScale", "bottomLeftScale", "bottomRightScale"}},
         {"calendar", CVGGraphicsItem::VGGI_LOAD_NONE, {"rotate", "topLeftScale", "topRightScale", "bottomLeftScale", "bottomRightScale"}},
     };
+    // The load states are set by hand: the loader, which writes them, stays away.
+    h.pauseLoader();
     for (const auto &r : rows) {
         CVGGraphicsItem *item = h.region(0, r.name);
         ASSERT_TRUE(item) << r.name;

@@ -5,6 +5,7 @@
 
 #include <controls/cvgctrlanchor.h>
 #include <controls/cvgctrlgeomitem.h>
+#include <pageview/cvgpageview.h>
 
 #include <QKeyEvent>
 
@@ -182,6 +183,60 @@ TEST(Gestures, RotationSnapsToStepsOf45WithoutSnapping)
         h.move(to);
         h.release(to);
         EXPECT_NEAR(item->rotation(), r.expect, r.tolerance) << r.towards;
+    }
+}
+
+// The finer 15 degree step belongs to the picture's rotation handle with
+// Shift, whatever the snap mode (picture handles never snap onto lines); the
+// frame's rotation handle keeps its 45 degree step with snapping off, Shift
+// or not, and has none with snapping on.
+TEST(Gestures, RotationStepsPerHandleModifierAndSnapMode)
+{
+    // Unsnapped angles: one canvas pixel at a radius of 100 is 0.57 degrees.
+    const double kPixel = 0.6;
+    struct Row {
+        const char *what;
+        bool picture;
+        Qt::KeyboardModifiers mods;
+        int snapMode;
+        double towards, expect, tolerance;
+        bool alone = false;   // the other items (the star at 45 degrees among them) out of the book
+    } rows[] = {
+        {"picture, Shift, snapping off: 43 to 45", true, Qt::ShiftModifier, 0, 43, 45, kAngle},
+        {"picture, Shift, snap mode 1: 29 to 30", true, Qt::ShiftModifier, 1, 29, 30, kAngle},
+        {"picture, Shift, snap mode 2: 62 to 60", true, Qt::ShiftModifier, 2, 62, 60, kAngle},
+        {"picture, Shift, snap mode 1: 4 degrees off stays", true, Qt::ShiftModifier, 1, 34, 34, kPixel},
+        {"picture, Command, snap mode 1: 15 steps do not attract", true, Qt::ControlModifier, 1, 31, 31, kPixel},
+        {"frame, Shift, snapping off: still steps of 45", false, Qt::ShiftModifier, 0, 44, 45, kAngle},
+        {"frame, Shift, snapping off: 16 stays", false, Qt::ShiftModifier, 0, 16, 16, kPixel},
+        {"frame, snap mode 1: onto the star at 45", false, Qt::NoModifier, 1, 43, 45, kAngle},
+        {"frame, snap mode 1, no neighbours: no step of 45", false, Qt::NoModifier, 1, 43, 43, kPixel, true},
+    };
+    for (const Row &r : rows) {
+        ControlsHarness h;
+        ASSERT_TRUE(h.ok());
+        CVGGraphicsItem *item = h.region(0, "photo");
+        if (r.alone)
+            for (int p = 0; p < 2; ++p)
+                for (QGraphicsItem *g : h.page(p)->childItems()) {
+                    auto *other = dynamic_cast<CVGGraphicsItem *>(g);
+                    if (other && other != item)
+                        other->stateDel = CVGGraphicsItem::VGGI_REMOVED;
+                }
+        h.view->setSnapMode(r.snapMode);
+        h.select({item});
+        CVGCtrlGeomItem *f = h.frameOf(item);
+        ASSERT_TRUE(f);
+        const QPointF centre = r.picture ? f->mapToScene(f->rectClipLocal.center()) : f->mapToScene(QPointF(0, 0));
+        const QPointF from = ControlsHarness::at(r.picture ? f->contentRotateAnchor : f->rotateAnchor);
+        const double a = r.towards * M_PI / 180;
+        const QPointF to = centre + QPointF(100 * std::sin(a), -100 * std::cos(a));
+        h.press(from, r.mods);
+        h.move(to, r.mods);
+        h.release(to, r.mods);
+        const double got = r.picture ? item->rotationContent : item->rotation();
+        EXPECT_NEAR(got, r.expect, r.tolerance) << r.what;
+        EXPECT_NEAR(r.picture ? item->rotation() : item->rotationContent, 0, kAngle) << r.what << ": the other angle";
     }
 }
 

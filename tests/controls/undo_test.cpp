@@ -8,7 +8,13 @@
 #include <controls/cvgctrlanchor.h>
 #include <controls/cvgctrlgeomitem.h>
 #include <controls/uiwait.h>
+#include <document/cvgxmlfactoryold.h>
+#include <pageview/cvgpageview.h>
 
+#include "../common/bookfixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGraphicsRectItem>
 #include <QRegularExpression>
 #include <QGraphicsSceneMouseEvent>
@@ -240,4 +246,60 @@ TEST(Undo, ExternalBracketActsOnItsOwnSpread)
     ASSERT_TRUE(h.undo());
     EXPECT_EQ(h.bookXml(), before);
     EXPECT_FALSE(h.geom->undoExternal);
+}
+
+// A new book in the page view comes with a closed bracket: a bracket left
+// open on the old scene neither swallows the new book's edits nor closes a
+// step on it, and the old spread it pointed at is gone with its scene.
+TEST(Undo, ReplacingTheSceneClearsTheExternalBracket)
+{
+    ControlsHarness h;
+    ASSERT_TRUE(h.ok());
+    SettleWaits waits(h);
+    h.select({h.region(0, "photo")});
+    const QString text = h.bookXml();
+    h.view->beginUndo();
+    h.geom->setOpaqItem(40);
+    ASSERT_TRUE(h.geom->undoExternal);
+
+    // The same book again, opened as the shell opens a project (reset, a new
+    // scene filled by the reader, shown), while the bracket is open.
+    h.view->reset();
+    CVGPageViewScene *next = h.view->createScene();
+    {
+        CVGXMLFactoryOld reader(&bookfixture::storage());
+        ASSERT_TRUE(reader.deserialize(text, next));
+    }
+    h.view->setScene(next);
+    h.scene = next;
+    h.geom = next->ctrlGeom;
+    h.spread = dynamic_cast<CVGGraphicsItem *>(next->containers.value(0));
+    ASSERT_TRUE(h.spread);
+    h.view->setMode(CVGPageView::VGPV_EDIT, h.spread);
+    QElapsedTimer started;
+    started.start();
+    while (!(h.view->modeComplite && h.view->mode == CVGPageView::VGPV_EDIT) && started.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_EQ(h.view->mode, CVGPageView::VGPV_EDIT);
+    h.idle();
+    ASSERT_TRUE(h.geom);
+    EXPECT_FALSE(h.geom->undoExternal);
+
+    CVGGraphicsItem *item = h.region(0, "photo");
+    h.select({item});
+    const QString before = h.bookXml();
+    EXPECT_EQ(before, text) << "the old bracket's edit stayed in the old book";
+    h.drag(grabPoint(item), grabPoint(item) + QPointF(25, 10));
+    h.settle();
+    const QString after = h.bookXml();
+    ASSERT_NE(after, before);
+    // The script closing its old bracket: no step of the new book is touched.
+    h.view->commitUndo();
+    h.view->setItemOpaq(90);
+    h.settle();
+    ASSERT_TRUE(h.undo());
+    EXPECT_EQ(h.bookXml(), after) << "the opacity was its own step";
+    ASSERT_TRUE(h.undo());
+    EXPECT_EQ(h.bookXml(), before) << "the drag was its own step";
+    EXPECT_FALSE(h.undo()) << "nothing older";
 }

@@ -31,6 +31,9 @@ struct Page
     CVGPageViewScene *s = nullptr;
     CVGGraphicsItem *page = nullptr;
     CVGGraphicsItem *other = nullptr;
+    CVGGraphicsItem *a = nullptr;
+    CVGGraphicsItem *b = nullptr;
+    QString xml;
 
     Page()
     {
@@ -266,26 +269,68 @@ TEST(Commands, NewRegionsAreSquaresOfAThirdOfThePage)
     EXPECT_EQ(view->getProjectXML(), before);
 }
 
+// A command inside a script's open bracket adds to the bracket's one step:
+// beginning its own step on the spread would drop what the bracket recorded
+// before it (here an opacity change of the selection).
 TEST(Commands, JoinAnOpenExternalBracket)
 {
-    Page p;
-    CVGGraphicsItem *a = p.add(p.page, {10, 10, 20, 30});
-    CVGGraphicsItem *b = p.add(p.page, {50, 40, 40, 10});
-    ASSERT_TRUE(p.edit());
-    CVGPageView *view = p.v.view.get();
-    p.select({a, b}, a);
-    settle(view);
-    const QString before = view->getProjectXML();
-    view->beginUndo();
-    view->alignItemsTopSide();
-    p.select({a, b}, a);
-    view->alignItemsLeftSide();
-    view->commitUndo();
-    settle(view);
-    ASSERT_NE(view->getProjectXML(), before);
-    view->undo();
-    settle(view);
-    EXPECT_EQ(view->getProjectXML(), before) << "both alignments went in the bracket's one step";
+    struct Row
+    {
+        const char *what;
+        std::function<void(Page &)> prepare;   // before the bracket opens
+        std::function<void(Page &)> command;
+        int regionsAfter;                      // on the edited page
+    };
+    const QList<Row> rows{
+        {"two alignments", nullptr,
+         [](Page &p) {
+             p.v.view->alignItemsTopSide();
+             p.select({p.a, p.b}, p.a);
+             p.v.view->alignItemsLeftSide();
+         },
+         2},
+        {"paste", [](Page &p) { p.v.view->copyItem(); },
+         [](Page &p) {
+             p.s->clickedPage = p.page;
+             p.v.view->pasteItem();
+         },
+         4},
+        {"new region",
+         nullptr,
+         [](Page &p) {
+             CVGPageView *view = p.v.view.get();
+             const QPoint at = view->paintBox->canvas->viewport()->mapToGlobal(
+                 view->paintBox->canvas->mapFromScene(p.page->mapToScene(QPointF(0, 0))));
+             view->addItemImage(at.x(), at.y());
+         },
+         3},
+        {"page XML",
+         [](Page &p) {
+             p.xml = p.v.view->getPageXMLByGUID(p.other->guid);
+             p.s->clickedPage = p.page;
+         },
+         [](Page &p) { p.v.view->setPageXMLByGUID(QString(), p.xml); },
+         1},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        Page p;
+        p.a = p.add(p.page, {10, 10, 20, 30});
+        p.b = p.add(p.page, {50, 40, 40, 10});
+        p.add(p.other, {20, 60, 30, 30}, 10);
+        ASSERT_TRUE(p.edit());
+        CVGPageView *view = p.v.view.get();
+        p.select({p.a, p.b}, p.a);
+        if (r.prepare)
+            r.prepare(p);
+        EXPECT_TRUE(undoRoundTrip(view, [&]() {
+            view->beginUndo();
+            view->setItemOpaq(40);
+            r.command(p);
+            view->commitUndo();
+        }));
+        EXPECT_EQ(regions(p.page).size(), r.regionsAfter) << "redone";
+    }
 }
 
 TEST(Commands, RefusedWhileAnotherCommandWaits)

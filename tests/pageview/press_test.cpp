@@ -144,48 +144,62 @@ TEST(Presses, EditSelectionRules)
 
 TEST(Presses, LongPressPicksThePhotoUpOnTheTenthTick)
 {
-    QTemporaryDir dir;
-    // 100 x 130: 98 x 128 pixels at drag size, rows of 294 bytes (no multiple of 4).
-    QImage picture(100, 130, QImage::Format_RGB888);
-    picture.fill(QColor(200, 40, 90));
-    const QString path = dir.filePath(QStringLiteral("odd.png"));
-    ASSERT_TRUE(picture.save(path, "PNG"));
-    View v;
-    CVGPageViewScene *s = openNamed(v, {2}, productMeta(0, 100, 0, false));
-    CVGGraphicsItem *page = pages(s).at(0);
-    CVGGraphicsItem *photo = s->createItem(page);
-    photo->kind = CVGGraphicsItem::VGGI_KIND_IMAGE;
-    photo->setRect(QRectF(20, 20, 100, 130));
-    photo->setSourceContent(path);
-    photo->setRectContent(QRectF(0, 0, 100, 130));
-    ASSERT_TRUE(v.edit(item(s->containers.at(0))));
-    ASSERT_TRUE(waitUntil([&]() { return photo->stateContent == CVGGraphicsItem::VGGI_LOAD_DONE; }, 5000));
+    // 100 x 130: 98 x 128 pixels at drag size, rows of 294 (colour) or 98
+    // (grey) bytes, neither a multiple of 4.
+    struct Row
+    {
+        const char *what;
+        QImage::Format format;
+        QColor colour;
+    };
+    const Row rows[] = {
+        {"colour", QImage::Format_RGB888, QColor(200, 40, 90)},
+        {"grey", QImage::Format_Grayscale8, QColor(130, 130, 130)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dir;
+        QImage picture(100, 130, row.format);
+        picture.fill(row.colour);
+        const QString path = dir.filePath(QStringLiteral("odd.png"));
+        ASSERT_TRUE(picture.save(path, "PNG"));
+        View v;
+        CVGPageViewScene *s = openNamed(v, {2}, productMeta(0, 100, 0, false));
+        CVGGraphicsItem *page = pages(s).at(0);
+        CVGGraphicsItem *photo = s->createItem(page);
+        photo->kind = CVGGraphicsItem::VGGI_KIND_IMAGE;
+        photo->setRect(QRectF(20, 20, 100, 130));
+        photo->setSourceContent(path);
+        photo->setRectContent(QRectF(0, 0, 100, 130));
+        ASSERT_TRUE(v.edit(item(s->containers.at(0))));
+        ASSERT_TRUE(waitUntil([&]() { return photo->stateContent == CVGGraphicsItem::VGGI_LOAD_DONE; }, 5000));
 
-    // An empty selection: nothing.
-    v.view->releaseControls();
-    v.view->mouseTapEvent(&v.view->pressEvent);
-    EXPECT_FALSE(v.view->dragActive);
+        // An empty selection: nothing.
+        v.view->releaseControls();
+        v.view->mouseTapEvent(&v.view->pressEvent);
+        EXPECT_FALSE(v.view->dragActive);
 
-    press(v.view.get(), centre(photo));
-    v.view->pressEvent.setScenePos(centre(photo));
-    v.view->longPressArmed = true;
-    v.view->tickCount = 0;
-    for (int tick = 1; tick <= 9; ++tick)
+        press(v.view.get(), centre(photo));
+        v.view->pressEvent.setScenePos(centre(photo));
+        v.view->longPressArmed = true;
+        v.view->tickCount = 0;
+        for (int tick = 1; tick <= 9; ++tick)
+            v.view->parentTimerEvent();
+        EXPECT_FALSE(v.view->dragActive) << "9 ticks";
         v.view->parentTimerEvent();
-    EXPECT_FALSE(v.view->dragActive) << "9 ticks";
-    v.view->parentTimerEvent();
-    ASSERT_TRUE(v.view->dragActive) << "the 10th tick";
-    const QImage got = v.drag->image;
-    ASSERT_EQ(got.size(), QSize(98, 128));
-    // Resampling a flat colour rounds by at most one step.
-    for (const QPoint &p : {QPoint(0, 0), QPoint(97, 64), QPoint(50, 127)}) {
-        const QColor c = got.pixelColor(p);
-        EXPECT_NEAR(c.red(), 200, 1);
-        EXPECT_NEAR(c.green(), 40, 1);
-        EXPECT_NEAR(c.blue(), 90, 1);
+        ASSERT_TRUE(v.view->dragActive) << "the 10th tick";
+        const QImage got = v.drag->image;
+        ASSERT_EQ(got.size(), QSize(98, 128));
+        // Resampling a flat colour rounds by at most one step.
+        for (const QPoint &p : {QPoint(0, 0), QPoint(97, 64), QPoint(50, 127)}) {
+            const QColor c = got.pixelColor(p);
+            EXPECT_NEAR(c.red(), row.colour.red(), 1);
+            EXPECT_NEAR(c.green(), row.colour.green(), 1);
+            EXPECT_NEAR(c.blue(), row.colour.blue(), 1);
+        }
+        v.view->dragActive = false;
+        v.drag->release();
     }
-    v.view->dragActive = false;
-    v.drag->release();
 }
 
 TEST(ContextMenu, AScriptReadsTheContext)

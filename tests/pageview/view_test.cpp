@@ -22,6 +22,9 @@
 #include <render/cvgmakeup.h>
 #include <storage/cvgstorage.h>
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QGraphicsView>
 #include <QPointer>
 #include <QScrollBar>
@@ -412,6 +415,69 @@ TEST(PageView, CanvasShowsEachPageColourWhereItIsLaidOut)
     ASSERT_TRUE(v.edit(item(s->containers[2])));
     pump(600);  // the fit animation
     check("Edit");
+}
+
+} // namespace
+
+namespace {
+
+// Before a save the previews of the edited spread are drawn and every page's
+// preview is written under "pages:\\" by the name the page loader reads back:
+// a GUID of 32 hex digits as it is, anything else as its MD5.
+TEST(PageView, PrepareToSaveNamesPreviewsAsTheLoaderReadsThem)
+{
+    CVGStorage &storage = bookfixture::storage();
+    const QString folder = bookfixture::bookFolder() + QStringLiteral("/pages/");
+    ASSERT_TRUE(storage.addPathInEncoder(QStringLiteral("pages:\\\\"), folder, true));
+    struct Row
+    {
+        const char *what;
+        QString guid;
+        QString file;
+    };
+    const QString hex = QStringLiteral("0123456789ABCDEF0123456789abcdef");
+    const Row rows[] = {
+        {"32 hex digits name the file", hex, hex},
+        {"a path names no path", QStringLiteral("../escaped"),
+         QString::fromLatin1(QCryptographicHash::hash("../escaped", QCryptographicHash::Md5).toHex().toUpper())},
+    };
+    View v;
+    CVGPageViewScene *s = v.view->createScene();
+    CVGGraphicsItem *spread = s->createItem(nullptr);
+    QList<CVGGraphicsItem *> pages;
+    for (const Row &r : rows) {
+        CVGGraphicsItem *p = s->createItem(spread);
+        p->guid = r.guid;
+        p->setRect(QRectF(0, 0, 210, 297));
+        p->bgColor = QColor(40, 60, 210);
+        pages.append(p);
+    }
+    s->addItem(spread, 0);
+    v.view->setScene(s);
+    ASSERT_TRUE(v.edit(spread));
+    v.view->prepareToSave();
+    for (int i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(rows[i].what);
+        const QString path = folder + rows[i].file;
+        EXPECT_EQ(pages[i]->previewPath, path);
+        const QImage saved = CVGGIPreview::readFile(path);
+        ASSERT_FALSE(saved.isNull());
+        EXPECT_EQ(saved.size(), pages[i]->sizePreview);
+        // JPEG at quality 85: the page colour within a few levels.
+        const QColor c = saved.pixelColor(saved.width() / 2, saved.height() / 2);
+        EXPECT_NEAR(c.blue(), 210, 6);
+        EXPECT_NEAR(c.red(), 40, 6);
+        // A page item of the same GUID finds it where the loader looks.
+        CVGGraphicsItem reader(nullptr, nullptr);
+        reader.setType(CVGGraphicsItem::VGGI_PAGE);
+        reader.storage = &storage;
+        reader.guid = rows[i].guid;
+        ASSERT_TRUE(reader.checkPreview());
+        EXPECT_EQ(reader.previewPath, path);
+        QFile::remove(path);
+    }
+    EXPECT_FALSE(QFile::exists(bookfixture::bookFolder() + QStringLiteral("/escaped")));
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty()) << "no other file written";
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "storage/cvgstorage.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -31,6 +32,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
+#include <iterator>
 
 namespace {
 bool allSettled(const CVGItemViewScene *sheet)
@@ -118,6 +121,170 @@ TEST(PoolView, WorkerLoadsOffTheGuiThread)
     ASSERT_TRUE(waitFor([&] { return sheet->items.size() == 3; }, 20000));
     EXPECT_TRUE(order(sheet).contains("cut.jpg"));
     setPoolDecodeHookForTest(nullptr);
+}
+
+namespace {
+// Runs a helper program; its standard error on failure.
+bool runTool(const QString &program, const QStringList &args, QString *error)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *error = program + QStringLiteral(": ") + QString::fromUtf8(p.readAllStandardError());
+        return false;
+    }
+    return true;
+}
+
+// A CDCTMIP photo named by a key of 32 hex digits, as the storage keeps them.
+QString writeMip(PoolFolder &folder, int w, int h)
+{
+    const QImage picture = testPicture(w, h, QImage::Format_RGB32).convertToFormat(QImage::Format_RGB888);
+    lvgptr_2 planes;
+    planes.dataSize = w * h * 3;
+    planes.data = static_cast<unsigned char *>(malloc(size_t(planes.dataSize)));
+    for (int y = 0; y < h; ++y)
+        memcpy(planes.data + y * w * 3, picture.constScanLine(y), size_t(w * 3));
+    const QString path = folder.path("FEDCBA9876543210FEDCBA9876543210");
+    QtStdFileOutput out;
+    if (out.Open(path) != 0)
+        return QString();
+    _VG_IM_COLOR written;
+    const bool ok = encodeStreamCDCTMIP(planes, w, h, VG_IM_RGB, &out, written, nullptr, 90, w, 128, 4, 2, false,
+                                        CDCT_COMPRESS_JPEG);
+    out.engine.close();
+    PoolFolder::age(path);
+    return ok ? path : QString();
+}
+} // namespace
+
+// The folder a user drops, written by other encoders (cjpeg, Pillow), added
+// from a list and loaded by the pool's worker: thumbnails of the right size
+// and layout, each cache's payload close to Pillow's own reduction, a JPEG
+// cut mid-scan a red cross that stays in the pool file, a TIFF skipped, and
+// no decode on the GUI thread.
+TEST(PoolView, EncoderWrittenPhotosThroughTheWorker)
+{
+    if (!QFile::exists(QStringLiteral(PB_PYTHON3)) || !QFile::exists(QStringLiteral("/usr/bin/cjpeg")))
+        GTEST_SKIP() << "no python3 or cjpeg";
+    PoolFolder folder;
+    QString error;
+    if (!runTool(QStringLiteral(PB_PYTHON3),
+                 {QStringLiteral(PB_SOURCE_DIR "/tests/pool/make_photos.py"), folder.dir.path(),
+                  QStringLiteral("big.ppm:ppm:4000:3000"), QStringLiteral("small.ppm:ppm:60:40"),
+                  QStringLiteral("pillow-prog.jpg:progressive:4000:3000"), QStringLiteral("grey.jpg:grey:300:400"),
+                  QStringLiteral("alpha.png:rgba:200:100"), QStringLiteral("cut.jpg:progressive:800:600")},
+                 &error)) {
+        if (error.contains(QLatin1String("No module named")))
+            GTEST_SKIP() << "no Pillow or numpy";
+        FAIL() << error.toStdString();
+    }
+    const QString cjpeg = QStringLiteral("/usr/bin/cjpeg");
+    ASSERT_TRUE(runTool(cjpeg, {"-quality", "90", "-outfile", folder.path("big.jpg"), folder.path("big.ppm")}, &error))
+        << error.toStdString();
+    ASSERT_TRUE(runTool(cjpeg, {"-quality", "90", "-progressive", "-outfile", folder.path("prog.jpg"),
+                                folder.path("big.ppm")}, &error))
+        << error.toStdString();
+    ASSERT_TRUE(runTool(cjpeg, {"-quality", "90", "-outfile", folder.path("small.jpg"), folder.path("small.ppm")},
+                        &error))
+        << error.toStdString();
+    {
+        // Half of a progressive file ends inside one of its scans.
+        QFile cut(folder.path("cut.jpg"));
+        ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
+        cut.resize(cut.size() / 2);
+    }
+    const QString mip = writeMip(folder, 900, 600);
+    ASSERT_FALSE(mip.isEmpty());
+
+    struct Row
+    {
+        const char *what;
+        QString path;
+        int w, h;
+        QSize thumb;
+        QImage::Format format;
+        int chan;
+        const char *payload;   // the cache's picture as Pillow reads it; null: not a format Pillow reads
+    };
+    const Row rows[] = {
+        {"cjpeg baseline 4000 x 3000", folder.path("big.jpg"), 4000, 3000, {128, 96}, QImage::Format_RGB888, 3,
+         "128 96 RGB"},
+        {"cjpeg progressive 4000 x 3000", folder.path("prog.jpg"), 4000, 3000, {128, 96}, QImage::Format_RGB888, 3,
+         "128 96 RGB"},
+        {"Pillow progressive 4000 x 3000", folder.path("pillow-prog.jpg"), 4000, 3000, {128, 96},
+         QImage::Format_RGB888, 3, "128 96 RGB"},
+        {"Qt progressive", folder.photo("qt-prog.jpg", 640, 480, QImage::Format_RGB32, 90, true), 640, 480, {128, 96},
+         QImage::Format_RGB888, 3, "128 96 RGB"},
+        {"cjpeg 60 x 40, enlarged", folder.path("small.jpg"), 60, 40, {128, 85}, QImage::Format_RGB888, 3,
+         "128 85 RGB"},
+        {"Pillow grey portrait", folder.path("grey.jpg"), 300, 400, {96, 128}, QImage::Format_Grayscale8, 1,
+         "96 128 L"},
+        {"Pillow RGBA PNG", folder.path("alpha.png"), 200, 100, {128, 64}, QImage::Format_ARGB32, 4, "128 64 RGB"},
+        {"hex-named CDCTMIP", mip, 900, 600, {128, 85}, QImage::Format_RGB888, 3, nullptr},
+    };
+    for (const char *written : {"big.jpg", "prog.jpg", "small.jpg", "pillow-prog.jpg", "grey.jpg", "alpha.png",
+                                "cut.jpg"})
+        PoolFolder::age(folder.path(QString::fromLatin1(written)));
+
+    std::atomic<int> onGui{0};
+    QThread *gui = QThread::currentThread();
+    setPoolDecodeHookForTest([&](const QString &) {
+        if (QThread::currentThread() == gui)
+            ++onGui;
+    });
+    CVGItemView view(folder.storage.get(), nullptr, nullptr, nullptr);
+    view.resize(900, 300);
+    CVGItemViewScene *sheet = view.addSceneFromXML(folder.path("pool.xml"), "P", imdImage, false, true);
+    view.setCurrentScene(sheet);
+    QStringList files;
+    for (const Row &r : rows)
+        files << r.path;
+    files << folder.path("cut.jpg") << folder.path("scan.tif");
+    ASSERT_TRUE(view.addItemsFromList(files));
+    ASSERT_EQ(sheet->items.size(), int(std::size(rows)) + 1) << "the TIFF is no photo";
+    ASSERT_TRUE(waitFor([&] { return allSettled(sheet); }, 60000));
+    setPoolDecodeHookForTest(nullptr);
+    EXPECT_EQ(onGui.load(), 0);
+
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        const Row &r = rows[i];
+        SCOPED_TRACE(r.what);
+        CVGItem *item = sheet->items[i];
+        ASSERT_EQ(item->srcPath, r.path);
+        ASSERT_EQ(item->getState(), CVGItem::stLoaded);
+        ASSERT_TRUE(item->thumbnail);
+        EXPECT_EQ(item->thumbnail->size(), r.thumb);
+        EXPECT_EQ(item->thumbnail->format(), r.format);
+        EXPECT_EQ(QSize(item->srcWidth, item->srcHeight), QSize(r.w, r.h));
+        EXPECT_EQ(item->srcChan, r.chan);
+        EXPECT_EQ(item->cachePath, folder.path(QStringLiteral("temp/") + QString::fromLatin1(QCryptographicHash::hash(
+                                                   r.path.toUtf8(), QCryptographicHash::Md5).toHex().toUpper())));
+        if (!r.payload)
+            continue;
+        // 30 dB as in the item tests: another filter and JPEG at quality 92
+        // sit well above it; a wrong channel order or offset far below.
+        QProcess py;
+        py.start(QStringLiteral(PB_PYTHON3),
+                 {QStringLiteral(PB_SOURCE_DIR "/tests/pool/cache_check.py"), item->cachePath, r.path});
+        ASSERT_TRUE(py.waitForFinished(60000));
+        const QStringList out = QString::fromUtf8(py.readAllStandardOutput()).split(' ');
+        ASSERT_GE(out.size(), 9) << py.readAllStandardError().toStdString();
+        EXPECT_EQ(out.mid(0, 3).join(' '), QString::fromLatin1(r.payload));
+        EXPECT_GE(out[3].toDouble(), 30.0);
+        EXPECT_EQ(out[4].toInt(), r.w);
+        EXPECT_EQ(out[5].toInt(), r.h);
+        EXPECT_EQ(out[6].toInt(), r.chan);
+    }
+    CVGItem *cut = sheet->items.last();
+    EXPECT_EQ(cut->getState(), CVGItem::stMissing) << "a red cross";
+    EXPECT_TRUE(cut->sourcePresent);
+    ASSERT_TRUE(sheet->save());
+    QFile pool(folder.path("pool.xml"));
+    ASSERT_TRUE(pool.open(QIODevice::ReadOnly));
+    const QByteArray text = pool.readAll();
+    EXPECT_TRUE(text.contains("cut.jpg")) << "kept in the pool file";
+    EXPECT_FALSE(text.contains("scan.tif"));
 }
 
 TEST(PoolView, FiltersBySizeAndUsage)

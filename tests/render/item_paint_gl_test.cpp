@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <thread>
 
 using namespace itemtest;
@@ -179,6 +181,121 @@ TEST_F(ItemPaint, SpreadInEditingMode)
 
     EXPECT_GT(mean(out, QRect(350, 110, 40, 60), 1), 240) << "the child inside the page";
     EXPECT_LT(mean(out, QRect(425, 110, 30, 60), 1), 40) << "the child is cut at the page edge";
+}
+
+// Values from a damaged file or a failed formula: non-finite geometry is
+// refused, a zero-sided content rect draws no content, out-of-range factors
+// are drawn clamped, an unknown mirror as none, margins and guide lines of
+// "1/0" give nothing. The page and its other items are drawn as ever.
+TEST_F(ItemPaint, BadValuesStillDrawThePage)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    Book book(h.gl.get(), &files.storage, 1, 0);
+    book.spread->makeup = &makeup;
+    CVGGraphicsItem *page = book.page(0);
+    page->makeup = &makeup;
+    page->bgColor = kPage;
+    page->setSide1(QStringLiteral("1/0"));
+    page->setSide2(QStringLiteral("0/0"));
+    page->setSide3(QStringLiteral("1/0"));
+    page->setSide4(QStringLiteral("-1/0"));
+    page->setVLines(QStringLiteral("1/0,ff0000;100,00ff00;0/0,ff0000"));
+    page->setHLines(QStringLiteral("1/0,ff0000"));
+    page->redFieldVisible = true;
+    page->fadeRedField = 1.0;
+    page->updateRedField();
+
+    struct Row {
+        const char *what;
+        QRectF mm;
+        QImage picture;
+        std::function<void(CVGGraphicsItem *)> spoil;
+    };
+    QImage halves(60, 40, QImage::Format_RGB32);
+    halves.fill(Qt::black);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 30; x < 60; ++x)
+            halves.setPixel(x, y, qRgb(255, 255, 255));
+    const Row rows[] = {
+        {"untouched", {5, 5, 60, 40}, plain(32, 32, Qt::red), nullptr},
+        {"non-finite geometry refused", {70, 5, 60, 40}, plain(32, 32, Qt::green),
+         [&](CVGGraphicsItem *r) {
+             r->setRect(QRectF(nan, 0, 10, 10));
+             r->setSize(QSizeF(inf, 5));
+             r->setRotation(nan);
+             r->setRectContent(QRectF(0, nan, 60, 40));
+             r->setRotationContent(inf);
+             r->setRectClipRaw(QRectF(0, 0, nan, 1));
+         }},
+        {"zero-sided content rect", {135, 5, 60, 40}, plain(32, 32, Qt::yellow),
+         [](CVGGraphicsItem *r) { r->setRectContent(QRectF(0, 0, 0, 40)); }},
+        {"factors out of range", {5, 50, 60, 40}, plain(32, 32, Qt::white),
+         [](CVGGraphicsItem *r) {
+             r->opacity = 5.0;
+             r->colorR = -1.0;
+             r->colorG = 2.0;
+             r->colorB = 0.5;
+         }},
+        {"unknown mirror", {135, 50, 60, 40}, halves, [](CVGGraphicsItem *r) { r->mirror = 9; }},
+    };
+    QList<CVGGraphicsItem *> regions;
+    for (const Row &r : rows) {
+        CVGGraphicsItem *region = addRegion(book, r.mm);
+        region->setSourceContent(writeImage(files.path(QStringLiteral("book/%1.png").arg(regions.size())), r.picture));
+        if (r.spoil)
+            r.spoil(region);
+        regions.append(region);
+    }
+    EXPECT_EQ(regions[1]->rect, rows[1].mm) << "the old geometry kept";
+    EXPECT_EQ(regions[1]->rotation(), 0.0);
+
+    book.spread->setScale(1, 2);
+    book.spread->setMode(CVGGraphicsItem::VGGI_MODE_EDIT);
+    book.spread->setModeNeed(CVGGraphicsItem::VGGI_MODE_EDIT);
+    ASSERT_TRUE(runLoader([&] { page->check(); }));
+    for (int i = 0; i < regions.size(); ++i)
+        ASSERT_EQ(regions[i]->stateContent, CVGGraphicsItem::VGGI_LOAD_DONE) << rows[i].what;
+
+    const QImage out = paint(book, 480, 260);
+    // Tolerances as in the spread test: block means move by a few levels
+    // (linear resampling, the 2-unit edge softening); a wrong colour by tens.
+    struct Spot {
+        const char *what;
+        QRect at;
+        int r, g, b;
+    } spots[] = {
+        {"the page", {240, 130, 20, 20}, 30, 120, 200},
+        {"untouched region", {30, 30, 80, 40}, 255, 0, 0},
+        {"region with refused values where it was", {160, 30, 80, 40}, 0, 255, 0},
+        {"factors drawn clamped to [0, 1]", {30, 120, 80, 40}, 0, 255, 128},
+        {"unknown mirror drawn as none: left half", {285, 120, 40, 40}, 0, 0, 0},
+        {"unknown mirror drawn as none: right half", {335, 120, 40, 40}, 255, 255, 255},
+    };
+    for (const Spot &s : spots) {
+        EXPECT_NEAR(mean(out, s.at, 0), s.r, 8) << s.what;
+        EXPECT_NEAR(mean(out, s.at, 1), s.g, 8) << s.what;
+        EXPECT_NEAR(mean(out, s.at, 2), s.b, 8) << s.what;
+    }
+    // The zero-sided content is not drawn: no yellow, the placeholder tile
+    // over the page colour instead.
+    EXPECT_LT(mean(out, QRect(290, 30, 80, 40), 0), 160) << "no content drawn";
+    // The one finite guide line, 100 mm from the left: a green column at
+    // 200 px (the aliased pen puts it on either side of the boundary).
+    int greenColumns = 0;
+    for (int x = 196; x < 204; ++x)
+        greenColumns += mean(out, QRect(x, 184, 1, 12), 1) > 247 && mean(out, QRect(x, 184, 1, 12), 0) < 8;
+    EXPECT_EQ(greenColumns, 1) << "the finite guide line, and only it";
+
+    // The page's preview is drawn from the same items.
+    page->paintToPreview(QSize(400, 200), false);
+    ASSERT_NE(page->preview, nullptr);
+    const QImage preview = page->preview->image;
+    ASSERT_EQ(preview.size(), QSize(400, 200));
+    EXPECT_NEAR(mean(preview, QRect(240, 130, 20, 20), 2), 200, 8) << "preview: the page";
+    EXPECT_NEAR(mean(preview, QRect(30, 30, 80, 40), 0), 255, 8) << "preview: untouched region";
+    EXPECT_NEAR(mean(preview, QRect(160, 30, 80, 40), 1), 255, 8) << "preview: region with refused values";
+    EXPECT_NEAR(mean(preview, QRect(30, 120, 80, 40), 2), 128, 8) << "preview: factors clamped";
 }
 
 TEST_F(ItemPaint, PreviewOfAPage)

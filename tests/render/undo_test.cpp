@@ -310,6 +310,46 @@ TEST(ItemUndo, UseCountsBalanceAndRemovedItemsGo)
     deleteLaterNow();
 }
 
+// An item made while a step is open (a command inside a script's bracket)
+// joins the step: its undo takes the item out again with the earlier edits;
+// without an open step joining records nothing.
+TEST(ItemUndo, ItemsMadeInsideAnOpenStepJoinIt)
+{
+    UndoScene s(1, 1);
+    CVGGraphicsItem *page = s.book.page(0);
+    const QString before = s.text();
+    EXPECT_FALSE(s.engine()) << "no step yet";
+    page->joinUndo();
+    EXPECT_FALSE(s.engine());
+
+    s.book.spread->beginUndo();
+    s.region(0)->opacity = 0.25;   // the bracket's first part
+    auto *made = new CVGGraphicsItem(&s.gl, page);
+    made->depth = 2;
+    made->setType(CVGGraphicsItem::VGGI_REGION);
+    made->setRect(QRectF(100, 10, 40, 40));
+    made->stateDel = CVGGraphicsItem::VGGI_REMOVING;   // on its way in, as the commands make them
+    s.book.spread->joinUndo();
+    s.book.spread->joinUndo();   // a second join adds no second entry
+    made->stateDel = CVGGraphicsItem::VGGI_LIVE;
+    s.book.spread->commitUndo();
+    const QString after = s.text();
+    ASSERT_EQ(s.engine()->undoRecords.size(), 1);
+    EXPECT_EQ(s.engine()->undoRecords.first().items.size(), 2) << "the edited region and the made one";
+
+    applyUndoRecords(s.engine()->undo());
+    EXPECT_EQ(made->stateDel, CVGGraphicsItem::VGGI_REMOVING) << "taken out again";
+    EXPECT_EQ(s.region(0)->opacity, 1.0) << "the first part undone too";
+    s.finishAnimations();
+    made->stateDel = CVGGraphicsItem::VGGI_REMOVED;
+    // The tree as before, and the made item's line (two levels down) listed
+    // after the live ones as removed.
+    const QString expected = before + QStringLiteral("    ") + dumpTree(made);
+    EXPECT_EQ(str(s.text()), str(expected));
+    applyUndoRecords(s.engine()->redo());
+    EXPECT_EQ(str(s.text()), str(after));
+}
+
 // A removed item still under its page waits for the page view's
 // synchronisation (the loader walks it until then): its last entry letting go
 // must not delete it there.
