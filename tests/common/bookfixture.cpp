@@ -5,11 +5,14 @@
 #include <imagelib/vgstream.h>
 #include <storage/cvgstorage.h>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <cstdlib>
 
 namespace bookfixture {
 
@@ -47,10 +50,27 @@ struct Env
     QString book;
 };
 
+// Made on first use; goes with the application object, before static
+// destruction: the storage's download thread must stop while Qt and OpenSSL
+// are still whole (at exit their own clean-ups would race with it).
+Env *theEnv = nullptr;
+
+void dropEnv()
+{
+    delete theEnv;
+    theEnv = nullptr;
+}
+
 Env &env()
 {
-    static Env e;
-    return e;
+    if (!theEnv) {
+        theEnv = new Env;
+        if (QCoreApplication::instance())
+            qAddPostRoutine(dropEnv);
+        else
+            std::atexit(dropEnv);
+    }
+    return *theEnv;
 }
 
 } // namespace
