@@ -3,10 +3,17 @@
 // Textures: a real 2560x1600 photograph (the first of plasma-workspace-
 // wallpapers, sorted by path) loaded as page items load it (1024 px, 4 levels:
 // 1024 x 640) and at its full size, then bound (uploaded with mip levels),
-// through the pixel buffer object and without (a power-of-two canvas then);
-// the peer is glTexImage2D + glGenerateMipmap of the same pixels into a fresh
-// texture, from memory and through a buffer object the driver fills. Decoding
-// is timed on its own (it is the loader thread's share).
+// through the pixel buffer object and without (a power-of-two canvas then, as
+// textures without the buffer object keep one); the peer is glTexImage2D +
+// glGenerateMipmap of the same pixels into a fresh texture, from memory and
+// through a buffer object the driver fills, and of the power-of-two canvas
+// (what the plain path must upload: its floor). Decoding is timed on its own
+// (it is the loader thread's share).
+// Times are wall clock; CPU is the whole process's, since llvmpipe generates
+// mip levels on its own threads. Each benchmark does one untimed round first:
+// llvmpipe compiles a shader for the first mip generation of each texture
+// kind, some 40-60 ms once per process, which would otherwise land on
+// whichever benchmark runs first.
 // Text: building a warm 5,000-character text (every glyph already cached, as
 // after the first page of a book) against FreeType rendering the same
 // characters at the glyph cache's 128 px.
@@ -93,15 +100,23 @@ void BM_TextureBind(benchmark::State &state)
     if (!s)
         return;
     CVGTexture t(s->gl.get(), nullptr);
-    for (auto _ : state) {
-        state.PauseTiming();
-        t.release();  // a fresh texture each time, as the peer makes
-        t.loadFromFile(photo, int(state.range(0)), 4);
-        glFinish();
-        state.ResumeTiming();
+    const auto upload = [&] {
         if (!t.bind(GL_TEXTURE0))
             state.SkipWithError("bind failed");
         glFinish();
+    };
+    const auto prepare = [&] {
+        t.release();  // a fresh texture each time, as the peer makes
+        t.loadFromFile(photo, int(state.range(0)), 4);
+        glFinish();
+    };
+    prepare();
+    upload();
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepare();
+        state.ResumeTiming();
+        upload();
     }
     state.SetLabel(QStringLiteral("tex %1x%2").arg(t.texWidth).arg(t.texHeight).toStdString());
     t.release();
@@ -120,12 +135,9 @@ void BM_PeerTexImage(benchmark::State &state)
     const bool viaBuffer = state.range(2) != 0;
     GLuint buffer = 0;
     f->glGenBuffers(1, &buffer);
-    for (auto _ : state) {
-        state.PauseTiming();
-        t.loadFromFile(photo, int(state.range(0)), 4);
-        glFinish();
-        state.ResumeTiming();
-        GLuint name = 0;
+    GLuint name = 0;
+    const auto upload = [&] {
+        name = 0;
         glGenTextures(1, &name);
         glBindTexture(GL_TEXTURE_2D, name);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 4);
@@ -144,6 +156,16 @@ void BM_PeerTexImage(benchmark::State &state)
             f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
         }
         glFinish();
+    };
+    t.loadFromFile(photo, int(state.range(0)), 4);
+    upload();
+    glDeleteTextures(1, &name);
+    for (auto _ : state) {
+        state.PauseTiming();
+        t.loadFromFile(photo, int(state.range(0)), 4);
+        glFinish();
+        state.ResumeTiming();
+        upload();
         state.PauseTiming();
         glDeleteTextures(1, &name);
         state.ResumeTiming();
@@ -207,11 +229,12 @@ void BM_PeerFreeTypeRender(benchmark::State &state)
 
 BENCHMARK(BM_TextureDecode)->Args({1024, 1})->Args({2560, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextureBind)->Args({1024, 1})->Args({1024, 0})->Args({2560, 1})->Args({2560, 0})
-    ->Unit(benchmark::kMillisecond);
-// args: wanted size, the texture's PBO switch (which canvas), through a buffer object
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+// args: wanted size, the texture's PBO switch (1: the photo's own pixels, 0: the
+// power-of-two canvas), through a buffer object
 BENCHMARK(BM_PeerTexImage)->Args({1024, 1, 0})->Args({1024, 1, 1})->Args({1024, 0, 0})
     ->Args({2560, 1, 0})->Args({2560, 1, 1})->Args({2560, 0, 0})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_TextCreateWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeerFreeTypeRender)->Unit(benchmark::kMillisecond);
 

@@ -2,10 +2,10 @@
 
 #include "documentlog.h"
 
+#include <render/previewfile.h>
 #include <render/previewframebuffer.h>
 
 #include <QGLFramebufferObject>
-#include <QImageReader>
 
 CVGPRPreview::CVGPRPreview(CVGPRProxyItem *owner_, const QSize &size_)
     : owner(owner_), size(size_)
@@ -38,8 +38,6 @@ void CVGPRPreview::releaseFramebuffer()
 
 bool CVGPRPreview::loadFromFile()
 {
-    QImageReader reader(fileName);
-    reader.setDecideFormatFromContent(true);
-    image = reader.read();
+    image = readPreviewFile(fileName, 0);
     return !image.isNull();
 }

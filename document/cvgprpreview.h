@@ -30,7 +30,9 @@ public:
     bool forwardInFramebuffer();
     // Reads the framebuffer into `image`, unbinds and deletes it.
     void releaseFramebuffer();
-    // Reads `image` from `fileName`, the format taken from the file's content.
+    // Reads `image` from `fileName` at its own size, the format taken from
+    // the file's content; false, with `image` null, for a missing, unreadable
+    // or corrupt file and for one over kMaxPreviewFileSide pixels a side.
     bool loadFromFile();
 
     QImage image;

@@ -15,7 +15,6 @@
 #include <storage/cvgstorage.h>
 
 #include <QGLShaderProgram>
-#include <QVector2D>
 #include <qopengl.h>
 
 #include <algorithm>
@@ -189,15 +188,9 @@ void CVGPRProxyItem::reenderContent(const QPointF quad[4], const QPointF content
     }
     bool maskBound = hasMask && texture->bindAlpha(GL_TEXTURE1);
     if (hasContent) {
-        QVector2D mirr(0, 0);
-        switch (mirror) {
-        case 1: mirr = QVector2D(1, 0); break;
-        case 2: mirr = QVector2D(0, 1); break;
-        case 3: mirr = QVector2D(1, 1); break;
-        default: break;
-        }
         if (programBound)
-            program->setUniformValue("mirr", mirr);
+            program->setUniformValue("mirr",
+                                     mirrorExtent(mirror, textureContent->scaleX, textureContent->scaleY));
         const bool contentBound = textureContent->bind(GL_TEXTURE0);
         if (hasMask && !maskBound)
             maskBound = texture->bindAlpha(GL_TEXTURE1);

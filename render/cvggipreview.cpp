@@ -1,10 +1,10 @@
 #include "cvggipreview.h"
 
+#include "previewfile.h"
 #include "previewframebuffer.h"
 #include "renderlog.h"
 
 #include <QGLFramebufferObject>
-#include <QImageReader>
 
 CVGGIPreview::CVGGIPreview(CVGGraphicsItem *pageItem_, const QSize &size)
     : pageItem(pageItem_), fboSize(size)
@@ -20,27 +20,7 @@ CVGGIPreview::~CVGGIPreview() = default;
 
 QImage CVGGIPreview::readFile(const QString &path)
 {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kMaxFileSide || size.height() > kMaxFileSide) {
-        qCWarning(lcRender) << "preview refused:" << path << size;
-        return QImage();
-    }
-    const int w = size.width();
-    const int h = size.height();
-    if (w > kMaxReadSide || h > kMaxReadSide) {
-        if (w >= h)
-            reader.setScaledSize(QSize(kMaxReadSide, int(qint64(kMaxReadSide) * h / w)));
-        else
-            reader.setScaledSize(QSize(int(qint64(kMaxReadSide) * w / h), kMaxReadSide));
-    }
-    QImage image;
-    if (!reader.read(&image)) {
-        qCWarning(lcRender) << "preview unreadable:" << path << reader.errorString();
-        return QImage();
-    }
-    return image;
+    return readPreviewFile(path, kMaxReadSide);
 }
 
 bool CVGGIPreview::loadFromFile()

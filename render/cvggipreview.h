@@ -18,9 +18,6 @@ class QGLFramebufferObject;
 class CVGGIPreview
 {
 public:
-    // Larger files are refused: a corrupt or hostile header cannot make the
-    // reader allocate for it.
-    static const int kMaxFileSide = 16384;
     // Read previews are scaled inside the reader to this on their larger side.
     static const int kMaxReadSide = 1024;
 
@@ -33,7 +30,8 @@ public:
     // Reads `filePath` by content, whatever its name says; false, with `image`
     // null, for a missing, unreadable, corrupt or oversized file.
     bool loadFromFile();
-    // The picture of a file, scaled as loadFromFile does; null on failure.
+    // The picture of a file, scaled as loadFromFile does; null on failure
+    // (files over kMaxPreviewFileSide a side are refused unread).
     static QImage readFile(const QString &path);
 
     // With the context current: makes `fbo` (fboSize, RGB, no depth or

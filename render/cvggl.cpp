@@ -334,7 +334,9 @@ bool CVGGL::pboBufferData(long size)
     if (!pbo || !e.bufferData || size < 0)
         return false;
     e.bufferData(GL_PIXEL_UNPACK_BUFFER, ptrdiff_t(size), nullptr, GL_STREAM_DRAW);
-    return vgGLNoError();
+    const bool ok = vgGLNoError();
+    m_pboStorage = ok ? size : 0;
+    return ok;
 }
 
 void *CVGGL::pboMap()
@@ -343,6 +345,28 @@ void *CVGGL::pboMap()
     if (!pbo || !e.mapBuffer)
         return nullptr;
     return e.mapBuffer(GL_PIXEL_UNPACK_BUFFER, GL_WRITE_ONLY);
+}
+
+void *CVGGL::pboMapStaging(long size)
+{
+    const VGGLEntries &e = vgGLEntries();
+    if (!pbo || size <= 0)
+        return nullptr;
+    // New storage costs an allocation the driver may clear and the kernel
+    // faults in page by page: more than the copy into it.
+    if ((m_pboStorage < size || m_pboStorage / 4 > size) && !pboBufferData(size))
+        return nullptr;
+    if (!e.mapBufferRange)
+        return pboMap();
+    // Invalidation lets the driver hand out fresh memory instead of waiting
+    // when an earlier upload still reads the buffer.
+    void *mapped = e.mapBufferRange(GL_PIXEL_UNPACK_BUFFER, 0, ptrdiff_t(size),
+                                    GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
+    if (vgGLNoError())
+        return mapped;
+    if (mapped && e.unmapBuffer)
+        e.unmapBuffer(GL_PIXEL_UNPACK_BUFFER);
+    return nullptr;
 }
 
 bool CVGGL::pboUnmap()

@@ -78,6 +78,11 @@ public:
     bool pboBufferData(long size);
     void *pboMap();
     bool pboUnmap();
+    // The bound buffer mapped for writing its first `size` bytes, the old
+    // contents dropped. The storage is kept between uploads as a staging
+    // area: made anew only when it is smaller than `size`, or more than four
+    // times larger (one big upload does not pin its memory). Null on failure.
+    void *pboMapStaging(long size);
 
     // Shared with the textures, so that they never call a wrapper that is gone.
     std::shared_ptr<CVGGLLife> life() const { return m_life; }
@@ -100,6 +105,8 @@ private:
     bool isCurrent() const;
 
     std::shared_ptr<CVGGLLife> m_life;
+    // Bytes of storage the pixel buffer object has (0: none).
+    long m_pboStorage = 0;
 };
 
 #endif // CVGGL_H

@@ -261,15 +261,8 @@ void CVGGraphicsItem::reenderContent(const QPointF quad[4], const QPointF cc[4],
 
     bool contentBound = false;
     if (contentReady) {
-        // Mirroring stays inside the used part of the texture, out of its
-        // power-of-two padding.
-        QPointF mirr(0, 0);
-        if (mirror == 1 || mirror == 3)
-            mirr.setX(content.scaleX);
-        if (mirror == 2 || mirror == 3)
-            mirr.setY(content.scaleY);
         if (programBound)
-            program->setUniformValue("mirr", mirr);
+            program->setUniformValue("mirr", mirrorExtent(mirror, content.scaleX, content.scaleY));
         contentBound = textureContent->bind(GL_TEXTURE0);
         if (useMask && !maskBound)
             maskBound = textureSrc->bindAlpha(GL_TEXTURE1);

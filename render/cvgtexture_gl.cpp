@@ -165,8 +165,16 @@ bool CVGTexture::uploadTexture(unsigned unit, unsigned name, int w, int h, unsig
         if (!ok)
             qCWarning(lcRender) << "CVGTexture: upload of" << w << "x" << h << "failed";
     }
-    if (viaPbo)
-        releasePBO();
+    if (viaPbo) {
+        // The storage stays as the wrapper's staging area for the next
+        // upload; after a failure its state is unknown and it goes.
+        if (ok) {
+            if (CVGGL *wrapper = m_life ? m_life->gl : nullptr)
+                wrapper->pboUnbind();
+        } else {
+            releasePBO();
+        }
+    }
     return ok;
 }
 
@@ -180,11 +188,7 @@ bool CVGTexture::uploadPBO(const unsigned char *data, int w, int h, unsigned for
     const long size = rowPixels * bytesPerPixel * h;
     if (!wrapper->pboBind())
         return false;
-    if (!wrapper->pboBufferData(size)) {
-        wrapper->pboUnbind();
-        return false;
-    }
-    auto *mapped = static_cast<unsigned char *>(wrapper->pboMap());
+    auto *mapped = static_cast<unsigned char *>(wrapper->pboMapStaging(size));
     if (!mapped) {
         releasePBO();
         return false;

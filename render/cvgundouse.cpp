@@ -13,6 +13,10 @@ void vgUndoUseLower(CVGGraphicsItem *item)
     if (!item)
         return;
     --item->undoUses;
-    if (item->undoUses <= 0 && item->stateDel == CVGGraphicsItem::VGGI_REMOVED)
+    // Only an item the page view has taken out of the tree: one still under
+    // its page (waiting for the synchronisation) is walked by the loader, and
+    // the synchronisation deletes it itself once no entry holds it.
+    if (item->undoUses <= 0 && item->stateDel == CVGGraphicsItem::VGGI_REMOVED && !item->parentItem()
+        && !item->scene())
         item->deleteLater();
 }

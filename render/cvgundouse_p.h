@@ -7,7 +7,8 @@ class CVGGraphicsItem;
 
 // One more entry refers to the item.
 void vgUndoUseRaise(CVGGraphicsItem *item);
-// One entry fewer; the last one to let go of a removed item schedules its deletion.
+// One entry fewer; the last one to let go of a removed item out of the tree
+// schedules its deletion.
 void vgUndoUseLower(CVGGraphicsItem *item);
 
 #endif // CVGUNDOUSE_P_H

@@ -33,6 +33,7 @@ const VGGLEntries &vgGLEntries()
         resolve(context, e.bindBuffer, "glBindBufferARB", "glBindBuffer");
         resolve(context, e.bufferData, "glBufferDataARB", "glBufferData");
         resolve(context, e.mapBuffer, "glMapBufferARB", "glMapBuffer");
+        resolve(context, e.mapBufferRange, "glMapBufferRange", nullptr);
         resolve(context, e.unmapBuffer, "glUnmapBufferARB", "glUnmapBuffer");
         resolve(context, e.generateMipmap, "glGenerateMipmap", "glGenerateMipmapEXT");
         cached = e;

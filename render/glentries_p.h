@@ -18,6 +18,7 @@ struct VGGLEntries
     void (*bindBuffer)(GLenum, GLuint) = nullptr;
     void (*bufferData)(GLenum, ptrdiff_t, const void *, GLenum) = nullptr;
     void *(*mapBuffer)(GLenum, GLenum) = nullptr;
+    void *(*mapBufferRange)(GLenum, ptrdiff_t, ptrdiff_t, GLbitfield) = nullptr;
     GLboolean (*unmapBuffer)(GLenum) = nullptr;
     void (*generateMipmap)(GLenum) = nullptr;
 };

@@ -41,6 +41,11 @@ void contentCorners(double w, double h, const QRectF &c, double rotationDegrees,
     }
 }
 
+QPointF mirrorExtent(int mirror, double scaleX, double scaleY)
+{
+    return QPointF(mirror == 1 || mirror == 3 ? scaleX : 0.0, mirror == 2 || mirror == 3 ? scaleY : 0.0);
+}
+
 void setPictureUniforms(QGLShaderProgram &program, const QPointF quad[4], bool mask)
 {
     program.setUniformValue("texture0", 0);

@@ -34,6 +34,12 @@ void textureCorners(double scaleX, double scaleY, QPointF out[4]);
 void contentCorners(double w, double h, const QRectF &c, double rotationDegrees, double scaleX, double scaleY,
                     QPointF out[4]);
 
+// The picture program's "mirr" for a mirror mode (0 none, 1 left to right,
+// 2 top to bottom, 3 both) of a texture whose used part ends at (scaleX,
+// scaleY): the picture is mirrored inside that part, never into the
+// power-of-two padding beyond it.
+QPointF mirrorExtent(int mirror, double scaleX, double scaleY);
+
 // Sets the bound picture program's uniforms for `quad`: the picture on unit
 // 0, the mask on unit 1 when `mask`, the quad's size, no mirroring. The fade
 // of the mask ("op_alpha") is left to the caller.

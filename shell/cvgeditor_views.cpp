@@ -58,9 +58,14 @@ void CVGEditor::createViews()
     m_drag = new CVGDrag(this);
     m_makeup = std::make_unique<CVGMakeup>();
     m_pageView = new CVGPageView(m_storage.get(), m_drag, m_makeup.get());
-    // The pool's canvas shares the page view's GL context (textures of both).
     QGLWidget *gl = m_pageView->paintBox->glWidget;
-    m_pool = new CVGItemView(m_storage.get(), m_drag, m_makeup.get(), gl);
+    // The pool's canvas gets a context of its own, not one shared with the
+    // page view: both paint through Qt's GL paint engine, whose shader
+    // programs a shared context shares, and Mesa skips a uniform set to the
+    // value the other context last gave it, so the page view's first fill of
+    // a frame took its own last colour (the canvas turned the colour of the
+    // selection frame). The pool uses no GL object of the page view.
+    m_pool = new CVGItemView(m_storage.get(), m_drag, m_makeup.get(), nullptr);
     createFontEngine();
     // The renderer of page previews, on a context shared with the page view.
     CVGPreviewEngine::registerFactory();

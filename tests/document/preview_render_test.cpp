@@ -122,6 +122,18 @@ CVGPRProxyItem *halvesRegion(Bench &b, const QRectF &rect)
     return pictureRegion(b, rect, QStringLiteral("halves.png"), quadrants(64, 32, kRed, kBlue, kRed, kBlue));
 }
 
+// A picture region on a white page of 128 x 128 (a power of two: the
+// picture is the page, one pixel a unit), mirrored.
+void paddedRegion(Bench &b, const QRectF &rect, const QImage &picture, int mirror)
+{
+    CVGPRProxyItem *p = b.node(nullptr, QRectF(0, 0, 128, 128));
+    p->bgColor = kWhite;
+    CVGPRProxyItem *r = b.node(p, rect);
+    r->setSourceContent(b.picture(QStringLiteral("padded.png"), picture), nullptr);
+    r->setRectContent(QRectF(0, 0, rect.width(), rect.height()));
+    r->mirror = mirror;
+}
+
 } // namespace
 
 TEST(PreviewRender, EdgeCases)
@@ -157,6 +169,19 @@ TEST(PreviewRender, EdgeCases)
          {{20, 20, kBlue}, {40, 40, kGreen}}},
         {"mirror 3 flips both", false, [](Bench &b) { quadRegion(b, QRectF(10, 10, 40, 40))->mirror = 3; },
          QSize(100, 100), {{20, 20, kWhite}, {40, 40, kRed}}},
+        // Powers of two only: a picture decoded at 42 x 64 lies in a 64 x 64
+        // texture; mirrored over the whole texture its left third would show
+        // the padding (the page) and the red half not at all.
+        {"mirror 1 of a padded picture stays in the picture",
+         true,
+         [](Bench &b) { paddedRegion(b, QRectF(32, 16, 64, 96), quadrants(64, 96, kRed, kBlue, kRed, kBlue), 1); },
+         QSize(128, 128),
+         {{38, 64, kBlue}, {56, 64, kBlue}, {72, 64, kRed}, {90, 64, kRed}}},
+        {"mirror 2 of a padded picture stays in the picture",
+         true,
+         [](Bench &b) { paddedRegion(b, QRectF(16, 32, 96, 64), quadrants(96, 64, kRed, kRed, kBlue, kBlue), 2); },
+         QSize(128, 128),
+         {{64, 38, kBlue}, {64, 56, kBlue}, {64, 72, kRed}, {64, 90, kRed}}},
         // A region with nothing to show is a translucent blue quad over the page;
         // a region with only text shows no placeholder; the page keeps its colour.
         {"placeholders",

@@ -7,6 +7,8 @@
 #include "render/cvgtexture.h"
 
 #include <QCoreApplication>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -213,6 +215,47 @@ TEST_F(TextureDraw, OnePixelWideMaskIsReadByItsOwnStride)
             EXPECT_NEAR(mask.pixelColor(0, y).alpha(), 255 * y / 63, 2) << "row " << y;
         t.release();
     }
+}
+
+TEST_F(TextureDraw, BufferObjectStorageIsKeptAsStagingButNotPinnedByOneLargeUpload)
+{
+    const QString photo = file("photo.jpg");
+    ASSERT_TRUE(smoothImage(600, 400).save(photo, "JPEG", 95));
+    setSwitches(kSwitches[0]);
+    NameSink sink(h.gl.get());
+    CVGTexture t(h.gl.get(), &sink);
+    QOpenGLFunctions *f = QOpenGLContext::currentContext()->functions();
+    const auto storage = [&] {
+        GLint bytes = -1;
+        f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, h.gl->pbo);
+        f->glGetBufferParameteriv(GL_PIXEL_UNPACK_BUFFER, GL_BUFFER_SIZE, &bytes);
+        f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        return long(bytes);
+    };
+    // Rows of 4-byte pixels padded to a multiple of 4 pixels.
+    const auto needed = [&] { return long((t.width + 3) / 4 * 4) * 4 * t.height; };
+
+    // Larger side of each load in turn (one level: decoded at exactly that size).
+    const struct Row { const char *what; int side; bool storageIsThisUpload; } rows[] = {
+        {"the first upload sizes the storage", 512, true},
+        {"a smaller one writes into it", 300, false},
+        {"one under a quarter of it gets storage of its own size", 100, true},
+        {"a larger one grows it", 512, true},
+    };
+    long previous = 0;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_TRUE(t.loadFromFile(photo, r.side, 1));
+        const long bytes = needed();
+        // Stale rows of an earlier, wider upload must not show.
+        EXPECT_LE(worstBlock(draw(t, false), reference(photo, t), 1), kBlockTolerance);
+        GLint bound = -1;
+        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &bound);
+        EXPECT_EQ(bound, 0) << "client-memory uploads after it must not read the buffer";
+        EXPECT_EQ(storage(), r.storageIsThisUpload ? bytes : previous);
+        previous = storage();
+    }
+    t.release();
 }
 
 TEST_F(TextureDraw, ReleaseOnAThreadWithoutContextHandsTheNamesToTheOwner)

@@ -310,6 +310,27 @@ TEST(ItemUndo, UseCountsBalanceAndRemovedItemsGo)
     deleteLaterNow();
 }
 
+// A removed item still under its page waits for the page view's
+// synchronisation (the loader walks it until then): its last entry letting go
+// must not delete it there.
+TEST(ItemUndo, RemovedItemStillInTheTreeOutlivesItsLastEntry)
+{
+    CVGGL gl(nullptr);
+    CVGGraphicsItem page(&gl, nullptr);
+    QPointer<CVGGraphicsItem> child = new CVGGraphicsItem(&gl, &page);
+    child->stateDel = CVGGraphicsItem::VGGI_REMOVED;
+    { CVGGIUndoItem entry(child); }
+    deleteLaterNow();
+    ASSERT_FALSE(child.isNull()) << "deleted while under its page";
+    EXPECT_EQ(page.childItems().size(), 1);
+
+    // Out of the tree (as the synchronisation hibernates it), the last entry lets it go.
+    child->setParentItem(nullptr);
+    { CVGGIUndoItem entry(child); }
+    deleteLaterNow();
+    EXPECT_TRUE(child.isNull());
+}
+
 TEST(ItemUndo, EntryAssignmentKeepsCountsWhole)
 {
     CVGGL gl(nullptr);

@@ -6,6 +6,8 @@
 #include "common/projecttransform.h"
 #include "controls/cvgdrag.h"
 #include "pageview/cvgpageview.h"
+#include "pageview/cvgpageviewcanvas.h"
+#include "pageview/cvgpageviewpaintbox.h"
 #include "pageview/cvgpageviewscene.h"
 #include "pageview/cvgpageviewtoolbox.h"
 #include "pool/cvgitem.h"
@@ -24,6 +26,8 @@
 #include <QImage>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QScreen>
+#include <QTest>
 
 namespace {
 
@@ -242,4 +246,36 @@ TEST(ShellBook, GoesWithWorkInFlight)
     CVGEditor again;
     world.attach(again);
     EXPECT_TRUE(again.setProjectSource(book));
+}
+
+// With the product's page permissions applied, a click that selects a page
+// drew the whole canvas background in the selection frame's colour (the page
+// view's GL paint engine shared its programs with the pool's canvas).
+TEST(ShellBook, SelectedPageLeavesTheCanvasBackgroundAlone)
+{
+    BookWorld world;
+    ASSERT_TRUE(world.isValid());
+    const QString book = world.makeBook("one", 3);
+    ASSERT_FALSE(book.isEmpty());
+    CVGEditor editor;
+    world.attach(editor);
+    showEditor(editor);
+    ASSERT_TRUE(editor.setProjectSource(book));
+    CVGPageView *view = editor.pageView();
+    EXPECT_TRUE(view->setPagePermission(QString::fromUtf8(readAll(world.style() + "/meta.xml"))));
+    ASSERT_TRUE(waitUntil([&] { return firstSpreadLoaded(view); }, 20000));
+    waitUntil([] { return false; }, 1500);  // the layout's animations
+
+    QWidget *port = view->paintBox->canvas->viewport();
+    auto *spread = dynamic_cast<CVGGraphicsItem *>(view->scene->containers.value(1));
+    ASSERT_TRUE(spread);
+    QGraphicsItem *page = spread->childItems().value(0);
+    ASSERT_TRUE(page);
+    const QPoint at = view->paintBox->canvas->mapFromScene(page->mapToScene(page->boundingRect().center()));
+    QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier, at);
+    waitUntil([] { return false; }, 1500);  // a few ticks and repaints
+    // What the screen shows, read back from the X server.
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QRgb background = screen.pixel(port->mapToGlobal(QPoint(5, 5)));
+    EXPECT_EQ(background, qRgb(51, 51, 51)) << std::hex << background;
 }

@@ -149,8 +149,10 @@ TEST(ShellProject, LaterFailuresAndSaving)
     ASSERT_TRUE(w.editor.setProjectSource(w.second));
     EXPECT_EQ(readAll(copy), changed);
 
-    // A virtual path saves too.
+    // A virtual path saves too (both saved now: the book may have changed
+    // since it was opened, as its missing photos were found missing).
     EXPECT_TRUE(w.editor.saveProjectToFile("book:\\\\copy.folio"));
+    EXPECT_TRUE(w.editor.saveProjectToFile(w.second));
     EXPECT_EQ(readAll(w.path("second/copy.folio")), readAll(w.second));
 }
 
