@@ -534,6 +534,28 @@ CVGGraphicsItem *CVGPageViewScene::getPageFromIterLoop()
     return asItem(pagesAll.at(pagesIter++));
 }
 
+void CVGPageViewScene::update(const QRectF &rect)
+{
+    if (rect.isNull() && !waitSignInView())
+        return;
+    QGraphicsScene::update(rect);
+}
+
+bool CVGPageViewScene::waitSignInView() const
+{
+    for (QGraphicsItem *g : containers) {
+        const CVGGraphicsItem *spread = asItem(g);
+        if (!spread || !spread->visibleInView || spread->stateDel == CVGGraphicsItem::VGGI_REMOVED)
+            continue;
+        for (QGraphicsItem *child : spread->childItems()) {
+            const CVGGraphicsItem *page = asItem(child);
+            if (page && page->stateDel == CVGGraphicsItem::VGGI_LIVE && page->showsWaitSign())
+                return true;
+        }
+    }
+    return false;
+}
+
 void CVGPageViewScene::setPagesVisible(const QList<QGraphicsItem *> &pages)
 {
     CVGPagesLock lock(&mutex);

@@ -116,6 +116,15 @@ public:
     void clearPagesSelected();
     void setIterFromItem(CVGGraphicsItem *item);
 
+    // The root window's periodic update of the whole scene (null rect)
+    // turns the wait signs; with none in view it would only redraw an
+    // unchanged book, so it is dropped then. This hides
+    // QGraphicsScene::update for calls through this class; a rect, or a call
+    // through QGraphicsScene, always updates.
+    void update(const QRectF &rect = QRectF());
+    // A page of a spread in view draws the wait sign.
+    bool waitSignInView() const;
+
     bool hasPageView() const override;
     double rotateME() const override;
     void setRotateME(double value, bool relayout) override;

@@ -221,6 +221,10 @@ public:
     bool waitsForPreview() const;
 
     // --- previews ---
+    // A page in overview draws the turning wait sign in place of, or over,
+    // its preview: none yet, one fading in, or textures awaited for Edit.
+    // GUI thread.
+    bool showsWaitSign() const;
     bool checkPreview();
     bool loadPreview();
     void savePreview();

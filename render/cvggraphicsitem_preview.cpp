@@ -29,6 +29,21 @@ QString CVGGraphicsItem::previewFileName(const QString &guid)
     return QString::fromLatin1(QCryptographicHash::hash(guid.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
 }
 
+bool CVGGraphicsItem::showsWaitSign() const
+{
+    if (type != VGGI_PAGE || mode != VGGI_MODE_OVERVIEW)
+        return false;
+    bool reported;
+    int need;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        reported = texturesReported;
+        need = modeNeed;
+    }
+    const bool hasImage = preview && !preview->image.isNull();
+    return (need == VGGI_MODE_EDIT && !reported) || fadePreview < 1.0 || !hasImage;
+}
+
 bool CVGGraphicsItem::checkPreview()
 {
     CVGStorage *s;
