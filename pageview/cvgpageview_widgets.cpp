@@ -65,10 +65,11 @@ void CVGPageView::resizeViewEvent()
 {
     if (!scene)
         return;
-    // Resizes before the window is on screen are the program laying itself
-    // out, not a user at work: they leave the loader its normal pauses.
-    const QWindow *shown = window()->windowHandle();
-    if (shown && shown->isExposed())
+    // Resizes while the window is being shown, before it is on screen, are
+    // the program laying itself out, not a user at work: they leave the
+    // loader its normal pauses for the first pages.
+    const QWindow *window = this->window()->windowHandle();
+    if (!isVisible() || !window || window->isExposed())
         setIdle(VGPV_IDLE_BUSY, 1000);
     CVGGraphicsItem *anchor = nullptr;
     if (mode == VGPV_EDIT) {
