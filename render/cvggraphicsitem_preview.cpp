@@ -20,6 +20,18 @@
 #include <cmath>
 #include <memory>
 
+namespace {
+
+// A page keeps its preview for as long as it is shown as one; an opaque
+// picture takes three bytes a pixel, a quarter less than the 32-bit form the
+// file reader and the framebuffer give.
+QImage compactPreview(const QImage &image)
+{
+    return image.isNull() || image.hasAlphaChannel() ? image : image.convertToFormat(QImage::Format_RGB888);
+}
+
+} // namespace
+
 QString CVGGraphicsItem::previewFileName(const QString &guid)
 {
     static const QRegularExpression hex32(QStringLiteral("^[0-9A-Fa-f]{32}$"));
@@ -75,7 +87,7 @@ bool CVGGraphicsItem::loadPreview()
     }
     if (!s->fileExists(path))
         return false;
-    const QImage image = CVGGIPreview::readFile(path);
+    const QImage image = compactPreview(CVGGIPreview::readFile(path));
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_readPreview = image;
@@ -169,6 +181,7 @@ bool CVGGraphicsItem::paintPreviewRoot(const QSize &size, bool releaseTextures)
     glPopAttrib();
     if (made->image.isNull())
         return false;
+    made->image = compactPreview(made->image);
     {
         std::lock_guard<std::mutex> lock(m_lock);
         delete preview;
