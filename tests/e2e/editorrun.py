@@ -229,13 +229,18 @@ class EditorRun:
         return windows('Ошибка интерфейса')
 
 
+def colour_mask(image, colour, tolerance):
+    """True where a pixel is within tolerance of colour on every channel."""
+    return (numpy.abs(image.astype(int) - numpy.array(colour)) <= tolerance).all(axis=2)
+
+
 def colour_box(image, colour, tolerance, area=None):
     """Bounding box (left, top, right, bottom; right and bottom exclusive) of
     the pixels within tolerance of colour on every channel, inside area
     (a box of the same form) when given; None when there is none."""
     left, top = (area[0], area[1]) if area else (0, 0)
     part = image[area[1]:area[3], area[0]:area[2]] if area else image
-    near = (numpy.abs(part.astype(int) - numpy.array(colour)) <= tolerance).all(axis=2)
+    near = colour_mask(part, colour, tolerance)
     rows = numpy.flatnonzero(near.any(axis=1))
     columns = numpy.flatnonzero(near.any(axis=0))
     if not len(rows):

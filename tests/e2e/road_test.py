@@ -30,7 +30,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import bookfile  # noqa: E402
 import zip_entries  # noqa: E402
-from editorrun import EditorRun, colour_box, mean_colour, wait_until, windows, xdotool  # noqa: E402
+from editorrun import EditorRun, colour_box, colour_mask, mean_colour, wait_until, windows, xdotool  # noqa: E402
 
 BIN = None
 SHOTS = os.environ.get('PB_E2E_SHOTS')
@@ -470,8 +470,7 @@ class EditingRoadTest(Road):
         """Screen box of the selection frame: the rows where the frame colour
         runs along most of the widest row are its top and bottom edges (a
         handle's stem or a circle is never that long)."""
-        image = run.grab()
-        near = (numpy.abs(image.astype(int) - numpy.array(self.FRAME)) <= 40).all(axis=2)
+        near = colour_mask(run.grab(), self.FRAME, 40)
         counts = near.sum(axis=1)
         if counts.max() < 50:
             return None
@@ -583,7 +582,7 @@ class EditingRoadTest(Road):
         region, caption = self.regions(run)
         self.assertIsNone(self.region_source(run, region))
         target = self.select(run, region)
-        for attempt in range(2):   # a drag the window manager-less server lost is tried once more
+        for attempt in range(2):   # a drag whose start the pool missed is made once more
             self.drag(self.centre(thumb), self.centre(target))
             try:
                 wait_until(lambda: self.region_source(run, region), 10, 'the photo in the region')
@@ -657,10 +656,11 @@ class EditingRoadTest(Road):
         # A quarter of the region clear of its handles (corners, centre).
         w, h = box[2] - box[0], box[3] - box[1]
         inner = (box[0] + w // 10, box[1] + h // 10, box[0] + 4 * w // 10, box[1] + 35 * h // 100)
-        colour = wait_until(lambda: (lambda c: c if max(abs(a - b) for a, b in zip(c, self.PHOTO)) <= 8 else None)(
-            mean_colour(run.grab(), inner)), 20, 'the photo drawn in its region')
         # 8 levels: the flat colour passes two JPEG codings and texture filtering.
-        self.assertLessEqual(max(abs(a - b) for a, b in zip(colour, self.PHOTO)), 8, colour)
+        def drawn():
+            colour = mean_colour(run.grab(), inner)
+            return colour if max(abs(a - b) for a, b in zip(colour, self.PHOTO)) <= 8 else None
+        wait_until(drawn, 20, 'the photo drawn in its region, mean colour within 8 of %s' % (self.PHOTO,))
         shot(run, 'reopened')
         self.assertNoErrorBox(run)
 
@@ -697,7 +697,16 @@ class EditingRoadTest(Road):
         self.choose(run, pool_menu, 1)   # "Sort by name"
         self.assertNoErrorBox(run)
 
-        # "Edit text" opens the drawer at the text field with the region's text.
+        # On the page below the caption: "Add text" adds a text region there.
+        def texts():
+            page = list(ET.fromstring(run.js('editor.getProjectXML()')))[self.PAGE]
+            return len([r for r in page.iter('REGION') if r.get('type') == 'text'])
+        before = texts()
+        self.choose(run, self.menu_at(run, ((box[0] + box[2]) // 2, box[3] + 20)), 1)
+        wait_until(lambda: texts() == before + 1, 10, 'the new text region')
+        self.assertNoErrorBox(run)
+
+        # "Edit text" opens the drawer at the text field, which puts its text on the region.
         self.choose(run, self.menu_at(run, in_caption), 0)
         time.sleep(0.5)
         self.click(run, 'text')
@@ -706,6 +715,7 @@ class EditingRoadTest(Road):
         xdotool('key', 'Return')
         wait_until(lambda: 'Берег' in run.js('editor.getProjectXML()'), 20, 'the text on the page')
         self.assertNoErrorBox(run)
+
 
 def main():
     global BIN
