@@ -12,6 +12,7 @@
 #include <controls/cvgctrlgeom.h>
 #include <controls/cvgctrlpage.h>
 #include <controls/cvgdrag.h>
+#include <render/cvggipreview.h>
 #include <render/cvggl.h>
 #include <render/cvgmakeup.h>
 #include <storage/cvgstorage.h>
@@ -342,6 +343,15 @@ bool CVGPageView::checkModeComplite(CVGGraphicsItem *spread)
         if (!m_pagesLoaded.contains(p) || p->inProcessOpaqPreview())
             return false;
     return pages.isEmpty() || !spread->inProcessScale();
+}
+
+bool CVGPageView::isPageLoaded(const QGraphicsItem *g) const
+{
+    if (m_pagesLoaded.contains(g))
+        return true;
+    const auto *page = dynamic_cast<const CVGGraphicsItem *>(g);
+    return page && page->type == CVGGraphicsItem::VGGI_PAGE && page->mode == CVGGraphicsItem::VGGI_MODE_OVERVIEW
+        && page->modeNeed == CVGGraphicsItem::VGGI_MODE_OVERVIEW && page->preview && !page->preview->image.isNull();
 }
 
 void CVGPageView::setItemLoadCallback(CVGGraphicsItem *item)

@@ -99,9 +99,10 @@ public:
     void setModeComplite(bool complete);
     bool checkModeComplite(CVGGraphicsItem *spread);
     void setItemLoadCallback(CVGGraphicsItem *item);
-    // The page reported its textures since the view last released them
-    // (what a mode switch waits for).
-    bool isPageLoaded(const QGraphicsItem *page) const { return m_pagesLoaded.contains(page); }
+    // The page shows what its display mode draws: its textures reported
+    // since the view last released them (what a mode switch waits for), or,
+    // in overview, its preview image.
+    bool isPageLoaded(const QGraphicsItem *page) const;
     // True while slotSynhronize runs.
     bool inSynchronisation() const { return m_inSynchronisation; }
     void setRotateME(double value, bool recompute);

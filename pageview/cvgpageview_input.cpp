@@ -340,7 +340,7 @@ void CVGPageView::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
     if (std::fabs(d.x()) <= 5 && std::fabs(d.y()) <= 5)
         return;
     rubberBandActive = true;
-    scene->update();
+    scene->update(scene->sceneRect());
     selectInRubberBand();
 }
 
@@ -439,7 +439,7 @@ void CVGPageView::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     mouseState.clear();
     event->setAccepted(true);
     if (scene)
-        scene->update();
+        scene->update(scene->sceneRect());
 }
 
 void CVGPageView::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)

@@ -284,6 +284,7 @@ void CVGPageView::calcItemsMetrics(VGPVCalcContext context, CVGGraphicsItem *)
         animated = false;
 
     bool firstVisible = true;
+    QList<QGraphicsItem *> pagesVisible;
     const QPointF centre = rectView.center();
     const QRectF middle(centre - QPointF(gap, gap), QSizeF(2 * gap, 2 * gap));
     walkGrid(*this, scene->containers, [&](CVGGraphicsItem *s, const QPointF &target) {
@@ -293,12 +294,16 @@ void CVGPageView::calcItemsMetrics(VGPVCalcContext context, CVGGraphicsItem *)
         const QRectF shifted(QPointF(target.x() - scrollH, target.y() - scrollV), size);
         const bool now = rectView.intersects(shifted);
         s->setVisibleInView(now, before);
-        if (now && firstVisible && loaderStart) {
-            firstVisible = false;
+        if (now && loaderStart) {
             const QList<CVGGraphicsItem *> pages = childItemsOf(s);
-            CVGPagesLock lock(&scene->mutex);
-            const int at = pages.isEmpty() ? -1 : scene->pagesAll.indexOf(pages.first());
-            scene->pagesIter = at < 0 ? scene->pagesAll.size() : at;
+            for (CVGGraphicsItem *p : pages)
+                pagesVisible.append(p);
+            if (firstVisible) {
+                firstVisible = false;
+                CVGPagesLock lock(&scene->mutex);
+                const int at = pages.isEmpty() ? -1 : scene->pagesAll.indexOf(pages.first());
+                scene->pagesIter = at < 0 ? scene->pagesAll.size() : at;
+            }
         }
         if (now && shifted.intersects(middle))
             scene->focusContainer = s;
@@ -345,6 +350,10 @@ void CVGPageView::calcItemsMetrics(VGPVCalcContext context, CVGGraphicsItem *)
             scene->queueRemoval(s);
         }
     });
+
+    // The loader serves the pages in view that wait for their previews first.
+    if (loaderStart)
+        scene->setPagesVisible(pagesVisible);
 
     if (controls && scene->ctrl) {
         if (mode == VGPV_EDIT)

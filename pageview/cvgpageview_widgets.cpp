@@ -12,6 +12,7 @@
 #include <controls/cvgctrl.h>
 
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <cmath>
 
@@ -64,7 +65,12 @@ void CVGPageView::resizeViewEvent()
 {
     if (!scene)
         return;
-    setIdle(VGPV_IDLE_BUSY, 1000);
+    // Resizes while the window is being shown, before it is on screen, are
+    // the program laying itself out, not a user at work: they leave the
+    // loader its normal pauses for the first pages.
+    const QWindow *window = this->window()->windowHandle();
+    if (!isVisible() || !window || window->isExposed())
+        setIdle(VGPV_IDLE_BUSY, 1000);
     CVGGraphicsItem *anchor = nullptr;
     if (mode == VGPV_EDIT) {
         anchor = scene->editedContainer;

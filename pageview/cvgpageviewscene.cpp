@@ -518,11 +518,57 @@ CVGGraphicsItem *CVGPageViewScene::getContainerFromIterLoop()
 CVGGraphicsItem *CVGPageViewScene::getPageFromIterLoop()
 {
     CVGPagesLock lock(&mutex);
+    while (pagesVisibleIter < pagesVisible.size()) {
+        QGraphicsItem *g = pagesVisible.at(pagesVisibleIter++);
+        // Only pages still in the book are looked at (the list may be stale).
+        if (!pagesAll.contains(g))
+            continue;
+        CVGGraphicsItem *page = asItem(g);
+        if (page && page->waitsForPreview())
+            return page;
+    }
     if (pagesIter >= pagesAll.size())
         pagesIter = 0;
     if (pagesAll.isEmpty())
         return nullptr;
     return asItem(pagesAll.at(pagesIter++));
+}
+
+void CVGPageViewScene::update(const QRectF &rect)
+{
+    if (rect.isNull() && !waitSignInView())
+        return;
+    QGraphicsScene::update(rect);
+}
+
+bool CVGPageViewScene::waitSignInView() const
+{
+    for (QGraphicsItem *g : containers) {
+        const CVGGraphicsItem *spread = asItem(g);
+        if (!spread || !spread->visibleInView || spread->stateDel == CVGGraphicsItem::VGGI_REMOVED)
+            continue;
+        for (QGraphicsItem *child : spread->childItems()) {
+            const CVGGraphicsItem *page = asItem(child);
+            if (page && page->stateDel == CVGGraphicsItem::VGGI_LIVE && page->showsWaitSign())
+                return true;
+        }
+    }
+    return false;
+}
+
+void CVGPageViewScene::setPagesVisible(const QList<QGraphicsItem *> &pages)
+{
+    CVGPagesLock lock(&mutex);
+    pagesVisible = pages;
+    pagesVisibleIter = 0;
+}
+
+void CVGPageViewScene::revisitPage(CVGGraphicsItem *page)
+{
+    CVGPagesLock lock(&mutex);
+    const int at = pagesVisible.indexOf(page);
+    if (at >= 0 && at < pagesVisibleIter)
+        pagesVisibleIter = at;
 }
 
 CVGGraphicsItem *CVGPageViewScene::getPageSelectedFromIterLoop()

@@ -8,10 +8,11 @@
 // the receiver of their change notices, and the scene hands its mouse and
 // key events and its drops to the view.
 //
-// Threads: GUI thread, except getPageFromIterLoop, which the page loader
-// thread calls. `mutex` guards `pagesAll` and `pagesIter` only: the GUI thread
-// changes those two under it; every other list changes only while the loader
-// is stopped or waits in the view's synchronisation.
+// Threads: GUI thread, except getPageFromIterLoop and revisitPage, which the
+// page loader thread calls. `mutex` guards `pagesAll`, `pagesIter` and the
+// visible pages with their position only: the GUI thread changes those under
+// it; every other list changes only while the loader is stopped or waits in
+// the view's synchronisation.
 #ifndef CVGPAGEVIEWSCENE_H
 #define CVGPAGEVIEWSCENE_H
 
@@ -103,10 +104,26 @@ public:
 
     // Round-robin walks; only getPageFromIterLoop takes `mutex` (loader thread).
     CVGGraphicsItem *getContainerFromIterLoop();
+    // The next visible page still waiting for its preview, each once after a
+    // layout pass; then pagesAll round robin.
     CVGGraphicsItem *getPageFromIterLoop();
+    // The pages of the spreads in view, in order (GUI thread, under `mutex`).
+    void setPagesVisible(const QList<QGraphicsItem *> &pages);
+    // A page whose check was broken off is offered again first when it is
+    // visible (loader thread).
+    void revisitPage(CVGGraphicsItem *page);
     CVGGraphicsItem *getPageSelectedFromIterLoop();
     void clearPagesSelected();
     void setIterFromItem(CVGGraphicsItem *item);
+
+    // The root window's periodic update of the whole scene (null rect)
+    // turns the wait signs; with none in view it would only redraw an
+    // unchanged book, so it is dropped then. This hides
+    // QGraphicsScene::update for calls through this class; a rect, or a call
+    // through QGraphicsScene, always updates.
+    void update(const QRectF &rect = QRectF());
+    // A page of a spread in view draws the wait sign.
+    bool waitSignInView() const;
 
     bool hasPageView() const override;
     double rotateME() const override;
@@ -131,6 +148,8 @@ public:
     // Round-robin positions as list indices (size() is the end).
     int containersIter = 0;
     int pagesIter = 0;                          // under `mutex`
+    QList<QGraphicsItem *> pagesVisible;        // under `mutex`; may hold pages gone from pagesAll
+    int pagesVisibleIter = 0;                   // under `mutex`
     int pagesSelectedIter = 0;
     int countContainers = 0;                    // spreads not being removed
     int countPages = 0;

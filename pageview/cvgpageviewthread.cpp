@@ -130,8 +130,13 @@ void CVGPageViewThread::run()
             continue;
         }
         page->check();
-        if (breakFlag)
+        if (breakFlag) {
+            // Taken up again first when it is in view (the loop may be
+            // stopping: the scene keeps that for the next start).
+            if (CVGPageViewScene *scene = view->scene)
+                scene->revisitPage(page);
             continue;
+        }
         CVGPageViewScene *scene = view->scene;
         if (scene && scene->hasItemsToRemove()) {
             // Waits for the GUI thread to take the items out; a stop ends

@@ -37,6 +37,7 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
 #include <mutex>
 
 class CVGGIMetricAnim;
@@ -215,8 +216,15 @@ public:
     bool loadTextureContent();
     // Any thread.
     void clearTextures(int callDepth = 0);
+    // A page shown as its preview (overview) that has none yet: the loader
+    // serves such pages of the visible spreads first. Any thread.
+    bool waitsForPreview() const;
 
     // --- previews ---
+    // A page in overview draws the turning wait sign in place of, or over,
+    // its preview: none yet, one fading in, or textures awaited for Edit.
+    // GUI thread.
+    bool showsWaitSign() const;
     bool checkPreview();
     bool loadPreview();
     void savePreview();
@@ -496,6 +504,8 @@ private:
         quint64 resultGeneration = 0;
         TexInfo result;
         TexInfo applied;          // GUI thread only
+        int limit = 0;            // the size the held texture was decoded for (pixels)
+        bool released = true;     // the last record for `applied` was a release
     };
 
     void setSourceImpl(bool content, const QString &path, CVGStorage *given, const QString *added);
@@ -522,6 +532,9 @@ private:
     void paintOutlineAndGutter(QPainter *painter, QPen pen);
     void makeTexture(bool content);
     bool anyWaiting() const;
+    // Stores the pixels the pictures take in the page preview (GUI thread,
+    // after each metrics update) for the loader's preview decodes.
+    void notePreviewNeed();
 
     mutable std::mutex m_lock;
     Picture m_src;
@@ -534,6 +547,10 @@ private:
     bool m_zeroFadePreview = false;   // the loader asked for fadePreview 0 (m_lock)
     QList<int> m_pendingCodes;        // change codes to emit on the GUI thread (m_lock)
     bool m_applyPosted = false;       // a slotApplyLoaded call is queued (m_lock)
+    // Larger side in pixels of the own and the content picture as drawn into
+    // the page preview (written by the GUI thread, read by the loader).
+    std::atomic<int> m_previewPixelsSrc{0};
+    std::atomic<int> m_previewPixelsContent{0};
 
     // The inputs of the last metrics update.
     QRectF m_lastRect;

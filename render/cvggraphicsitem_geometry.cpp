@@ -370,6 +370,7 @@ void CVGGraphicsItem::updateMetrics()
             changed = true;
         }
     }
+    notePreviewNeed();
     if (changed)
         update();
 }

@@ -5,6 +5,9 @@
 // writes the new state back only when no setSource came in between (the
 // picture's generation). What a decode means for painting goes into a record
 // that slotApplyLoaded applies on the GUI thread.
+//
+// A pass that only draws a page's preview decodes each picture at about the
+// size it takes in the preview; editing reloads such a texture at full size.
 #include "cvggraphicsitem.h"
 
 #include "cvggipreview.h"
@@ -19,7 +22,30 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
+
+// Page items decode at most this many pixels a side, in up to kTextureLevels
+// halvings.
+const int kTextureSize = 1024;
+const int kTextureLevels = 4;
+// Smallest decode for a preview: small regions still get a few texels.
+const int kPreviewMinSize = 64;
+
+// The decode limit for a picture drawn `pixels` wide into a preview: the
+// power of two at or above it, so the JPEG decoder reduces in the DCT domain
+// (at 1/8 it reads no AC scan of a progressive photo). 0: not known yet.
+int previewDecodeSize(int pixels)
+{
+    if (pixels <= 0)
+        return kTextureSize;
+    int size = kPreviewMinSize;
+    while (size < pixels && size < kTextureSize)
+        size *= 2;
+    return size;
+}
 
 bool onThreadOf(const QObject *object)
 {
@@ -35,6 +61,7 @@ struct GoOnCheck
     CVGGraphicsItem *item = nullptr;
     QElapsedTimer clock;
     bool stopped = false;
+    bool forPreview = false;  // the pass only feeds the page's preview
 
     static bool ask(void *self)
     {
@@ -103,6 +130,7 @@ void CVGGraphicsItem::check()
             clearTextures();
             return;
         }
+        goOn.forPreview = true;
         {
             std::lock_guard<std::mutex> lock(m_lock);
             m_zeroFadePreview = true;
@@ -111,6 +139,24 @@ void CVGGraphicsItem::check()
             loadTextures(0);
         postApply();
     }
+}
+
+bool CVGGraphicsItem::waitsForPreview() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return type == VGGI_PAGE && modeNeed == VGGI_MODE_OVERVIEW && !m_hasPreview;
+}
+
+void CVGGraphicsItem::notePreviewNeed()
+{
+    // The preview draws the item at scaleTexture pixels a millimetre, at most
+    // kTextureSize a side; the content picture at its content rect's size.
+    auto pixels = [this](const QSizeF &size) {
+        const double side = scaleTexture * std::max(size.width(), size.height());
+        return std::isfinite(side) && side > 0 ? int(std::ceil(std::min(side, double(kTextureSize)))) : 0;
+    };
+    m_previewPixelsSrc.store(pixels(rect.size()), std::memory_order_relaxed);
+    m_previewPixelsContent.store(pixels(rectContent.size()), std::memory_order_relaxed);
 }
 
 bool CVGGraphicsItem::anyWaiting() const
@@ -164,6 +210,7 @@ bool CVGGraphicsItem::loadPictureStep(bool content, bool *changed, bool *waiting
     QString web;
     CVGTexture *texture;
     CVGStorage *s;
+    int limit;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         state = content ? stateContent : stateSrc;
@@ -172,9 +219,13 @@ bool CVGGraphicsItem::loadPictureStep(bool content, bool *changed, bool *waiting
         web = content ? srcContentWebName : srcWebName;
         texture = content ? textureContent : textureSrc;
         s = storage;
+        limit = picture.limit;
     }
     const bool holds = texture && texture->loaded;
-    const bool handled = reload
+    // A texture decoded for a preview is too small to edit with.
+    const bool forPreview = currentGoOn && currentGoOn->forPreview;
+    const bool tooSmall = holds && !forPreview && limit < kTextureSize;
+    const bool handled = reload || tooSmall
         || ((state == VGGI_LOAD_PENDING || state == VGGI_LOAD_WAITING || state == VGGI_LOAD_DONE) && !holds);
     if (!handled)
         return true;
@@ -267,11 +318,14 @@ bool CVGGraphicsItem::loadPicture(bool content, quint64 *usedGeneration, bool *s
     if (!texture)
         return true;
 
+    const bool forPreview = currentGoOn && currentGoOn->forPreview;
+    const int limit = forPreview
+        ? previewDecodeSize((content ? m_previewPixelsContent : m_previewPixelsSrc).load(std::memory_order_relaxed))
+        : kTextureSize;
     int newState = VGGI_LOAD_FAILED;
     TexInfo info;
     auto decodeFrom = [&](const QString &file) {
-        // Page items decode at most 1024 pixels a side, in up to 4 halvings.
-        newState = texture->loadFromFile(file, 1024, 4) ? VGGI_LOAD_DONE : VGGI_LOAD_FAILED;
+        newState = texture->loadFromFile(file, limit, kTextureLevels) ? VGGI_LOAD_DONE : VGGI_LOAD_FAILED;
         VGMutexLocker texLock(&texture->mutex);
         info.decoded = true;
         info.loaded = texture->loaded;
@@ -312,6 +366,8 @@ bool CVGGraphicsItem::loadPicture(bool content, quint64 *usedGeneration, bool *s
             picture.result = info;
             picture.resultGeneration = generation;
             picture.resultReady = true;
+            picture.limit = limit;
+            picture.released = false;
         }
     }
     if (info.decoded)
@@ -384,15 +440,21 @@ void CVGGraphicsItem::releasePicture(bool content)
         std::lock_guard<std::mutex> lock(m_lock);
         texture = content ? textureContent : textureSrc;
     }
-    if (texture && (texture->loaded || texture->colorPending || texture->colorUploaded))
+    const bool holds = texture && (texture->loaded || texture->colorPending || texture->colorUploaded);
+    if (holds)
         texture->release();
     const bool gui = onThreadOf(this);
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        texturesReported = false;
         int &state = content ? stateContent : stateSrc;
+        // Nothing held and the GUI thread told so already: the loader's
+        // visits to pages shown as previews post nothing.
+        if (!gui && !holds && !texturesReported && state != VGGI_LOAD_DONE && picture.released)
+            return;
+        texturesReported = false;
         if (state == VGGI_LOAD_DONE)
             state = VGGI_LOAD_PENDING;
+        picture.released = true;
         if (!gui) {
             picture.result = TexInfo();
             picture.resultGeneration = picture.generation;

@@ -110,14 +110,7 @@ void CVGGraphicsItem::paintOverviewPage(QPainter *painter, const QPen &pen)
     paintOutlineAndGutter(painter, pen);
     if (a < 1.0 && hasImage)
         painter->setOpacity(1.0 - a);
-    bool reported;
-    int need;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        reported = texturesReported;
-        need = modeNeed;
-    }
-    if (makeup && ((need == VGGI_MODE_EDIT && !reported) || a < 1.0 || !hasImage))
+    if (makeup && showsWaitSign())
         makeup->drawWait1(painter, QRectF(rectBounding.center() - QPointF(25, 25), QSizeF(48, 48)), 1.0);
 }
 

@@ -20,6 +20,18 @@
 #include <cmath>
 #include <memory>
 
+namespace {
+
+// A page keeps its preview for as long as it is shown as one; an opaque
+// picture takes three bytes a pixel, a quarter less than the 32-bit form the
+// file reader and the framebuffer give.
+QImage compactPreview(const QImage &image)
+{
+    return image.isNull() || image.hasAlphaChannel() ? image : image.convertToFormat(QImage::Format_RGB888);
+}
+
+} // namespace
+
 QString CVGGraphicsItem::previewFileName(const QString &guid)
 {
     static const QRegularExpression hex32(QStringLiteral("^[0-9A-Fa-f]{32}$"));
@@ -27,6 +39,21 @@ QString CVGGraphicsItem::previewFileName(const QString &guid)
         return guid;
     // Anything else (a GUID from a damaged or hostile file) names no path.
     return QString::fromLatin1(QCryptographicHash::hash(guid.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
+}
+
+bool CVGGraphicsItem::showsWaitSign() const
+{
+    if (type != VGGI_PAGE || mode != VGGI_MODE_OVERVIEW)
+        return false;
+    bool reported;
+    int need;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        reported = texturesReported;
+        need = modeNeed;
+    }
+    const bool hasImage = preview && !preview->image.isNull();
+    return (need == VGGI_MODE_EDIT && !reported) || fadePreview < 1.0 || !hasImage;
 }
 
 bool CVGGraphicsItem::checkPreview()
@@ -60,7 +87,7 @@ bool CVGGraphicsItem::loadPreview()
     }
     if (!s->fileExists(path))
         return false;
-    const QImage image = CVGGIPreview::readFile(path);
+    const QImage image = compactPreview(CVGGIPreview::readFile(path));
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_readPreview = image;
@@ -154,6 +181,7 @@ bool CVGGraphicsItem::paintPreviewRoot(const QSize &size, bool releaseTextures)
     glPopAttrib();
     if (made->image.isNull())
         return false;
+    made->image = compactPreview(made->image);
     {
         std::lock_guard<std::mutex> lock(m_lock);
         delete preview;

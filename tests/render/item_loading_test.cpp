@@ -643,3 +643,78 @@ TEST(ItemLoading, HandOverWhileTheGuiWorks)
         EXPECT_EQ(int(region->getSizeContentSrc().width()), expected) << i;
     }
 }
+
+// A pass that only draws the page's preview decodes a photo at about the size
+// it takes there (a power of two at or above it); the editing pass after it
+// loads the photo again at the full texture size.
+TEST(ItemLoading, PreviewPassDecodesAtThePreviewSize)
+{
+    CVGGL gl(nullptr);
+    TempBook book;
+    // 800 x 500: 1/8 of it is 100 x 63, more than the preview's 50 pixels.
+    const QString photo = writeImage(book.path("book/photo.jpg"), plain(800, 500, Qt::blue));
+    Book pages(&gl, &book.storage, 1, 1);
+    CVGGraphicsItem *region = pages.region(0, 0);
+    region->setSourceContent(photo);
+    // 50 x 40 millimetres at the default 1 pixel a millimetre of previews.
+    region->setRectContent(QRectF(0, 0, 50, 40));
+    struct Row {
+        const char *what;
+        CVGGraphicsItem::VGGIMode need;
+        int width;  // of the decoded texture
+    } rows[] = {
+        {"overview without a preview file: the preview's size", CVGGraphicsItem::VGGI_MODE_OVERVIEW, 64},
+        {"editing: the full texture size (800 halved once towards 1024)", CVGGraphicsItem::VGGI_MODE_EDIT, 512},
+        {"overview again: the full texture it holds serves", CVGGraphicsItem::VGGI_MODE_OVERVIEW, 512},
+    };
+    for (const Row &r : rows) {
+        pages.spread->setModeNeed(r.need);
+        ASSERT_TRUE(runLoader([&] { pages.page(0)->check(); })) << r.what;
+        EXPECT_EQ(region->stateContent, CVGGraphicsItem::VGGI_LOAD_DONE) << r.what;
+        ASSERT_TRUE(region->textureContent) << r.what;
+        EXPECT_EQ(region->textureContent->width, r.width) << r.what;
+        EXPECT_EQ(region->srcContentWidth, 800) << r.what;
+    }
+}
+
+// Counts the calls posted to an object.
+class PostCounter : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        posted += event->type() == QEvent::MetaCall ? 1 : 0;
+        return false;
+    }
+    int posted = 0;
+};
+
+// The loader's visits to a page shown as its preview give back what the page
+// still holds once, and after that post nothing to the GUI thread.
+TEST(ItemLoading, VisitsToAPageShownAsItsPreviewAreQuiet)
+{
+    CVGGL gl(nullptr);
+    TempBook book;
+    const QString photo = writeImage(book.path("book/photo.png"), plain(50, 50, Qt::green));
+    Book pages(&gl, &book.storage, 1, 2);
+    CVGGraphicsItem *page = pages.page(0);
+    pages.region(0, 0)->setSourceContent(photo);
+    writeImage(book.path("p.jpg"), plain(200, 100, Qt::red));
+    QFile::copy(book.path("p.jpg"), book.path("book/pages/") + page->guid);
+    ASSERT_TRUE(runLoader([&] { page->check(); }));
+    ASSERT_TRUE(page->preview && !page->preview->image.isNull());
+    pages.region(0, 0)->loadTextureContent();
+
+    PostCounter counter;
+    for (QGraphicsItem *g : QList<QGraphicsItem *>{pages.spread, page, pages.region(0, 0), pages.region(0, 1)})
+        dynamic_cast<QObject *>(g)->installEventFilter(&counter);
+    ASSERT_TRUE(runLoader([&] { page->check(); }));
+    EXPECT_FALSE(pages.region(0, 0)->textureContent->loaded);
+    EXPECT_EQ(counter.posted, 1) << "the release of the one texture held";
+    counter.posted = 0;
+    ASSERT_TRUE(runLoader([&] {
+        for (int i = 0; i < 5; ++i)
+            page->check();
+    }));
+    EXPECT_EQ(counter.posted, 0);
+}
