@@ -4,6 +4,7 @@
 #include "shell/cvgeditor.h"
 #include "common/projecttransform.h"
 #include "pageview/cvgpageview.h"
+#include "pageview/cvgpageviewthread.h"
 #include "storage/cvgstorage.h"
 
 #include "bookworld.h"
@@ -149,10 +150,13 @@ TEST(ShellProject, LaterFailuresAndSaving)
     ASSERT_TRUE(w.editor.setProjectSource(w.second));
     EXPECT_EQ(readAll(copy), changed);
 
-    // A virtual path saves too (both saved now: the book may have changed
-    // since it was opened, as its missing photos were found missing).
-    EXPECT_TRUE(w.editor.saveProjectToFile("book:\\\\copy.folio"));
-    EXPECT_TRUE(w.editor.saveProjectToFile(w.second));
+    // A virtual path saves too (both saved now, with the loader held: the
+    // shown book changes as its missing photos are found missing).
+    {
+        CVGLoaderPause pause(w.editor.pageView());
+        EXPECT_TRUE(w.editor.saveProjectToFile("book:\\\\copy.folio"));
+        EXPECT_TRUE(w.editor.saveProjectToFile(w.second));
+    }
     EXPECT_EQ(readAll(w.path("second/copy.folio")), readAll(w.second));
 }
 
