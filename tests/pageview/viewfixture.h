@@ -43,8 +43,10 @@ struct View
     // the reader refused the text.
     CVGPageViewScene *openBook(const QString &xml);
     // Edit mode on the spread, waiting until the switch completed.
-    bool edit(CVGGraphicsItem *spread, int ms = 2000);
-    bool preview(int ms = 2000);
+    // Bounds, not speeds: a switch completes when the spread's pictures are
+    // in, which under the sanitizers with every GL test running takes longer.
+    bool edit(CVGGraphicsItem *spread, int ms = 6000);
+    bool preview(int ms = 6000);
     // Resizes the view so that the canvas' viewport gets exactly `size`.
     bool setViewportSize(const QSize &size);
     // Waits until the loader has loaded the items' content pictures. The
