@@ -102,7 +102,8 @@ public:
     // Any thread: whether the synchronisation has work.
     bool hasItemsToRemove() const { return m_removals.load(std::memory_order_acquire) > 0; }
 
-    // Round-robin walks; only getPageFromIterLoop takes `mutex` (loader thread).
+    // Round-robin walks; of these only getPageFromIterLoop takes `mutex`
+    // (loader thread), as do setPagesVisible and revisitPage below.
     CVGGraphicsItem *getContainerFromIterLoop();
     // The next visible page still waiting for its preview, each once after a
     // layout pass; then pagesAll round robin.

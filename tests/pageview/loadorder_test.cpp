@@ -103,11 +103,13 @@ TEST(LoadOrder, PagesInViewGetTheirPreviewsBeforeTheRest)
     const QList<QGraphicsItem *> inView = middleInViewWithoutPreviews(v, s);
     ASSERT_FALSE(inView.isEmpty());
     QList<QGraphicsItem *> ready;
+    QObject receiver;  // goes before `ready`: no notice reaches it after the test
     for (QGraphicsItem *g : s->pagesAll)
-        QObject::connect(item(g), &CVGGraphicsItem::signalChangeItem, [&ready](CVGGraphicsItem *page, int code) {
-            if (code == CVGGraphicsItem::VGGI_CC_PREVIEW_READY && !ready.contains(page))
-                ready << page;
-        });
+        QObject::connect(item(g), &CVGGraphicsItem::signalChangeItem, &receiver,
+                         [&ready](CVGGraphicsItem *page, int code) {
+                             if (code == CVGGraphicsItem::VGGI_CC_PREVIEW_READY && !ready.contains(page))
+                                 ready << page;
+                         });
     v.view->thread.start();
     ASSERT_TRUE(waitUntil([&]() { return ready.size() >= inView.size() + 2; }, 5000));
     EXPECT_EQ(ready.mid(0, inView.size()), inView);
@@ -136,14 +138,17 @@ TEST(LoadOrder, APageShowingItsSavedPreviewCountsAsLoaded)
         s->addItem(spread, 0);
     }
     int texturesLoaded = 0;
+    QObject receiver;  // goes before the count: no notice reaches it after the test
     for (CVGGraphicsItem *page : all)
-        QObject::connect(page, &CVGGraphicsItem::signalChangeItem, [&texturesLoaded](CVGGraphicsItem *, int code) {
-            texturesLoaded += code == CVGGraphicsItem::VGGI_CC_TEXTURES_LOADED ? 1 : 0;
-        });
+        QObject::connect(page, &CVGGraphicsItem::signalChangeItem, &receiver,
+                         [&texturesLoaded](CVGGraphicsItem *, int code) {
+                             texturesLoaded += code == CVGGraphicsItem::VGGI_CC_TEXTURES_LOADED ? 1 : 0;
+                         });
     v.view->setScene(s);
-    ASSERT_TRUE(waitUntil(
-        [&]() { return std::all_of(all.begin(), all.end(), [&](CVGGraphicsItem *p) { return v.view->isPageLoaded(p); }); },
-        3000));
+    auto allLoaded = [&]() {
+        return std::all_of(all.begin(), all.end(), [&](CVGGraphicsItem *p) { return v.view->isPageLoaded(p); });
+    };
+    ASSERT_TRUE(waitUntil(allLoaded, 3000));
     EXPECT_EQ(texturesLoaded, 0) << "shown from their files, not drawn from textures";
     for (CVGGraphicsItem *page : all)
         EXPECT_GT(page->preview->image.pixelColor(50, 50).red(), 150);
