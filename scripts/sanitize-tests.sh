@@ -34,5 +34,9 @@ if [ -n "$left_out" ]; then
   echo "sanitizer pass: left out (label no-sanitizer):"
   echo "$left_out"
 fi
+# LeakSanitizer's own tracer now and then crashes at exit while Mesa's threads
+# wind down ("Tracer caught signal 11 ... LeakSanitizer has encountered a fatal
+# error", after the test passed): a failed test runs once more, and a failure
+# that comes again fails the pass.
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --output-on-failure --timeout 300 -j "$jobs" -LE no-sanitizer "$@"
+  ctest --output-on-failure --timeout 300 -j "$jobs" -LE no-sanitizer --repeat until-pass:2 "$@"
