@@ -30,7 +30,7 @@
 namespace {
 
 // The pool's sheets of a project, in loading order.
-struct SheetSpec
+struct SheetSource
 {
     const char *projectFile;
     const char *styleSource; // null: no style copy
@@ -39,7 +39,7 @@ struct SheetSpec
     bool style;
 };
 
-const SheetSpec kSheets[] = {
+const SheetSource kSheets[] = {
     {"book:\\\\pool/index.xml", nullptr, "Фото", imdImage, false},
     {"book:\\\\pool/borders.xml", "style:\\\\borders/index.xml", "Рамки", imdMask, true},
     {"book:\\\\pool/backgrounds.xml", "style:\\\\backgrounds/index.xml", "Фоны", imdBackground, true},
@@ -133,18 +133,18 @@ void CVGEditor::loadPoolSheets()
 {
     CVGItemViewScene *sheets[kSheetCount] = {};
     for (int i = 0; i < kSheetCount; ++i) {
-        const SheetSpec &spec = kSheets[i];
-        const QString path = QString::fromUtf8(spec.projectFile);
-        const QString caption = QString::fromUtf8(spec.caption);
-        if (spec.styleSource) {
-            const QString source = QString::fromUtf8(spec.styleSource);
+        const SheetSource &sheet = kSheets[i];
+        const QString path = QString::fromUtf8(sheet.projectFile);
+        const QString caption = QString::fromUtf8(sheet.caption);
+        if (sheet.styleSource) {
+            const QString source = QString::fromUtf8(sheet.styleSource);
             if (!m_storage->fileExists(path))
                 m_storage->fileCopy(source, path);
-            sheets[i] = m_pool->addSceneFromXML(path, caption, spec.kind, true, true);
+            sheets[i] = m_pool->addSceneFromXML(path, caption, sheet.kind, true, true);
             if (!sheets[i])
-                sheets[i] = m_pool->addSceneFromXML(source, caption, spec.kind, true, false);
+                sheets[i] = m_pool->addSceneFromXML(source, caption, sheet.kind, true, false);
         } else {
-            sheets[i] = m_pool->addSceneFromXML(path, caption, spec.kind, spec.style, true);
+            sheets[i] = m_pool->addSceneFromXML(path, caption, sheet.kind, sheet.style, true);
         }
         if (!sheets[i])
             qCWarning(lcShell) << "no pool sheet" << caption << "from" << m_storage->pathDecode(path);
