@@ -111,13 +111,3 @@ void BM_Peer_VipsThumbnailAndCp(benchmark::State &state)
 
 BENCHMARK(BM_AddFileToBook)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Peer_VipsThumbnailAndCp)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-int main(int argc, char **argv)
-{
-    // The view needs an application but no screen.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

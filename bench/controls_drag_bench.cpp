@@ -189,12 +189,3 @@ void BM_PeerRectItemDrag(benchmark::State &state)
 BENCHMARK(BM_PeerRectItemDrag)->Iterations(kMovesPerRound)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -86,12 +86,3 @@ void BM_PreviewPassSettled(benchmark::State &state)
 BENCHMARK(BM_PreviewPassScroll)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PreviewPassZoom)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PreviewPassSettled)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

@@ -258,13 +258,3 @@ void BM_PeerDjpegEighth(benchmark::State &state)
 BENCHMARK(BM_PeerDjpegEighth)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    // Run under Xvfb (xvfb-run -a), as the editor's canvas needs GL.
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -282,6 +282,28 @@ bool CVGCtrlGeom::updateSnap(CVGCtrlGeomItem *c, CVGCtrlAnchor *anchor, CVGCtrlP
             double &best = vertical ? bestV : bestH;
             QList<CVGSnapRec> &list = vertical ? snapX : snapY;
             QSet<int> &shown = vertical ? shownV : shownH;
+            // Keeps a match as near as the best so far; a nearer one drops the others.
+            auto keep = [&](CVGCtrlPoint *point, const QPointF &pos, double d, double angle) {
+                const Accept how = accept(d, best, exactOnly);
+                if (how == Accept::No)
+                    return false;
+                if (how == Accept::Better) {
+                    list.clear();
+                    hidePoints(t, shown);
+                    shown.clear();
+                    best = std::abs(d);
+                }
+                CVGSnapRec rec;
+                rec.target = t;
+                rec.line = m;
+                rec.point = point;
+                rec.x = pos.x();
+                rec.y = pos.y();
+                rec.distance = d;
+                rec.angle = angle;
+                list.append(rec);
+                return true;
+            };
             if (mode == 2) {
                 if (!m->isEnabled())
                     continue;
@@ -310,25 +332,8 @@ bool CVGCtrlGeom::updateSnap(CVGCtrlGeomItem *c, CVGCtrlAnchor *anchor, CVGCtrlP
                 if (mid < 0)
                     continue;
                 snapLineCompare(m, t->snapPoints[mid], pos, d);
-                const Accept how = accept(d, best, exactOnly);
-                if (how == Accept::No)
-                    continue;
-                if (how == Accept::Better) {
-                    list.clear();
-                    hidePoints(t, shown);
-                    shown.clear();
-                    best = std::abs(d);
-                }
-                CVGSnapRec rec;
-                rec.target = t;
-                rec.line = m;
-                rec.point = t->snapPoints[mid];
-                rec.x = pos.x();
-                rec.y = pos.y();
-                rec.distance = d;
-                rec.angle = redDiff;
-                list.append(rec);
-                shown << a << b << mid;
+                if (keep(t->snapPoints[mid], pos, d, redDiff))
+                    shown << a << b << mid;
             } else {
                 QList<int> points = vertical ? QList<int>{0, 8, 4} : QList<int>{0, 2, 6};
                 if (t->hasHalfLines)
@@ -339,23 +344,8 @@ bool CVGCtrlGeom::updateSnap(CVGCtrlGeomItem *c, CVGCtrlAnchor *anchor, CVGCtrlP
                     snapLineCompare(m, t->snapPoints[p], pos, d);
                     if (d < -4.0 - kSlack || d > 4.0 + kSlack)
                         continue;
-                    const Accept how = accept(d, best, exactOnly);
-                    if (how == Accept::No)
+                    if (!keep(t->snapPoints[p], pos, d, 0.0))
                         continue;
-                    if (how == Accept::Better) {
-                        list.clear();
-                        hidePoints(t, shown);
-                        shown.clear();
-                        best = std::abs(d);
-                    }
-                    CVGSnapRec rec;
-                    rec.target = t;
-                    rec.line = m;
-                    rec.point = t->snapPoints[p];
-                    rec.x = pos.x();
-                    rec.y = pos.y();
-                    rec.distance = d;
-                    list.append(rec);
                     if (!vertical) {
                         if (p == 0)
                             shown << 0 << 4 << 8;

@@ -143,6 +143,15 @@ namespace {
 
 struct StackRun
 {
+    // The command's selection is what it handles.
+    StackRun(CVGCtrlGeom *g, const QList<QGraphicsItem *> &items)
+        : geom(g)
+    {
+        for (QGraphicsItem *i : items)
+            if (auto *c = dynamic_cast<CVGGraphicsItem *>(i))
+                handled.insert(c);
+    }
+
     CVGCtrlGeom *geom;
     QSet<CVGGraphicsItem *> handled;
     QList<tItemPairAnim> slid;
@@ -175,11 +184,7 @@ struct StackRun
         const QRectF to = r.translated(shift);
         if (!std::isfinite(to.x()) || !std::isfinite(to.y()))
             return false;
-        const double rot = k->rotation();
-        if (k->setAnimMetricValues(r, to, rot, rot, k->rectContent, k->rectContent, k->rotationContent,
-                                   k->rotationContent, k->scale, k->scale, k->scaleContent, k->scaleContent,
-                                   k->scaleView, k->scaleView, false))
-            k->startAnimMetric();
+        moveTo(k, to);
         slid.append(tItemPairAnim{k, r.topLeft()});
         lastSlid = k;
         return true;
@@ -200,22 +205,30 @@ struct StackRun
             if (!k)
                 continue;
             k->stopAnimMetric();
-            const QRectF r = k->rect;
-            const QRectF back(a.start, r.size());
-            const double rot = k->rotation();
-            if (k->setAnimMetricValues(r, back, rot, rot, k->rectContent, k->rectContent, k->rotationContent,
-                                       k->rotationContent, k->scale, k->scale, k->scaleContent, k->scaleContent,
-                                       k->scaleView, k->scaleView, false))
-                k->startAnimMetric();
+            moveTo(k, QRectF(a.start, k->rect.size()));
         }
     }
 
-    void wait()
+    // Animates `k` to `to`, nothing else of it changing.
+    static void moveTo(CVGGraphicsItem *k, const QRectF &to)
     {
-        if (slid.isEmpty())
-            return;
-        const QPointer<CVGGraphicsItem> last = lastSlid;
-        uiWaitWhile([&] { return last && last->inProcessTranslate(); }, 300);
+        const double rot = k->rotation();
+        if (k->setAnimMetricValues(k->rect, to, rot, rot, k->rectContent, k->rectContent, k->rotationContent,
+                                   k->rotationContent, k->scale, k->scale, k->scaleContent, k->scaleContent,
+                                   k->scaleView, k->scaleView, false))
+            k->startAnimMetric();
+    }
+
+    // Waits for the slides to end; false when `spread` went meanwhile (the
+    // wait delivers events, and a spread that goes takes its pages with it).
+    bool waitKeeps(CVGGraphicsItem *spread)
+    {
+        const QPointer<CVGGraphicsItem> alive = spread;
+        if (!slid.isEmpty()) {
+            const QPointer<CVGGraphicsItem> last = lastSlid;
+            uiWaitWhile([&] { return last && last->inProcessTranslate(); }, 300);
+        }
+        return !alive.isNull();
     }
 };
 
@@ -263,10 +276,7 @@ void CVGCtrlGeom::upItemZLevel()
     if (!spread)
         return;
     beginUndo();
-    StackRun run{this, {}, {}, {}};
-    for (QGraphicsItem *g : qAsConst(items))
-        if (auto *i = dynamic_cast<CVGGraphicsItem *>(g))
-            run.handled.insert(i);
+    StackRun run(this, items);
     QList<tItemPair> pairs[2];
     for (Group g : {Group::Plain, Group::Vector}) {
         QList<tItemPair> &list = pairs[g == Group::Plain ? 0 : 1];
@@ -293,10 +303,7 @@ void CVGCtrlGeom::upItemZLevel()
             }
         }
     }
-    const QPointer<CVGGraphicsItem> spreadAlive = spread;
-    run.wait();
-    // The wait delivered events: a spread that went takes its pages with it.
-    if (!spreadAlive) {
+    if (!run.waitKeeps(spread)) {
         commitUndo();
         return;
     }
@@ -317,10 +324,7 @@ void CVGCtrlGeom::downItemZLevel()
     if (!spread)
         return;
     beginUndo();
-    StackRun run{this, {}, {}, {}};
-    for (QGraphicsItem *g : qAsConst(items))
-        if (auto *i = dynamic_cast<CVGGraphicsItem *>(g))
-            run.handled.insert(i);
+    StackRun run(this, items);
     QList<tItemPair> pairs[2];
     for (Group g : {Group::Plain, Group::Vector}) {
         QList<tItemPair> &list = pairs[g == Group::Plain ? 0 : 1];
@@ -347,10 +351,7 @@ void CVGCtrlGeom::downItemZLevel()
             }
         }
     }
-    const QPointer<CVGGraphicsItem> spreadAlive = spread;
-    run.wait();
-    // The wait delivered events: a spread that went takes its pages with it.
-    if (!spreadAlive) {
+    if (!run.waitKeeps(spread)) {
         commitUndo();
         return;
     }
@@ -374,10 +375,7 @@ void CVGCtrlGeom::upItemZLevelForce(int flag)
     beginUndo();
     for (CVGGraphicsItem *page : qAsConst(pages))
         orderGroups(page);
-    StackRun run{this, {}, {}, {}};
-    for (QGraphicsItem *g : qAsConst(items))
-        if (auto *i = dynamic_cast<CVGGraphicsItem *>(g))
-            run.handled.insert(i);
+    StackRun run(this, items);
     QList<tItemPairF> records[2];
     QList<QPointer<CVGGraphicsItem>> collected;
     for (Group g : {Group::Plain, Group::Vector}) {
@@ -418,10 +416,7 @@ void CVGCtrlGeom::upItemZLevelForce(int flag)
             }
         }
     }
-    const QPointer<CVGGraphicsItem> spreadAlive = spread;
-    run.wait();
-    // The wait delivered events: a spread that went takes its pages with it.
-    if (!spreadAlive) {
+    if (!run.waitKeeps(spread)) {
         commitUndo();
         return;
     }
@@ -456,10 +451,7 @@ void CVGCtrlGeom::downItemZLevelForce(int flag)
     beginUndo();
     for (CVGGraphicsItem *page : qAsConst(pages))
         orderGroups(page);
-    StackRun run{this, {}, {}, {}};
-    for (QGraphicsItem *g : qAsConst(items))
-        if (auto *i = dynamic_cast<CVGGraphicsItem *>(g))
-            run.handled.insert(i);
+    StackRun run(this, items);
     QList<tItemPair> pairs[2];
     for (Group g : {Group::Plain, Group::Vector}) {
         QList<tItemPair> &list = pairs[g == Group::Plain ? 0 : 1];
@@ -489,10 +481,7 @@ void CVGCtrlGeom::downItemZLevelForce(int flag)
             }
         }
     }
-    const QPointer<CVGGraphicsItem> spreadAlive = spread;
-    run.wait();
-    // The wait delivered events: a spread that went takes its pages with it.
-    if (!spreadAlive) {
+    if (!run.waitKeeps(spread)) {
         commitUndo();
         return;
     }

@@ -362,13 +362,7 @@ void CVGCtrlPage::equalizeChildsFromList(const QList<QGraphicsItem *> &pages)
             continue;
         }
         if (differs(c->rect, mapItemToScene(page, scaleView), 1e-4)) {
-            c->stopAnimContentOpaq();
-            c->contentOpacity = 1.0;
-            c->showsPreview = true;
-            page->stopAnimOpaqPreview();
-            page->fadePreview = 0.0;
-            page->update();
-            c->setRect(c->rect.translated(0.1, 0));
+            c->lift();
         }
     }
     // Pages not framed yet that left the book leave the selection too.

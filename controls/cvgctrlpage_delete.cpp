@@ -114,13 +114,7 @@ void CVGCtrlPage::delItem()
             continue;
         }
         if (page->getParent() != c->homeParent || page->orderLocal != c->homeIndex) {
-            c->stopAnimContentOpaq();
-            c->contentOpacity = 1.0;
-            c->showsPreview = true;
-            page->stopAnimOpaqPreview();
-            page->fadePreview = 0.0;
-            page->update();
-            c->setRect(c->rect.translated(0.1, 0));
+            c->lift();
         }
     }
     CVGCtrl::updateControls(scaleView, 0);

@@ -78,6 +78,19 @@ void CVGCtrlPageItem::settle()
     }
 }
 
+void CVGCtrlPageItem::lift()
+{
+    stopAnimContentOpaq();
+    contentOpacity = 1.0;
+    showsPreview = true;
+    if (item) {
+        item->stopAnimOpaqPreview();
+        item->fadePreview = 0.0;
+        item->update();
+    }
+    setRect(rect.translated(0.1, 0));
+}
+
 void CVGCtrlPageItem::animMetricCompliteEvent()
 {
     CVGCtrlItem::animMetricCompliteEvent();

@@ -36,6 +36,10 @@ public:
     bool pageMovable() const;
     // Back at rest on its page: no painted preview, the page's own shown.
     void settle();
+    // The other way: the frame paints the preview, the page's own hidden,
+    // and a tenth of a pixel off its place so the next metric pass flies it
+    // to the page.
+    void lift();
 
     void animMetricCompliteEvent() override;
     void updateMetricEvent() override;

@@ -45,6 +45,26 @@ bool animateFrom(CVGGraphicsItem *item, const QRectF &rectFrom, double rotationF
     return item->startAnimMetric();
 }
 
+// Animates the moved items from their recorded values and waits for the last.
+void animateAndWait(const QList<Moved> &moved)
+{
+    QPointer<CVGGraphicsItem> waited;
+    for (const Moved &m : moved)
+        if (m.item && animateFrom(m.item, m.rectBefore, m.rotationBefore))
+            waited = m.item;
+    waitForItem(waited);
+}
+
+// Waits for `waited`, then puts every held item still animating at its end:
+// the step records where the items end, also when the wait ran out.
+void waitThenEnd(const QPointer<CVGGraphicsItem> &waited, const QList<QPointer<CVGGraphicsItem>> &held)
+{
+    waitForItem(waited);
+    for (const QPointer<CVGGraphicsItem> &it : held)
+        if (it && it->inProcessMetric())
+            it->setAnimToEnd();
+}
+
 } // namespace
 
 bool CVGPageView::alignmentFrame(bool needReference, QList<QPointer<CVGGraphicsItem>> *held,
@@ -125,11 +145,7 @@ void CVGPageView::alignItemsImpl(int type)
         it->setRect(n);
     }
     step.commit();
-    QPointer<CVGGraphicsItem> waited;
-    for (const Moved &m : qAsConst(moved))
-        if (m.item && animateFrom(m.item, m.rectBefore, m.item->rotation()))
-            waited = m.item;
-    waitForItem(waited);
+    animateAndWait(moved);
     handBack(held);
 }
 
@@ -237,11 +253,7 @@ void CVGPageView::equalItemsIntervals(bool horizontal)
     }
     releaseControls();
     step.commit();
-    QPointer<CVGGraphicsItem> waited;
-    for (const Moved &m : qAsConst(moved))
-        if (m.item && animateFrom(m.item, m.rectBefore, m.item->rotation()))
-            waited = m.item;
-    waitForItem(waited);
+    animateAndWait(moved);
     handBack(held);
 }
 
@@ -265,11 +277,7 @@ void CVGPageView::equalItemsRotation()
         it->setRotation(target);
     }
     step.commit();
-    QPointer<CVGGraphicsItem> waited;
-    for (const Moved &m : qAsConst(moved))
-        if (m.item && animateFrom(m.item, m.item->rect, m.rotationBefore))
-            waited = m.item;
-    waitForItem(waited);
+    animateAndWait(moved);
     handBack(held);
 }
 
@@ -331,11 +339,7 @@ void CVGPageView::equalItemsSize(bool height)
             && it->startAnimMetric())
             waited = it;
     }
-    waitForItem(waited);
-    // The step records where the items end, also when the wait ran out.
-    for (const QPointer<CVGGraphicsItem> &it : qAsConst(held))
-        if (it && it->inProcessMetric())
-            it->setAnimToEnd();
+    waitThenEnd(waited, held);
     step.commit();
     handBack(held);
 }
@@ -378,10 +382,7 @@ void CVGPageView::setItemsByContent()
             && it->startAnimMetric())
             waited = it;
     }
-    waitForItem(waited);
-    for (const QPointer<CVGGraphicsItem> &it : qAsConst(held))
-        if (it && it->inProcessMetric())
-            it->setAnimToEnd();
+    waitThenEnd(waited, held);
     controlRefresh(nullptr);
     step.commit();
 }

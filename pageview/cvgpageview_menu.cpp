@@ -83,6 +83,36 @@ QString paramsText(const CVGGraphicsItem *item)
     return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
+// A content item's kind and, but for a makeup item, its values.
+void fillItem(CVGMenuContext &c, const CVGGraphicsItem *item)
+{
+    switch (item->kind) {
+    case CVGGraphicsItem::VGGI_KIND_IMAGE:
+        c.selectedContentTypeName = QStringLiteral("image");
+        break;
+    case CVGGraphicsItem::VGGI_KIND_TEXT:
+        c.selectedContentTypeName = QStringLiteral("text");
+        break;
+    case CVGGraphicsItem::VGGI_KIND_CLIPART:
+        c.selectedContentTypeName = QStringLiteral("clipart");
+        break;
+    case CVGGraphicsItem::VGGI_KIND_GADGET:
+        c.selectedContentTypeName = QStringLiteral("gadget");
+        c.paramsValue = paramsText(item);
+        break;
+    case CVGGraphicsItem::VGGI_KIND_MAKEUP:
+        c.selectedContentTypeName = QStringLiteral("makeup");
+        return;
+    default:
+        return;
+    }
+    c.guidValue = item->guid;
+    fillColours(c, item);
+    fillTail(c, item);
+    if (item->kind == CVGGraphicsItem::VGGI_KIND_TEXT || item->kind == CVGGraphicsItem::VGGI_KIND_GADGET)
+        fillText(c, item);
+}
+
 } // namespace
 
 void CVGPageView::queryMenu(const QPoint &screenPos)
@@ -122,40 +152,7 @@ void CVGPageView::queryMenu(const QPoint &screenPos)
                 fillTail(c, item);
             } else {
                 c.selectedTypeName = QStringLiteral("item");
-                switch (item->kind) {
-                case CVGGraphicsItem::VGGI_KIND_IMAGE:
-                    c.selectedContentTypeName = QStringLiteral("image");
-                    c.guidValue = item->guid;
-                    fillColours(c, item);
-                    fillTail(c, item);
-                    break;
-                case CVGGraphicsItem::VGGI_KIND_TEXT:
-                    c.selectedContentTypeName = QStringLiteral("text");
-                    c.guidValue = item->guid;
-                    fillText(c, item);
-                    fillColours(c, item);
-                    fillTail(c, item);
-                    break;
-                case CVGGraphicsItem::VGGI_KIND_MAKEUP:
-                    c.selectedContentTypeName = QStringLiteral("makeup");
-                    break;
-                case CVGGraphicsItem::VGGI_KIND_CLIPART:
-                    c.selectedContentTypeName = QStringLiteral("clipart");
-                    c.guidValue = item->guid;
-                    fillColours(c, item);
-                    fillTail(c, item);
-                    break;
-                case CVGGraphicsItem::VGGI_KIND_GADGET:
-                    c.selectedContentTypeName = QStringLiteral("gadget");
-                    c.guidValue = item->guid;
-                    fillColours(c, item);
-                    fillTail(c, item);
-                    fillText(c, item);
-                    c.paramsValue = paramsText(item);
-                    break;
-                default:
-                    break;
-                }
+                fillItem(c, item);
             }
         }
     }

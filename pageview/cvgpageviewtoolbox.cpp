@@ -3,10 +3,10 @@
 #include "cvgpageview.h"
 #include "cvgpageviewtoolboxscaleslider.h"
 
+#include <pool/sliderscale.h>
+
 #include <QLinearGradient>
 #include <QPainter>
-
-#include <cmath>
 
 CVGPageViewToolBox::CVGPageViewToolBox(CVGPageView *view_)
     : QWidget(view_), view(view_)
@@ -28,25 +28,16 @@ QSize CVGPageViewToolBox::sizeHint() const
 
 int CVGPageViewToolBox::sliderPosition(double v) const
 {
-    const double span = maximum - minimum;
-    if (!(span > 0.0) || !std::isfinite(v) || !std::isfinite(span))
-        return 1;
-    const double p = (stepCount - 1) * (v - minimum) / span + 1;
-    if (!std::isfinite(p))
-        return 1;
-    // The slider clamps to its range; keep the rounding inside int.
-    return qRound(std::max(-1e6, std::min(1e6, p)));
+    return sliderscale::position(v, minimum, maximum, stepCount);
 }
 
 bool CVGPageViewToolBox::stepScale(int direction, double *scale) const
 {
-    // One slider step needs two positions and a range that is not empty.
-    if (stepCount < 2 || !(maximum > minimum) || !slider)
+    if (!slider)
         return false;
-    const double step = (maximum - minimum) / (stepCount - 1);
-    const int k = direction > 0 ? slider->value() : slider->value() - 2;
-    const double s = minimum + k * step;
-    if (!std::isfinite(s) || s < minimum || s > maximum)
+    double s = 0.0;
+    const int next = slider->value() + (direction > 0 ? 1 : -1);
+    if (!sliderscale::valueAt(next, minimum, maximum, stepCount, &s) || s < minimum || s > maximum)
         return false;
     *scale = s;
     return true;
@@ -81,7 +72,7 @@ void CVGPageViewToolBox::setSliderMaxValue(double v)
 
 void CVGPageViewToolBox::setSliderStep(double count)
 {
-    stepCount = std::isfinite(count) ? int(std::max(-1e6, std::min(1e6, count))) : stepCount;
+    stepCount = sliderscale::steps(count, stepCount);
     if (slider) {
         sliderEventsOn = false;
         slider->setMaximum(stepCount);
@@ -101,10 +92,8 @@ void CVGPageViewToolBox::sliderEvent(int position)
     if (!sliderEventsOn)
         return;
     // No zoom from a range that gives no step (a division by zero).
-    if (stepCount < 2 || !(maximum > minimum))
-        return;
-    const double scale = minimum + (position - 1) * ((maximum - minimum) / (stepCount - 1));
-    if (!std::isfinite(scale))
+    double scale = 0.0;
+    if (!sliderscale::valueAt(position, minimum, maximum, stepCount, &scale))
         return;
     value = scale;
     if (view)

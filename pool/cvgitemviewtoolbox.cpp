@@ -3,6 +3,7 @@
 #include "cvgitemview.h"
 #include "cvgitemviewscene.h"
 #include "cvgsliderstyle.h"
+#include "sliderscale.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -56,9 +57,7 @@ QSize CVGItemViewToolBox::sizeHint() const
 
 int CVGItemViewToolBox::positionOf(double v) const
 {
-    if (sliderMax == sliderMin)
-        return 1;
-    return qRound((sliderSteps - 1) * (v - sliderMin) / (sliderMax - sliderMin) + 1);
+    return sliderscale::position(v, sliderMin, sliderMax, sliderSteps);
 }
 
 void CVGItemViewToolBox::moveSlider()
@@ -91,17 +90,16 @@ void CVGItemViewToolBox::setSliderMaxValue(double value)
 
 void CVGItemViewToolBox::setSliderStep(double value)
 {
-    sliderSteps = int(value);
+    sliderSteps = sliderscale::steps(value, sliderSteps);
     if (slider)
-        slider->setMaximum(int(value));
+        slider->setMaximum(sliderSteps);
     moveSlider();
 }
 
 void CVGItemViewToolBox::sliderEvent(int position)
 {
-    if (sliderSteps < 2)
+    if (!sliderscale::valueAt(position, sliderMin, sliderMax, sliderSteps, &sliderValue))
         return;
-    sliderValue = sliderMin + (position - 1) * (sliderMax - sliderMin) / (sliderSteps - 1);
     if (view)
         view->calcScale(sliderValue);
 }

@@ -48,6 +48,19 @@ void keepOnly(ControlsHarness &h, const QStringList &names)
         h.region(0, names[i])->stackBefore(h.region(0, names[i + 1]));
 }
 
+// Page 0 keeps only `start` (in that order, the caption as vector text) and
+// the control handles `handled`.
+void stage(ControlsHarness &h, const QStringList &start, const QStringList &handled)
+{
+    keepOnly(h, start);
+    if (CVGGraphicsItem *c = h.region(0, "caption"))
+        c->setVectorText(true);
+    QList<CVGGraphicsItem *> sel;
+    for (const QString &n : handled)
+        sel << h.region(0, n);
+    h.select(sel);
+}
+
 } // namespace
 
 TEST(Commands, Properties)
@@ -183,13 +196,7 @@ TEST(Commands, StackingOneStep)
         ControlsHarness h;
         ASSERT_TRUE(h.ok());
         SettleWaits waits(h);
-        keepOnly(h, r.start);
-        if (CVGGraphicsItem *c = h.region(0, "caption"))
-            c->setVectorText(true);
-        QList<CVGGraphicsItem *> sel;
-        for (const QString &n : r.handled)
-            sel << h.region(0, n);
-        h.select(sel);
+        stage(h, r.start, r.handled);
         if (r.up)
             h.geom->upItemZLevel();
         else
@@ -221,13 +228,7 @@ TEST(Commands, StackingToTopAndBottom)
         ControlsHarness h;
         ASSERT_TRUE(h.ok());
         SettleWaits waits(h);
-        keepOnly(h, r.start);
-        if (CVGGraphicsItem *c = h.region(0, "caption"))
-            c->setVectorText(true);
-        QList<CVGGraphicsItem *> sel;
-        for (const QString &n : r.handled)
-            sel << h.region(0, n);
-        h.select(sel);
+        stage(h, r.start, r.handled);
         if (r.top)
             h.geom->upItemZLevelForce(r.flag);
         else

@@ -1,6 +1,7 @@
 #include "controls_harness.h"
 
 #include "../common/bookfixture.h"
+#include "tools/waituntil.h"
 
 #include <controls/cvgctrlanchor.h>
 #include <controls/cvgctrlgeomitem.h>
@@ -52,19 +53,6 @@ void finishLayer(CVGCtrl *layer)
         if (auto *g = dynamic_cast<CVGCtrlGeomItem *>(frame))
             finish(g->contentOpaqAnim);
     }
-}
-
-bool waitUntil(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QTest::qSleep(1);
-    }
-    return true;
 }
 
 // The load states are the loader's: read them only while it is stopped.

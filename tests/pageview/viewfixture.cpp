@@ -1,6 +1,7 @@
 #include "viewfixture.h"
 
 #include "../common/bookfixture.h"
+#include "tools/waituntil.h"
 
 #include <controls/cvgdrag.h>
 #include <document/cvgxmlfactoryold.h>
@@ -19,15 +20,7 @@ namespace viewtest {
 
 bool waitUntil(const std::function<bool()> &done, int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QTest::qSleep(1);
-    }
-    return true;
+    return ::waitUntil(done, ms, 1000);
 }
 
 void pump(int ms)

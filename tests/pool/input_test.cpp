@@ -262,6 +262,32 @@ TEST(PoolInput, TabsScalesAndMetrics)
     EXPECT_EQ(view.currentSceneCaption(), QString());
 }
 
+// The slider's settings come from scripts: numbers that are not numbers or a
+// range without steps leave the slider and the scale as they are.
+TEST(PoolInput, SliderTakesOddScriptValues)
+{
+    ShownPool pool({"a.jpg"}, 300);
+    CVGItemView &view = pool.view;
+    CVGItemViewToolBox *box = view.toolBox;
+    view.setScaleStep(qQNaN());
+    EXPECT_EQ(box->sliderSteps, 10);
+    EXPECT_EQ(box->slider->maximum(), 10);
+    EXPECT_EQ(box->positionOf(qQNaN()), 1);
+    EXPECT_EQ(box->positionOf(qInf()), 1);
+
+    view.setScaleMin(1.0);
+    view.setScaleMax(1.0);
+    EXPECT_EQ(box->positionOf(1.0), 1);
+    const double scale = view.scale;
+    box->slider->setValue(5);
+    EXPECT_EQ(view.scale, scale);
+
+    view.setScaleMax(2.0);
+    view.setScaleStep(1.0);  // one position: no step to take
+    box->slider->setValue(1);
+    EXPECT_EQ(view.scale, scale);
+}
+
 TEST(PoolInput, CanvasLowerThanASlotIsOneRow)
 {
     ShownPool pool({"a.jpg", "b.jpg"}, 120);
