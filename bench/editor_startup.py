@@ -19,7 +19,8 @@ Two kinds of opening are timed: a book opened for the first time (no page
 previews under its "pages" folder: every page is drawn from its photos) and
 the same book reopened after a save (the save writes the previews, as it does
 when the user saves). Between the two, one run with the road tests' driver
-(tests/e2e/editorrun.py) saves the book once every page is painted.
+(tests/e2e/editorrun.py) saves the book until every page has its preview file,
+so that the reopening is timed with all of them.
 """
 import glob
 import json
@@ -30,6 +31,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -101,31 +103,51 @@ def make_book(folder):
     shutil.rmtree(os.path.join(book_dir, 'sources'))
     os.rename(os.path.join(book_dir, 'book.xml'), os.path.join(book_dir, 'book.folio'))
     print('book: %s pages, %d photos from %d wallpapers' % (pages, len(os.listdir(book_dir)) - 1, len(photos)))
-    return os.path.join(book_dir, 'book.folio')
+    return os.path.join(book_dir, 'book.folio'), int(pages)
 
 
 def launch(folder, program, args, wait_for, limit=20):
     """Launches and waits for the milestone (or the first window); returns the
-    process and the milestones reached, in ms from the launch."""
+    process and the milestones reached, in ms from the launch. A thread reads
+    the program's stderr until it ends, so that a program that goes on
+    logging never blocks on a full pipe: stop() ends both."""
     env = dict(os.environ, QT_LOGGING_RULES='editor.startup.info=true')
     t0 = now_ms()
     p = subprocess.Popen([os.path.join(folder, program)] + args, cwd=folder, env=env,
                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    os.set_blocking(p.stderr.fileno(), False)
-    marks, buffered = {}, ''
+    marks = {}
+    reached = threading.Condition()
+
+    def drain():
+        # The milestone's time is the program's own clock: how late this
+        # thread reads it does not matter.
+        for line in p.stderr:
+            m = LINE.search(line.decode('utf-8', 'replace'))
+            if m:
+                with reached:
+                    marks.setdefault(m.group(1), float(m.group(2)) - t0)
+                    reached.notify_all()
+    p.drain = threading.Thread(target=drain, daemon=True)
+    p.drain.start()
     deadline = time.time() + limit   # far past the bar: a milestone not reached by then is missing
     while time.time() < deadline:
-        try:
-            buffered += os.read(p.stderr.fileno(), 65536).decode('utf-8', 'replace')
-        except BlockingIOError:
-            pass
-        for m in LINE.finditer(buffered):
-            marks.setdefault(m.group(1), float(m.group(2)) - t0)
-        if wait_for in marks or (wait_for == 'window' and windows_of(p.pid)):
-            marks.setdefault('window', now_ms() - t0)
+        with reached:
+            if wait_for not in marks:
+                reached.wait(0.01)
+            done = wait_for in marks
+        if done or (wait_for == 'window' and windows_of(p.pid)):
+            with reached:
+                marks.setdefault('window', now_ms() - t0)
             break
-        time.sleep(0.01)
-    return p, marks
+    with reached:
+        return p, dict(marks)
+
+
+def stop(p):
+    p.kill()
+    p.wait()
+    p.drain.join()
+    p.stderr.close()
 
 
 def run_once(folder, program, args, wait_for, before=None):
@@ -138,15 +160,16 @@ def run_once(folder, program, args, wait_for, before=None):
     cpu0 = cpu_seconds(p.pid)
     time.sleep(CPU_S)
     idle_cpu = cpu_seconds(p.pid) - cpu0
-    p.kill()
-    p.wait()
+    stop(p)
     return marks, hwm, idle_cpu
 
 
-def save_with_previews(folder, book):
+def save_with_previews(folder, book, pages):
     """Opens the book with the road tests' driver in place of the control
-    script, waits until every page is painted, and saves it (the save writes
-    the page previews); the sample's control script is put back."""
+    script and saves it until each of its pages has its preview file (a save
+    writes the previews of the pages loaded by then, and the editor loads them
+    in the background after the first paint); the sample's control script is
+    put back."""
     control = os.path.join(folder, 'interface', 'control.js')
     sample = control + '.sample'
     os.rename(control, sample)
@@ -162,27 +185,39 @@ def save_with_previews(folder, book):
         if 'first page painted' not in marks:
             sys.exit('the book was not painted within 120 s')
         driver = editorrun.wait_until(lambda: (editorrun.windows('^e2e driver$') or [None])[0], 20, 'the driver')
-        with open(command, 'w', encoding='utf-8') as f:
-            json.dump({'seq': 1, 'code': 'app.saveProjectToFile(%s)' % json.dumps(book)}, f)
-        editorrun.xdotool('windowfocus', '--sync', driver)
-        editorrun.xdotool('key', 'F12')
+        previews = os.path.join(os.path.dirname(book), 'pages')
 
-        def saved():
-            if not os.path.exists(findings):
-                return None
-            with open(findings, encoding='utf-8') as f:
-                return [line for line in f if '"result"' in line]
-        answer = editorrun.wait_until(saved, 60, 'the save')[0]
-        if '"true"' not in answer:
-            sys.exit('the save failed: ' + answer)
+        def save(seq):
+            with open(command, 'w', encoding='utf-8') as f:
+                json.dump({'seq': seq, 'code': 'app.saveProjectToFile(%s)' % json.dumps(book)}, f)
+            editorrun.xdotool('windowfocus', '--sync', driver)
+            editorrun.xdotool('key', 'F12')
+
+            def answer():
+                if not os.path.exists(findings):
+                    return None
+                with open(findings, encoding='utf-8') as f:
+                    found = [json.loads(line)['value'] for line in f if '"result"' in line]
+                return ([r['value'] for r in found if r['seq'] == seq] or [None])[0]
+            if editorrun.wait_until(answer, 60, 'the save') != 'true':
+                sys.exit('the save failed')
+            # One file a page, named by the page's GUID.
+            names = os.listdir(previews) if os.path.isdir(previews) else []
+            return len([n for n in names if re.fullmatch('[0-9A-Fa-f]{32}', n)])
+
+        seq, count, deadline = 1, save(1), time.time() + 300
+        while count < pages:
+            if time.time() > deadline:
+                sys.exit('only %d of %d page previews after 300 s' % (count, pages))
+            time.sleep(1)   # between saves, while the editor loads the other pages
+            seq += 1
+            count = save(seq)
     finally:
         if p:
-            p.kill()
-            p.wait()
+            stop(p)
         os.replace(sample, control)
         shutil.rmtree(os.path.join(folder, 'e2e'), ignore_errors=True)
-    pages = os.path.join(os.path.dirname(book), 'pages')
-    print('saved with %d page previews' % len(os.listdir(pages)))
+    print('saved %d times; %d page previews for %d pages' % (seq, count, pages))
 
 
 def median_report(name, results, keys):
@@ -202,7 +237,7 @@ def main(argv):
     blank = program_folder(bin_dir, False)
     launcher = tempfile.mkdtemp(prefix='pb-startup-launcher-')
     try:
-        book = make_book(with_book)
+        book, page_count = make_book(with_book)
         pages = os.path.join(os.path.dirname(book), 'pages')
 
         def no_previews():
@@ -210,7 +245,7 @@ def main(argv):
         # The first open rewrites the book in the stored form; the runs time a reopening.
         run_once(with_book, 'editor', [book], 'book open')
         cold = [run_once(with_book, 'editor', [book], 'first page painted', no_previews) for _ in range(runs)]
-        save_with_previews(with_book, book)
+        save_with_previews(with_book, book, page_count)
         results = [run_once(with_book, 'editor', [book], 'first page painted') for _ in range(runs)]
         base = [run_once(blank, 'editor', [], 'page loaded') for _ in range(runs)]
         shutil.copy2(os.path.join(bin_dir, 'launcher'), launcher)

@@ -8,6 +8,13 @@ driver evaluate the text of command.js in the control script and append the
 result to findings.jsonl. The page and the sample's control script stay as
 they are built; the driver also records every message the page sends to the
 control script.
+
+The waits are for states, never for a fixed time: a window present (xdotool),
+the drawer as the driver reads the panel's geometry, the editor's start-up
+milestone "first page painted" in its output (its visible pages loaded). A
+driver command is answered only after the editor has handled every input
+event sent before it, so a state read through the driver is never older than
+the pointer and key events that came before.
 """
 import io
 import json
@@ -49,6 +56,11 @@ e2eWindow.show();
 '''
 
 
+# Rows of the drawer while it is closed: its bar (20), its status strip (5)
+# and the row between them and the window's foot.
+DRAWER_CLOSED_ROWS = 26
+
+
 def xdotool(*args, check=True):
     r = subprocess.run(['xdotool'] + [str(a) for a in args], capture_output=True, text=True)
     if check and r.returncode != 0:
@@ -71,6 +83,17 @@ def wait_until(predicate, timeout=20.0, what='condition'):
         if time.time() > end:
             raise AssertionError('timed out waiting for ' + what)
         time.sleep(0.1)
+
+
+def steady(look):
+    """A predicate for wait_until: look()'s value once two looks in a row
+    agree, for what glides or is placed into position."""
+    last = [None]
+
+    def settled():
+        value, last[0] = last[0], look()
+        return value if value and value == last[0] else None
+    return settled
 
 
 class EditorRun:
@@ -101,8 +124,18 @@ class EditorRun:
     # --- the program ------------------------------------------------------
 
     def start(self, args=(), wait_open=True):
-        self.log = open(self.path('e2e/output.txt'), 'ab')
-        self.process = subprocess.Popen([self.path('editor')] + list(args), cwd=self.dir,
+        """Starts the editor and waits for its windows; with wait_open also for
+        the page's first message of this start (an open or a refusal) and,
+        when that opened a book, for its visible pages to be painted."""
+        output = self.path('e2e/output.txt')
+        # This start's output and messages follow what earlier starts left.
+        self.output_from = os.path.getsize(output) if os.path.exists(output) else 0
+        self.messages_from = len(self.messages())
+        self.log = open(output, 'ab')
+        # The start-up milestones tell when the visible pages are painted.
+        rules = [r for r in (os.environ.get('QT_LOGGING_RULES'), 'editor.startup.info=true') if r]
+        env = dict(os.environ, QT_LOGGING_RULES=';'.join(rules))
+        self.process = subprocess.Popen([self.path('editor')] + list(args), cwd=self.dir, env=env,
                                         stdout=self.log, stderr=subprocess.STDOUT)
         try:
             self.driver = wait_until(self.driver_window, 30, 'the driver window')
@@ -114,11 +147,23 @@ class EditorRun:
             self.main = wait_until(self.main_window, 30, 'the editor window')
         except AssertionError:
             raise AssertionError('no editor window; the editor %s' % ('runs' if self.running() else 'has ended'))
-        # The page has run its start when "storage" answers and the page's
-        # first message (an open or a refusal) reached the control script.
+        # The page has run its start when its first message (an open or a
+        # refusal) reached the control script.
         if wait_open:
-            wait_until(lambda: self.messages(), 30, 'the page to start')
+            first = wait_until(lambda: self.messages()[self.messages_from:], 30, 'the page to start')[0]
+            if first.get('cmd') == 'opened':
+                self.wait_painted()
         return self
+
+    def painted(self):
+        """The editor has painted the first page of the book it opened in this
+        start with every visible page loaded."""
+        with open(self.path('e2e/output.txt'), 'rb') as f:
+            f.seek(self.output_from)
+            return b'milestone first page painted' in f.read()
+
+    def wait_painted(self, timeout=60):
+        wait_until(self.painted, timeout, 'the first page painted with its visible pages loaded')
 
     def driver_window(self):
         out = xdotool('search', '--all', '--onlyvisible', '--pid', self.process.pid, '--name', '^e2e driver$',
@@ -211,6 +256,26 @@ class EditorRun:
     def js(self, code, timeout=60):
         """Evaluates code in the control script and returns its value as text."""
         return self.result(self.send(code), timeout)
+
+    def drawer(self):
+        """"open" (the panel fills the window), "closed" (only its bar and
+        status strip at the foot) or "between", from the panel's geometry.
+        The driver takes the keyboard: a click gives it back."""
+        top, height, window = (int(v) for v in self.js(
+            '[app.webControl.y, app.webControl.height, app.appGeometry().height()].join(",")').split(','))
+        if top == 0 and height == window:
+            return 'open'
+        if top + height == window and height == DRAWER_CLOSED_ROWS:
+            return 'closed'
+        return 'between'
+
+    def wait_drawer(self, state, timeout=20):
+        wait_until(lambda: self.drawer() == state, timeout, 'the drawer ' + state)
+
+    def window_size(self):
+        """The root window's (x, y, width, height) as the editor has laid it out."""
+        return tuple(int(v) for v in self.js(
+            'var g = app.appGeometry(); [g.x(), g.y(), g.width(), g.height()].join(",")').split(','))
 
     # --- screen -----------------------------------------------------------
 

@@ -6,7 +6,8 @@ programs and packages:  road_test.py BIN_DIR [unittest arguments]
 
 Every case starts the editor in a temporary program folder (editorrun.py) and
 drives it with xdotool: the drawer's bar, the page's buttons and fields, the
-message boxes. Screenshots go to $PB_E2E_SHOTS when it is set. Cases that need
+message boxes. Every step waits for the state it needs (editorrun.py), never
+for a fixed time. Screenshots go to $PB_E2E_SHOTS when it is set. Cases that need
 a part of the editor which this build does not have (the page view's or the
 pool's slots) are skipped with the name of what is missing.
 """
@@ -30,7 +31,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import bookfile  # noqa: E402
 import zip_entries  # noqa: E402
-from editorrun import EditorRun, colour_box, colour_mask, mean_colour, wait_until, windows, xdotool  # noqa: E402
+from editorrun import EditorRun, colour_box, colour_mask, mean_colour, steady, wait_until, windows, xdotool  # noqa: E402
 
 BIN = None
 SHOTS = os.environ.get('PB_E2E_SHOTS')
@@ -46,6 +47,10 @@ BOX_OK = (185, 214)          # the OK button of a one-button message box, from i
 MENU_FIRST = 28              # the middle of a context menu's first entry, from its top
 MENU_PITCH = 46              # from one entry to the next
 DEMO_SKY = (121, 171, 230)   # the top of the demo's first photo (sampleart's sky)
+# Two clicks on the pages closer in time than Qt's double-click interval
+# (400 ms) are a double-click, which asks for a menu: the one wait that is a
+# time by its nature.
+CLICK_APART_S = 0.5
 
 
 def demo_photo(number):
@@ -99,13 +104,22 @@ class Road(unittest.TestCase):
         # The drawer's bar lies at the window's foot while it is closed and at
         # its head while it is open: a double-click there toggles it.
         x, y, w, h = run.geometry(run.main)
-        xdotool('mousemove', x + w // 2, y + h - 16, 'click', '--repeat', 2, '--delay', 80, 1)
-        time.sleep(0.4)
+        self.toggle_drawer(run, (x + w // 2, y + h - 16), 'open')
 
     def close_drawer(self, run):
         x, y, w, h = run.geometry(run.main)
-        xdotool('mousemove', x + w // 2, y + VIEW_Y // 2, 'click', '--repeat', 2, '--delay', 80, 1)
-        time.sleep(0.4)
+        self.toggle_drawer(run, (x + w // 2, y + VIEW_Y // 2), 'closed')
+
+    def toggle_drawer(self, run, bar, state):
+        # The driver reads the drawer after the editor has handled the clicks.
+        # Two clicks that a loaded machine sent too far apart for a
+        # double-click change nothing (a single click on the bar at the foot
+        # keeps the drawer closed, at the head open): they are made again.
+        for attempt in range(3):
+            xdotool('mousemove', *bar, 'click', '--repeat', 2, '--delay', 80, 1)
+            if run.drawer() == state:
+                return
+        run.wait_drawer(state, 10)
 
     def click(self, run, control):
         x, y = self.origin(run)
@@ -199,7 +213,15 @@ class CloseQuestionTest(Road):
         run.js('sample.savedXML = "a book as it was saved", "marked"')
         book = run.path('projects/Demo/book.folio')
         before = os.stat(book).st_mtime_ns
-        time.sleep(0.05)
+        # A save from here on must get a later time than before: the file
+        # system's clock moves in steps of a few milliseconds.
+        clock = run.path('e2e/clock')
+
+        def clock_moved():
+            with open(clock, 'w'):
+                pass
+            return os.stat(clock).st_mtime_ns > before
+        wait_until(clock_moved, 5, "the file system's clock to pass the book's time")
         return book, before
 
     def test_answers(self):
@@ -267,7 +289,7 @@ class NewBookTest(Road):
         run = self.start(self.editor())
         self.require(run, 'editor.newProject')
         run.js('editor.newProject(), "asked"')
-        time.sleep(0.5)
+        run.wait_drawer('open')
         # The drawer is open at the name field; the driver had the keyboard.
         self.click(run, 'name')
         xdotool('type', '--delay', 20, 'Holiday')
@@ -380,9 +402,11 @@ class OrderTest(Road):
             for _ in range(10):
                 xdotool('windowfocus', '--sync', failure, check=False)
                 xdotool('key', 'Return', check=False)
-                time.sleep(0.5)
-                if failure not in windows('.'):
+                try:
+                    wait_until(lambda: failure not in windows('.'), 1, "the packer's message to close")
                     break
+                except AssertionError:
+                    pass
         self.order(run, close_packer_box)
         window = self.box(run, 'could not be processed', 120)
         self.assertEqual(glob.glob(run.path('orders/*')), [archive], 'no second archive')
@@ -482,42 +506,56 @@ class EditingRoadTest(Road):
         """Opens the region's spread with the region selected; returns the
         frame's box once two looks agree (the switch animates)."""
         self.assertEqual(run.js('editor.selectItemsByGUID("%s")' % guid), 'true')
-        last = [None]
-
-        def settled():
-            box, last[0] = last[0], self.frame(run)
-            return box if box and box == last[0] else None
-        return wait_until(settled, 10, 'the selected region on screen')
+        return wait_until(steady(lambda: self.frame(run)), 10, 'the selected region on screen')
 
     def photo_in_pool(self, run):
         box = colour_box(run.grab(), self.PHOTO, 25)
         return box if box and box[2] - box[0] <= 130 and box[3] - box[1] <= 130 else None
 
-    def drag(self, start, end):
-        """A left-button drag in small steps: the pool starts its drag after a
-        few pixels and the drag window follows each move."""
+    def drag_picture(self, run, point, before):
+        """The pool's drag picture: a window of the editor's that was not there
+        before the press, under the point; None while there is none."""
+        for window in set(run.windows()) - before:
+            box = run.geometry(window)
+            if box and box[0] <= point[0] < box[0] + box[2] and box[1] <= point[1] < box[1] + box[3]:
+                return window
+        return None
+
+    def drag(self, run, start, end):
+        """A left-button drag: the press, a move past Qt's drag distance (10 px)
+        still on the photo, then small steps to the end, each once the drag
+        picture has followed the pointer, and the release over the end. A
+        drag the pool did not start is released where it stands."""
         (sx, sy), (ex, ey) = start, end
-        xdotool('mousemove', sx, sy)
-        time.sleep(0.3)
-        xdotool('mousedown', 1)
-        time.sleep(0.3)
-        steps = 30
-        for i in range(1, steps + 1):
-            xdotool('mousemove', sx + (ex - sx) * i // steps, sy + (ey - sy) * i // steps)
-            time.sleep(0.05)
-        time.sleep(0.3)
+        before = set(run.windows())
+        xdotool('mousemove', sx, sy, 'mousedown', 1)
+        length = max(1.0, ((ex - sx) ** 2 + (ey - sy) ** 2) ** 0.5)
+        point = (sx + round(16 * (ex - sx) / length), sy + round(16 * (ey - sy) / length))
+        xdotool('mousemove', *point)
+        try:
+            picture = wait_until(lambda: self.drag_picture(run, point, before), 10, 'the drag picture')
+            steps = 15
+            for i in range(1, steps + 1):
+                point = (point[0] + (ex - point[0]) // (steps + 1 - i), point[1] + (ey - point[1]) // (steps + 1 - i))
+                xdotool('mousemove', *point)
+                wait_until(lambda: self.drag_picture(run, point, before) == picture, 10, 'the drag picture to follow')
+        except AssertionError:
+            pass
         xdotool('mouseup', 1)
 
     def click_pages(self, run, point):
-        # Two clicks within the double-click time would ask for a menu.
-        time.sleep(0.6)
+        # Apart from the last click here by more than the double-click interval.
+        wait = getattr(self, 'last_page_click', 0.0) + CLICK_APART_S - time.monotonic()
+        if wait > 0:
+            time.sleep(wait)
         xdotool('mousemove', *point, 'click', 1)
+        self.last_page_click = time.monotonic()
 
     def whole_screen(self, run):
-        # Every pool photo in sight.
+        # Every pool photo in sight, once the editor has laid itself out anew.
         xdotool('windowmove', run.main, 0, 0)
         xdotool('windowsize', run.main, 1280, 1000)
-        time.sleep(0.3)
+        wait_until(lambda: run.window_size() == (0, 0, 1280, 1000), 10, 'the window at 1280 x 1000')
 
     @staticmethod
     def centre(box):
@@ -529,16 +567,14 @@ class EditingRoadTest(Road):
         self.open_drawer(run)
         self.click(run, 'add')
         dialog = wait_until(lambda: (windows('Add photos') or [None])[0], 20, 'the file dialog')
-        xdotool('windowfocus', '--sync', dialog)
-        xdotool('type', photos + '/')
-        xdotool('key', 'Return')
-        # The dialog lists the folder after a while and may drop keys typed
-        # meanwhile: the names are typed again while it stays open.
+        # Whole paths: the dialog takes them in whatever folder it shows. It
+        # may drop keys typed while it sets itself up: the names are typed
+        # again while it stays open.
+        names = ' '.join('"%s"' % os.path.join(photos, n) for n in ('big.jpg', 'alpha.png', 'cut.jpg'))
         for attempt in range(3):
-            time.sleep(0.8)
             xdotool('windowfocus', '--sync', dialog, check=False)
             xdotool('key', 'ctrl+a')
-            xdotool('type', '"big.jpg" "alpha.png" "cut.jpg"')
+            xdotool('type', names)
             xdotool('key', 'Return')
             try:
                 wait_until(lambda: dialog not in windows('.'), 5, 'the dialog to close')
@@ -576,14 +612,16 @@ class EditingRoadTest(Road):
             data = f.read()
         with open(os.path.join(photos, 'cut.jpg'), 'wb') as f:
             f.write(data[:len(data) // 3])
-        thumb = self.add_photos(run, photos)
+        self.add_photos(run, photos)
 
         # A real drag from the pool onto the empty photo region.
         region, caption = self.regions(run)
         self.assertIsNone(self.region_source(run, region))
         target = self.select(run, region)
         for attempt in range(2):   # a drag whose start the pool missed is made once more
-            self.drag(self.centre(thumb), self.centre(target))
+            # The pool glides its photos into place after an addition.
+            thumb = wait_until(steady(lambda: self.photo_in_pool(run)), 10, 'the photo in its place in the pool')
+            self.drag(run, self.centre(thumb), self.centre(target))
             try:
                 wait_until(lambda: self.region_source(run, region), 10, 'the photo in the region')
                 break
@@ -596,7 +634,7 @@ class EditingRoadTest(Road):
         # Text, Cyrillic too, through the page's text field.
         before_text = self.project_xml(run, 'before_text')
         run.js('sampleToPage({ cmd: "editText", text: "", guid: "%s" }), "asked"' % caption)
-        time.sleep(0.5)
+        run.wait_drawer('open')
         # The keys go where the pointer put them last: into the field.
         self.click(run, 'text')
         xdotool('key', 'ctrl+a', 'BackSpace')
@@ -604,7 +642,7 @@ class EditingRoadTest(Road):
         xdotool('key', 'Return')
         wait_until(lambda: 'Озеро, first day' in run.js('editor.getProjectXML()'), 20, 'the text on the page')
         after_text = self.project_xml(run, 'after_text')
-        time.sleep(0.5)
+        run.wait_drawer('closed')   # the text applied closes it
         shot(run, 'book_with_photo_and_text')
         self.assertNoErrorBox(run)
 
@@ -669,7 +707,9 @@ class EditingRoadTest(Road):
         before = set(run.windows())
         xdotool('mousemove', *point, 'click', 3)
         menu = wait_until(lambda: (sorted(set(run.windows()) - before) or [None])[0], 10, 'a context menu')
-        time.sleep(0.3)
+        # Placed before it is shown: two equal looks at it mean it stands.
+        # (The driver is no use here: taking the focus closes a menu.)
+        wait_until(steady(lambda: run.geometry(menu)), 10, 'the menu in its place')
         self.assertNoErrorBox(run)
         return menu
 
@@ -691,7 +731,8 @@ class EditingRoadTest(Road):
         shot(run, 'context_menu')
         x, y, w, h = run.geometry(run.main)
         pool = (x, y + h * 4 // 5, x + w, y + h)   # the pool's row of photos, under the pages
-        thumb = wait_until(lambda: colour_box(run.grab(), DEMO_SKY, 6, pool), 20, "the first demo photo's sky in the pool")
+        thumb = wait_until(steady(lambda: colour_box(run.grab(), DEMO_SKY, 6, pool)), 20,
+                           "the first demo photo's sky in its place in the pool")
         pool_menu = self.menu_at(run, self.centre(thumb))
         self.assertNotIn(menu, run.windows(), 'the page menu closed when the pool menu opened')
         self.choose(run, pool_menu, 1)   # "Sort by name"
@@ -708,7 +749,7 @@ class EditingRoadTest(Road):
 
         # "Edit text" opens the drawer at the text field, which puts its text on the region.
         self.choose(run, self.menu_at(run, in_caption), 0)
-        time.sleep(0.5)
+        run.wait_drawer('open')
         self.click(run, 'text')
         xdotool('key', 'ctrl+a', 'BackSpace')
         xdotool('type', '--delay', 120, 'Берег')
