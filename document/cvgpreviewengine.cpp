@@ -5,8 +5,8 @@
 #include "cvgxmlfactoryold.h"
 #include "documentlog.h"
 #include "previewtarget.h"
-#include "threadend_p.h"
 
+#include <common/sanitizerhints.h>
 #include <render/cvggl.h>
 #include <storage/cvgstorage.h>
 
@@ -61,7 +61,7 @@ CVGPreviewEngine::~CVGPreviewEngine()
         thread.start();
     }
     thread.wait();
-    threadEnded(&thread);
+    tsanAcquire(&thread);
     QList<CVGPRProxyItem *> trees;
     CVGGL *wrapper = nullptr;
     {
@@ -113,7 +113,7 @@ void CVGPreviewEngine::startLocked(QThread::Priority priority)
         if (hooks && hooks->waitingForEnd)
             hooks->waitingForEnd();
         thread.wait();
-        threadEnded(&thread);
+        tsanAcquire(&thread);
     }
     m_running = true;
     exitFlag = false;
@@ -132,7 +132,7 @@ void CVGPreviewEngine::stopThread()
         m_stopping = true;
     }
     thread.wait();
-    threadEnded(&thread);
+    tsanAcquire(&thread);
     Lock lock(mutex);
     m_stopping = false;
 }
@@ -190,7 +190,7 @@ void CVGPreviewEngine::process()
 {
     if (m_teardown) {
         teardownOnWorker();
-        threadEnding(&thread);
+        tsanRelease(&thread);
         thread.exit(0);
         return;
     }
@@ -220,7 +220,9 @@ void CVGPreviewEngine::process()
         gl->doneCurrent();
     if (hooks && hooks->beforeEnd)
         hooks->beforeEnd();
-    threadEnding(&thread);
+    // The worker's last steps come before the owner's wait() returns (its
+    // tsanAcquire): ThreadSanitizer cannot see that through Qt.
+    tsanRelease(&thread);
     // No event loop is wanted: the thread ends when this returns.
     thread.exit(0);
 }

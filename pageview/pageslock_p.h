@@ -6,19 +6,9 @@
 #ifndef PAGESLOCK_P_H
 #define PAGESLOCK_P_H
 
+#include <common/sanitizerhints.h>
+
 #include <QMutex>
-
-#if defined(__SANITIZE_THREAD__)
-#define PV_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define PV_TSAN 1
-#endif
-#endif
-
-#ifdef PV_TSAN
-#include <sanitizer/tsan_interface.h>
-#endif
 
 class CVGPagesLock
 {
@@ -27,15 +17,11 @@ public:
         : m_mutex(mutex)
     {
         m_mutex->lock();
-#ifdef PV_TSAN
-        __tsan_acquire(m_mutex);
-#endif
+        tsanAcquire(m_mutex);
     }
     ~CVGPagesLock()
     {
-#ifdef PV_TSAN
-        __tsan_release(m_mutex);
-#endif
+        tsanRelease(m_mutex);
         m_mutex->unlock();
     }
     CVGPagesLock(const CVGPagesLock &) = delete;

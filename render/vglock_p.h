@@ -5,24 +5,12 @@
 #ifndef VGLOCK_P_H
 #define VGLOCK_P_H
 
+#include <common/sanitizerhints.h>
+
 #include <QMutex>
 
-#if defined(__SANITIZE_THREAD__)
-#define VG_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define VG_TSAN 1
-#endif
-#endif
-
-#ifdef VG_TSAN
-#include <sanitizer/tsan_interface.h>
-inline void vgLockAcquired(QMutex *m) { __tsan_acquire(m); }
-inline void vgLockReleasing(QMutex *m) { __tsan_release(m); }
-#else
-inline void vgLockAcquired(QMutex *) {}
-inline void vgLockReleasing(QMutex *) {}
-#endif
+inline void vgLockAcquired(QMutex *m) { tsanAcquire(m); }
+inline void vgLockReleasing(QMutex *m) { tsanRelease(m); }
 
 inline bool vgTryLock(QMutex &m)
 {

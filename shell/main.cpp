@@ -2,27 +2,13 @@
 // widget, the event loop.
 #include "cvgeditor.h"
 #include "shellpopups.h"
+#include "common/sanitizerhints.h"
 #include "common/startuplog.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <dlfcn.h>
-
-// Sanitizer builds only: Mesa unloads its software driver when the last GL
-// display closes, and LeakSanitizer, which reports at exit, then cannot name
-// the module of the driver's own leaks, so their suppression
-// (scripts/lsan-suppressions.txt) would never match. Keep it loaded.
-static void keepGlDriverLoaded()
-{
-    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
-}
-#else
-static void keepGlDriverLoaded() {}
-#endif
 
 int main(int argc, char *argv[])
 {
