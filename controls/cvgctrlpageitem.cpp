@@ -110,7 +110,7 @@ void CVGCtrlPageItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *,
     if (showsPreview) {
         if (item->makeup)
             item->makeup->drawShadow(painter, rectLocal, contentOpacity - 0.3);
-        const QImage *picture = item->preview && !item->preview->image.isNull() ? &item->preview->image : nullptr;
+        const QImage *picture = item->previewImage();
         painter->save();
         painter->setOpacity(contentOpacity);
         if (picture) {

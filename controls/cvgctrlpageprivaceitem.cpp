@@ -43,8 +43,7 @@ void CVGCtrlPagePrivaceItem::paint(QPainter *painter, const QStyleOptionGraphics
     if (showsPreview) {
         if (item && item->makeup)
             item->makeup->drawShadow(painter, rectLocal, 0.7);
-        const QImage *picture =
-            item && item->preview && !item->preview->image.isNull() ? &item->preview->image : nullptr;
+        const QImage *picture = item ? item->previewImage() : nullptr;
         painter->save();
         painter->setOpacity(1.0);
         if (picture) {

@@ -351,7 +351,7 @@ bool CVGPageView::isPageLoaded(const QGraphicsItem *g) const
         return true;
     const auto *page = dynamic_cast<const CVGGraphicsItem *>(g);
     return page && page->type == CVGGraphicsItem::VGGI_PAGE && page->mode == CVGGraphicsItem::VGGI_MODE_OVERVIEW
-        && page->modeNeed == CVGGraphicsItem::VGGI_MODE_OVERVIEW && page->preview && !page->preview->image.isNull();
+        && page->modeNeed == CVGGraphicsItem::VGGI_MODE_OVERVIEW && page->previewImage();
 }
 
 void CVGPageView::setItemLoadCallback(CVGGraphicsItem *item)

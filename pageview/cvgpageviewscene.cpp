@@ -16,6 +16,7 @@
 #include "pageslock_p.h"
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -541,19 +542,26 @@ void CVGPageViewScene::update(const QRectF &rect)
     QGraphicsScene::update(rect);
 }
 
-bool CVGPageViewScene::waitSignInView() const
+QList<CVGGraphicsItem *> CVGPageViewScene::pagesInView() const
 {
+    QList<CVGGraphicsItem *> pages;
     for (QGraphicsItem *g : containers) {
         const CVGGraphicsItem *spread = asItem(g);
         if (!spread || !spread->visibleInView || spread->stateDel == CVGGraphicsItem::VGGI_REMOVED)
             continue;
         for (QGraphicsItem *child : spread->childItems()) {
-            const CVGGraphicsItem *page = asItem(child);
-            if (page && page->stateDel == CVGGraphicsItem::VGGI_LIVE && page->showsWaitSign())
-                return true;
+            CVGGraphicsItem *page = asItem(child);
+            if (page && page->type == CVGGraphicsItem::VGGI_PAGE && page->stateDel == CVGGraphicsItem::VGGI_LIVE)
+                pages.append(page);
         }
     }
-    return false;
+    return pages;
+}
+
+bool CVGPageViewScene::waitSignInView() const
+{
+    const QList<CVGGraphicsItem *> pages = pagesInView();
+    return std::any_of(pages.begin(), pages.end(), [](const CVGGraphicsItem *p) { return p->showsWaitSign(); });
 }
 
 void CVGPageViewScene::setPagesVisible(const QList<QGraphicsItem *> &pages)

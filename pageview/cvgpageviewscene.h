@@ -123,6 +123,8 @@ public:
     // QGraphicsScene::update for calls through this class; a rect, or a call
     // through QGraphicsScene, always updates.
     void update(const QRectF &rect = QRectF());
+    // The live pages of the spreads in view, in order.
+    QList<CVGGraphicsItem *> pagesInView() const;
     // A page of a spread in view draws the wait sign.
     bool waitSignInView() const;
 

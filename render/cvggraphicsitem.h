@@ -225,6 +225,8 @@ public:
     // its preview: none yet, one fading in, or textures awaited for Edit.
     // GUI thread.
     bool showsWaitSign() const;
+    // The preview's picture; null when there is none yet. GUI thread.
+    const QImage *previewImage() const;
     bool checkPreview();
     bool loadPreview();
     void savePreview();

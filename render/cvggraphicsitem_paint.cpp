@@ -100,7 +100,7 @@ void CVGGraphicsItem::paintOverviewPage(QPainter *painter, const QPen &pen)
     if (labelImage && stateDel != VGGI_REMOVING && !(spread && spread->stateDel == VGGI_REMOVING))
         drawLabel(painter);
     const double a = fadePreview;
-    const bool hasImage = preview && !preview->image.isNull();
+    const bool hasImage = previewImage() != nullptr;
     if (hasImage && a > 0.0) {
         const double old = painter->opacity();
         painter->setOpacity(a);

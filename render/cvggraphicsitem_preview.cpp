@@ -41,6 +41,11 @@ QString CVGGraphicsItem::previewFileName(const QString &guid)
     return QString::fromLatin1(QCryptographicHash::hash(guid.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
 }
 
+const QImage *CVGGraphicsItem::previewImage() const
+{
+    return preview && !preview->image.isNull() ? &preview->image : nullptr;
+}
+
 bool CVGGraphicsItem::showsWaitSign() const
 {
     if (type != VGGI_PAGE || mode != VGGI_MODE_OVERVIEW)
@@ -52,8 +57,7 @@ bool CVGGraphicsItem::showsWaitSign() const
         reported = texturesReported;
         need = modeNeed;
     }
-    const bool hasImage = preview && !preview->image.isNull();
-    return (need == VGGI_MODE_EDIT && !reported) || fadePreview < 1.0 || !hasImage;
+    return (need == VGGI_MODE_EDIT && !reported) || fadePreview < 1.0 || !previewImage();
 }
 
 bool CVGGraphicsItem::checkPreview()

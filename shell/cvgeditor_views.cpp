@@ -27,6 +27,8 @@
 #include <QGLWidget>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // The pool's sheets of a project, in loading order.
@@ -168,21 +170,9 @@ bool CVGEditor::visiblePagesLoaded() const
 {
     if (!hasBook())
         return false;
-    int visible = 0;
-    for (QGraphicsItem *g : qAsConst(m_pageView->scene->containers)) {
-        auto *spread = dynamic_cast<CVGGraphicsItem *>(g);
-        if (!spread || !spread->visibleInView)
-            continue;
-        for (QGraphicsItem *child : spread->childItems()) {
-            auto *page = dynamic_cast<CVGGraphicsItem *>(child);
-            if (!page || page->type != CVGGraphicsItem::VGGI_PAGE)
-                continue;
-            if (!m_pageView->isPageLoaded(page))
-                return false;
-            ++visible;
-        }
-    }
-    return visible > 0;
+    const QList<CVGGraphicsItem *> pages = m_pageView->scene->pagesInView();
+    return !pages.isEmpty()
+        && std::all_of(pages.begin(), pages.end(), [this](const CVGGraphicsItem *p) { return m_pageView->isPageLoaded(p); });
 }
 
 bool CVGEditor::eventFilter(QObject *watched, QEvent *event)
