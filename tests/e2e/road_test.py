@@ -121,6 +121,16 @@ class Road(unittest.TestCase):
                 return
         run.wait_drawer(state, 10)
 
+    def type_text(self, run, text):
+        """Types `text` into the open drawer's text field (replacing what is
+        there) and waits until Enter has put it on the page."""
+        # The keys go where the pointer put them last: into the field.
+        self.click(run, 'text')
+        xdotool('key', 'ctrl+a', 'BackSpace')
+        xdotool('type', '--delay', 120, text)
+        xdotool('key', 'Return')
+        wait_until(lambda: text in run.js('editor.getProjectXML()'), 20, 'the text on the page')
+
     def click(self, run, control):
         x, y = self.origin(run)
         px, py = BUTTON[control]
@@ -635,12 +645,7 @@ class EditingRoadTest(Road):
         before_text = self.project_xml(run, 'before_text')
         run.js('sampleToPage({ cmd: "editText", text: "", guid: "%s" }), "asked"' % caption)
         run.wait_drawer('open')
-        # The keys go where the pointer put them last: into the field.
-        self.click(run, 'text')
-        xdotool('key', 'ctrl+a', 'BackSpace')
-        xdotool('type', '--delay', 120, 'Озеро, first day')
-        xdotool('key', 'Return')
-        wait_until(lambda: 'Озеро, first day' in run.js('editor.getProjectXML()'), 20, 'the text on the page')
+        self.type_text(run, 'Озеро, first day')
         after_text = self.project_xml(run, 'after_text')
         run.wait_drawer('closed')   # the text applied closes it
         shot(run, 'book_with_photo_and_text')
@@ -750,11 +755,7 @@ class EditingRoadTest(Road):
         # "Edit text" opens the drawer at the text field, which puts its text on the region.
         self.choose(run, self.menu_at(run, in_caption), 0)
         run.wait_drawer('open')
-        self.click(run, 'text')
-        xdotool('key', 'ctrl+a', 'BackSpace')
-        xdotool('type', '--delay', 120, 'Берег')
-        xdotool('key', 'Return')
-        wait_until(lambda: 'Берег' in run.js('editor.getProjectXML()'), 20, 'the text on the page')
+        self.type_text(run, 'Берег')
         self.assertNoErrorBox(run)
 
 
