@@ -70,14 +70,10 @@ public:
 protected:
     bool firstElement() override
     {
-        if (elementName().compare(QLatin1String("STAGE"), Qt::CaseInsensitive) != 0)
+        if (!isBookStage())
             return false;
         f.style = attr("style");
-        if (f.style.isEmpty())
-            return false;
         f.type = attr("type");
-        if (f.type.isEmpty())
-            return false;
         f.version = attr("version");
         m_scene->setRotateME(readReal(attr("r")), false);
         return true;
@@ -192,6 +188,34 @@ bool CVGXMLFactoryOld::deserialize(const QString &text, CVGBookScene *scene)
         qCWarning(lcDocument) << "Book not read, line" << reader.lineNumber() << ":" << reader.errorString();
     m_container = m_page = m_item = nullptr;
     return ok;
+}
+
+namespace {
+
+// The project reader's walk with nothing built: what it refuses, this refuses.
+class BookCheck : public BookXmlWalk
+{
+public:
+    using BookXmlWalk::BookXmlWalk;
+
+protected:
+    bool firstElement() override { return isBookStage(); }
+    void beginPage() override {}
+    void beginRegion() override {}
+    void picture(int, bool) override {}
+    void param(const QString &, const QString &) override {}
+    void text(const QString &) override {}
+};
+
+} // namespace
+
+bool CVGXMLFactoryOld::isBook(const QString &text)
+{
+    BookCheck check(text);
+    if (check.run())
+        return true;
+    qCWarning(lcDocument) << "Not a book, line" << check.lineNumber() << ":" << check.errorString();
+    return false;
 }
 
 namespace {

@@ -14,6 +14,7 @@ pool's slots) are skipped with the name of what is missing.
 import filecmp
 import glob
 import hashlib
+import json
 import os
 import re
 import shutil
@@ -71,6 +72,18 @@ def shot(run, name):
     if SHOTS:
         os.makedirs(SHOTS, exist_ok=True)
         run.screenshot(os.path.join(SHOTS, name + '.png'))
+
+
+# Refused-book fixtures, each made from the demo's text: the bytes of its book file.
+def nested_6000(text):
+    at = text.index('</PAGE>')
+    return (text[:at] + '<G>' * 6000 + '</G>' * 6000 + text[at:]).encode('utf-8')
+
+
+def doctype_entities(text):
+    at = text.index('<STAGE')
+    doctype = '<!DOCTYPE STAGE [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;">]>\n'
+    return (text[:at] + doctype + text[at:].replace('<PAGE ', '<PAGE label="&b;" ')).encode('utf-8')
 
 
 class Road(unittest.TestCase):
@@ -368,6 +381,47 @@ class BadBookTest(Road):
                 self.close_box(run, window)
                 self.assertNoErrorBox(run)
                 run.stop()
+
+    # Books that pass the page's first look (a streaming read of the first
+    # element and its style) but that the editor refuses: what, fixture maker.
+    REFUSED = [('nested-6000', nested_6000), ('doctype-entities', doctype_entities)]
+
+    def test_a_refused_book_leaves_the_open_book_savable(self):
+        run = self.start(self.editor())
+        self.require(run, 'editor.getProjectXML', 'editor.setItemTextByGUID')
+        caption = next(r.get('guid') for r in ET.fromstring(run.js('editor.getProjectXML()')).iter('REGION')
+                       if r.get('type') == 'text')
+        self.assertEqual(run.js('editor.setItemTextByGUID("%s", "Not saved yet")' % caption), 'true')
+        with open(os.path.join(BIN, 'products/books/square20/demo/book.folio'), encoding='utf-8') as f:
+            demo_text = f.read()
+        for what, make in self.REFUSED:
+            with self.subTest(what):
+                folder = run.path('projects/' + what)
+                os.makedirs(folder)
+                book = os.path.join(folder, 'book.folio')
+                data = make(demo_text)
+                with open(book, 'wb') as f:
+                    f.write(data)
+                # The page's own open, as it goes on after the control script let it leave the book.
+                run.js('sampleToPage({ cmd: "proceed", next: { action: "open", path: %s } }), "asked"'
+                       % json.dumps(book))
+                window = self.box(run, 'cannot be opened')
+                with open(book, 'rb') as f:
+                    self.assertEqual(f.read(), data, 'the refused book is byte for byte as it was')
+                self.assertEqual(os.listdir(folder), ['book.folio'], 'nothing made in its folder')
+                self.assertEqual(self.book_tag(run), run.path('projects/Demo/'), 'the open book stays')
+                self.close_box(run, window)
+                self.assertNoErrorBox(run)
+
+        # The open book saves to its own file, the edit in it.
+        self.open_drawer(run)
+        self.click(run, 'save')
+        wait_until(lambda: any(m.get('cmd') == 'saved' for m in run.messages()) or windows('could not be saved'),
+                   20, 'the save or its refusal')
+        self.assertEqual(windows('could not be saved'), [], 'the open book could not be saved')
+        with open(run.path('projects/Demo/book.folio'), 'rb') as f:
+            self.assertIn('Not saved yet', bookfile.decode(f.read()))
+        self.assertNoErrorBox(run)
 
 
 class OrderTest(Road):

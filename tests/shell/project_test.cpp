@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QXmlStreamReader>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -23,6 +24,36 @@ QByteArray withStyle(const QByteArray &book, const QByteArray &style)
 {
     QByteArray out = book;
     return out.replace("style=\"books\\a4\"", "style=\"" + style + "\"");
+}
+
+// The GUID of the first text region of a book text; empty when there is none.
+QString firstTextRegion(const QString &xml)
+{
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("REGION")
+            && reader.attributes().value("type") == QLatin1String("text"))
+            return reader.attributes().value("guid").toString();
+    }
+    return QString();
+}
+
+// Book fixtures the reader refuses though they are well-formed enough for a
+// streaming first look: elements nested 6,000 deep, and a DOCTYPE whose
+// entities expand into the book.
+QByteArray nestedDeep(const QByteArray &book)
+{
+    QByteArray out = book;
+    const int at = out.indexOf("</PAGE>");
+    return out.insert(at, QByteArray("<G>").repeated(6000) + QByteArray("</G>").repeated(6000));
+}
+
+QByteArray doctypeEntities(const QByteArray &book)
+{
+    QByteArray out = book;
+    const int at = out.indexOf("<STAGE");
+    out.insert(at, "<!DOCTYPE STAGE [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>\n");
+    return out.replace("<PAGE ", "<PAGE label=\"&b;\" ");
 }
 
 // Two fixture books, "first" and "second", and an editor pointed at the world.
@@ -53,8 +84,16 @@ TEST(ShellProject, RefusedBooksLeaveTheOpenOneAsItWas)
     const QString openFolder = w.bookFolder();
     EXPECT_EQ(openFolder, w.path("first"));
     EXPECT_TRUE(w.editor.isProjectOpen());
-    const QString shown = w.editor.pageView()->getProjectXML();
     const QByteArray good = projectfile::decodeProject(readAll(w.first)).toUtf8();
+    // The loader held: the shown book changes as it finds the fixture's
+    // pictures, and a refusal must change nothing.
+    CVGLoaderPause pause(w.editor.pageView());
+    // An edit not saved yet: every refusal below must leave it to be saved.
+    const QString caption = firstTextRegion(w.editor.pageView()->getProjectXML());
+    ASSERT_FALSE(caption.isEmpty());
+    ASSERT_TRUE(w.editor.pageView()->setItemTextByGUID(caption, "an edit not saved yet"));
+    const QString shown = w.editor.pageView()->getProjectXML();
+    ASSERT_TRUE(shown.contains("an edit not saved yet"));
 
     struct Row { const char *what; QByteArray content; bool exists; bool result; };
     const Row rows[] = {
@@ -72,6 +111,10 @@ TEST(ShellProject, RefusedBooksLeaveTheOpenOneAsItWas)
         {"cut in half", good.left(good.size() / 2), true, false},
         {"not XML", "style=\"books\\a4\" \x01\x02\xff plain bytes", true, false},
         {"another first element", "<?xml version=\"1.0\"?><POOL style=\"books\\a4\"/>", true, false},
+        // Refused only by the reader itself.
+        {"no type", QByteArray(good).replace("type=\"BOOK\"", ""), true, false},
+        {"elements nested 6,000 deep", nestedDeep(good), true, false},
+        {"a DOCTYPE with entities", doctypeEntities(good), true, false},
     };
     int n = 0;
     for (const Row &row : rows) {
@@ -97,6 +140,8 @@ TEST(ShellProject, RefusedBooksLeaveTheOpenOneAsItWas)
     }
     // Nothing was made beside the products folder either.
     EXPECT_FALSE(QFileInfo::exists(w.path("x")));
+    // The open book went on saving to its own file, the edit in it.
+    EXPECT_TRUE(projectfile::decodeProject(readAll(w.first)).contains("an edit not saved yet"));
 }
 
 TEST(ShellProject, LaterFailuresAndSaving)
@@ -105,15 +150,16 @@ TEST(ShellProject, LaterFailuresAndSaving)
     ASSERT_FALSE(w.second.isEmpty());
     EXPECT_FALSE(w.editor.saveProjectToFile(w.first)) << "no book open";
 
-    // A well-formed book the reader refuses (no type): the tags are
-    // registered, no book is shown or saved.
+    // A well-formed book the reader refuses (no type): no tag registered,
+    // nothing made in its folder, no book shown or saved.
     const QByteArray good = readAll(w.first);
     QByteArray noType = good;
     noType.replace("type=\"BOOK\"", "");
     ASSERT_NE(noType, good);
     ASSERT_TRUE(writeFile(w.path("broken/book.folio"), noType));
     EXPECT_FALSE(w.editor.setProjectSource(w.path("broken/book.folio")));
-    EXPECT_EQ(w.bookFolder(), w.path("broken"));
+    EXPECT_FALSE(w.editor.isProjectOpen());
+    EXPECT_EQ(QDir(w.path("broken")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"book.folio"}));
     EXPECT_FALSE(w.editor.saveProjectToFile(w.path("broken/book.folio")));
     EXPECT_EQ(readAll(w.path("broken/book.folio")), noType);
 
