@@ -55,6 +55,10 @@ bool CVGEditor::setProjectSource(const QString &value)
     }
     const QString bookFolder = QFileInfo(path).absolutePath();
     const QString text = m_storage->xmlRead(path);
+    if (text.isEmpty()) {
+        qCWarning(lcShell) << "unreadable or not UTF-8:" << path;
+        return false;
+    }
 
     // The whole book is checked, and its pool folder made, before anything
     // changes: a refused book leaves the open one as it was, and creates

@@ -2,6 +2,7 @@
 // writer.
 #include "cvgstorage.h"
 
+#include "utf8text_p.h"
 #include "common/projecttransform.h"
 
 #include <QCoreApplication>
@@ -138,7 +139,15 @@ QString CVGStorage::fileReadEncode(const QString &value)
 QString CVGStorage::xmlRead(const QString &value)
 {
     QByteArray bytes;
-    return readUntilNul(value, &bytes) ? projectfile::decodeProject(bytes) : QString();
+    if (!readUntilNul(value, &bytes))
+        return QString();
+    // The transform maps only NUL to NUL: nothing to cut again after it.
+    if (!projectfile::isPlainProject(bytes))
+        projectfile::transformBytes(bytes);
+    // Refused whole: a text with U+FFFD in place of bad bytes would be saved
+    // over them.
+    QString text;
+    return storagetext::decodeUtf8(bytes, &text) ? text : QString();
 }
 
 bool CVGStorage::writeBytes(const QString &name, const QByteArray &bytes, bool append)

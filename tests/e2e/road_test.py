@@ -86,6 +86,11 @@ def doctype_entities(text):
     return (text[:at] + doctype + text[at:].replace('<PAGE ', '<PAGE label="&b;" ')).encode('utf-8')
 
 
+def not_utf8(text):
+    # An overlong "/" in a page's attribute.
+    return text.encode('utf-8').replace(b'<PAGE ', b'<PAGE label="\xc0\xaf" ', 1)
+
+
 class Road(unittest.TestCase):
     """Shared steps; each test makes its own program folder."""
 
@@ -384,7 +389,7 @@ class BadBookTest(Road):
 
     # Books that pass the page's first look (a streaming read of the first
     # element and its style) but that the editor refuses: what, fixture maker.
-    REFUSED = [('nested-6000', nested_6000), ('doctype-entities', doctype_entities)]
+    REFUSED = [('nested-6000', nested_6000), ('doctype-entities', doctype_entities), ('not-utf8', not_utf8)]
 
     def test_a_refused_book_leaves_the_open_book_savable(self):
         run = self.start(self.editor())

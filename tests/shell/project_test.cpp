@@ -144,6 +144,51 @@ TEST(ShellProject, RefusedBooksLeaveTheOpenOneAsItWas)
     EXPECT_TRUE(projectfile::decodeProject(readAll(w.first)).contains("an edit not saved yet"));
 }
 
+TEST(ShellProject, BooksThatAreNotUtf8AreRefusedUntouched)
+{
+    World w;
+    ASSERT_TRUE(w.editor.setProjectSource(w.first));
+    const QString openFolder = w.bookFolder();
+    CVGLoaderPause pause(w.editor.pageView());
+    const QString shown = w.editor.pageView()->getProjectXML();
+    const QByteArray good = projectfile::decodeProject(readAll(w.first)).toUtf8();
+
+    struct Row { const char *what; QByteArray bytes; bool atEnd; };
+    const Row rows[] = {
+        {"lone continuation byte", "\x80", false},
+        {"overlong slash", "\xC0\xAF", false},
+        {"overlong three bytes", "\xE0\x80\xAF", false},
+        {"surrogate encoded", "\xED\xA0\x80", false},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"truncated before a quote", "\xE2\x82", false},
+        {"truncated at the end of the file", "\xE2\x82", true},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        for (const bool scrambled : {false, true}) {
+            const std::string what = std::string(row.what) + (scrambled ? ", scrambled" : ", plain");
+            // In a page name, where a lenient decoding would let the book open.
+            QByteArray bytes = good;
+            if (row.atEnd)
+                bytes += row.bytes;
+            else
+                bytes.replace("<PAGE ", "<PAGE label=\"" + row.bytes + "\" ");
+            if (scrambled)
+                projectfile::transformBytes(bytes);
+            ASSERT_EQ(projectfile::isPlainProject(bytes), !scrambled) << what;
+            const QString path = w.path(QString("not-utf8-%1/book.folio").arg(++n));
+            ASSERT_TRUE(writeFile(path, bytes));
+            const QStringList before = w.book.listing();
+            EXPECT_FALSE(w.editor.setProjectSource(path)) << what;
+            EXPECT_EQ(readAll(path), bytes) << what << ": byte for byte as it was";
+            EXPECT_EQ(w.book.listing(), before) << what << ": nothing created";
+            EXPECT_EQ(w.bookFolder(), openFolder) << what;
+            EXPECT_EQ(w.editor.pageView()->getProjectXML(), shown) << what;
+        }
+    }
+    EXPECT_TRUE(w.editor.saveProjectToFile(w.first));
+}
+
 TEST(ShellProject, LaterFailuresAndSaving)
 {
     World w;
