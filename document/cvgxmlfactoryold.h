@@ -48,6 +48,10 @@ public:
     // Fragment reader: one page record per complete PAGE, with its content
     // records; what was complete before an XML error.
     QList<CVGGIProxyItem> deserialize(const QString &text);
+    // Fragment reader for text that is applied whole or not at all: false,
+    // with no records, unless the text is well-formed to its end and its root
+    // element is STAGE (in any case) or a single PAGE.
+    bool deserializeWhole(const QString &text, QList<CVGGIProxyItem> *records);
     // Preview reader: the tree of preview nodes of the last PAGE of one page's
     // XML, made by `engine`; null when the text holds no PAGE. The caller owns
     // the tree.

@@ -224,14 +224,20 @@ namespace {
 class FragmentReader : public BookXmlWalk
 {
 public:
-    FragmentReader(CVGXMLFactoryOld &factory, const QString &text)
-        : BookXmlWalk(text), f(factory)
+    FragmentReader(CVGXMLFactoryOld &factory, const QString &text, bool checkRoot = false)
+        : BookXmlWalk(text), f(factory), m_checkRoot(checkRoot)
     {
     }
 
     QList<CVGGIProxyItem> result;
 
 protected:
+    bool firstElement() override
+    {
+        return !m_checkRoot || elementName().compare(QLatin1String("STAGE"), Qt::CaseInsensitive) == 0
+            || elementName() == QLatin1String("PAGE");
+    }
+
     void beginPage() override
     {
         m_page = CVGGIProxyItem();
@@ -306,6 +312,7 @@ private:
     }
 
     CVGXMLFactoryOld &f;
+    const bool m_checkRoot;
     CVGGIProxyItem m_page;
     CVGGIProxyItem m_item;
 };
@@ -318,6 +325,20 @@ QList<CVGGIProxyItem> CVGXMLFactoryOld::deserialize(const QString &text)
     if (!reader.run())
         qCWarning(lcDocument) << "Page XML read up to line" << reader.lineNumber() << ":" << reader.errorString();
     return reader.result;
+}
+
+bool CVGXMLFactoryOld::deserializeWhole(const QString &text, QList<CVGGIProxyItem> *records)
+{
+    if (records)
+        records->clear();
+    FragmentReader reader(*this, text, true);
+    if (!reader.run()) {
+        qCWarning(lcDocument) << "Page XML not read, line" << reader.lineNumber() << ":" << reader.errorString();
+        return false;
+    }
+    if (records)
+        *records = reader.result;
+    return true;
 }
 
 QList<QString> CVGXMLFactoryOld::splitToPage(const QString &text)
