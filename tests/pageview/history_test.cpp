@@ -4,7 +4,6 @@
 // presses them.
 #include "commandfixture.h"
 
-#include <controls/cvgctrlpage.h>
 #include <pageview/cvgpageview.h>
 #include <pageview/cvgpageviewscene.h>
 #include <render/cvggraphicsitem.h>
@@ -58,14 +57,10 @@ struct Labels
 std::string shape(CVGPageViewScene *s, Labels &labels)
 {
     QStringList out;
-    for (QGraphicsItem *g : s->containers) {
-        CVGGraphicsItem *spread = item(g);
-        if (!spread || spread->stateDel != CVGGraphicsItem::VGGI_LIVE)
-            continue;
+    for (const QList<CVGGraphicsItem *> &spread : spreadPages(s)) {
         QStringList names;
-        for (QGraphicsItem *c : spread->childItems())
-            if (CVGGraphicsItem *p = item(c); p && p->stateDel == CVGGraphicsItem::VGGI_LIVE)
-                names.append(labels(p));
+        for (CVGGraphicsItem *p : spread)
+            names.append(labels(p));
         out.append(QLatin1Char('[') + names.join(QLatin1Char(' ')) + QLatin1Char(']'));
     }
     QStringList order;
@@ -85,9 +80,12 @@ TEST(BookHistory, PageUndoAndRedoGiveBackTheOrderOfEachStep)
     const QList<Row> rows{
         {"a deletion undone and redone, then a whole spread deleted and undone",
          {"del C", "undo", "redo", "del D E", "undo", "undo", "redo", "redo"}},
-        {"two deletions undone and redone twice", {"del B", "del G", "undo", "undo", "redo", "redo", "undo", "undo", "redo", "redo"}},
-        {"a spread deleted, undone and redone twice, then a page", {"del C D", "undo", "redo", "undo", "redo", "del A", "undo", "undo", "redo"}},
-        {"a deletion after an undo ends the redo", {"del C", "undo", "redo", "undo", "del F", "undo", "redo", "redo"}},
+        {"two deletions undone and redone twice",
+         {"del B", "del G", "undo", "undo", "redo", "redo", "undo", "undo", "redo", "redo"}},
+        {"a spread deleted, undone and redone twice, then a page",
+         {"del C D", "undo", "redo", "undo", "redo", "del A", "undo", "undo", "redo"}},
+        {"a deletion after an undo ends the redo",
+         {"del C", "undo", "redo", "undo", "del F", "undo", "redo", "redo"}},
         {"nothing to undo or redo changes nothing", {"undo", "redo", "del E", "redo", "undo", "undo"}},
     };
     for (const Row &row : rows) {
