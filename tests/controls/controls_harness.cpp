@@ -108,8 +108,12 @@ ControlsHarness::ControlsHarness()
 
     spread = dynamic_cast<CVGGraphicsItem *>(scene->containers.first());
     view->setMode(CVGPageView::VGPV_EDIT, spread);
-    if (!waitUntil([this] { return view->modeComplite && view->mode == CVGPageView::VGPV_EDIT; }, 3000))
+    // A bound, not a speed: on a machine busy with other test programs the
+    // switch (the spread's pictures loaded) takes many seconds.
+    if (!waitUntil([this] { return view->modeComplite && view->mode == CVGPageView::VGPV_EDIT; }, 20000)) {
+        qWarning("controls bench: the switch to Edit did not complete");
         return;
+    }
     geom = scene->ctrlGeom;
     view->activateWindow();
     QApplication::setActiveWindow(view.get());
