@@ -5,7 +5,7 @@
 // is never opened.
 #include "preview_helpers.h"
 
-#include "../render/openwatch.h"
+#include "../render/outsidefixture.h"
 
 #include <document/cvgprproxyitem.h>
 #include <render/cvgtexture.h>
@@ -22,24 +22,6 @@ using namespace previewtest;
 namespace {
 
 using Node = CVGPRProxyItem;
-
-// A picture that decodes with alpha and no mask plane, so that its ".pna"
-// companion is looked for.
-QString picture(const QString &path)
-{
-    QImage image(8, 8, QImage::Format_ARGB32);
-    image.fill(qRgba(0, 200, 0, 255));
-    EXPECT_TRUE(image.save(path, "PNG")) << path.toStdString();
-    return path;
-}
-
-QString companion(const QString &path)
-{
-    QImage image(8, 8, QImage::Format_Grayscale8);
-    image.fill(255);
-    EXPECT_TRUE(image.save(path, "PNG")) << path.toStdString();
-    return path;
-}
 
 std::string touched(OpenWatch &watch)
 {
@@ -73,27 +55,13 @@ TEST(PreviewOutside, PathsThatLeaveTheBookAreMissing)
 {
     ensureFontEngine();
     Project project;
-    const QString decoy = picture(project.outside + "/decoy.png");
-    const QString decoyMask = companion(project.outside + "/decoy.pna");
+    const QString decoy = writeMaskablePicture(project.outside + "/decoy.png");
+    const QString decoyMask = writeCompanion(project.outside + "/decoy.pna");
     OpenWatch watch;
     ASSERT_TRUE(watch.watch(decoy));
     ASSERT_TRUE(watch.watch(decoyMask));
-    QString backslashed = decoy;
-    backslashed.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    const struct
-    {
-        const char *what;
-        QString src;
-    } rows[] = {
-        {"dot-dot after the tag", QStringLiteral("book:\\\\../outside/decoy.png")},
-        {"dot-dot after the tag, backslashes", QStringLiteral("book:\\\\..\\outside\\decoy.png")},
-        {"dot-dot in the middle", QStringLiteral("book:\\\\pages/../../outside/decoy.png")},
-        {"style path climbing out", QStringLiteral("style:\\\\../../../../outside/decoy.png")},
-        {"absolute path", decoy},
-        {"absolute path, backslashes", backslashed},
-        {"absolute path through the book folder", project.book + "/../outside/decoy.png"},
-    };
-    for (const auto &row : rows) {
+    const QVector<PathForm> rows = formsReaching(decoy, project.book, project.style);
+    for (const PathForm &row : rows) {
         for (bool content : {true, false}) {
             SCOPED_TRACE(std::string(row.what) + (content ? " (content)" : " (frame)"));
             const Loaded got = load(project, row.src, content);
@@ -110,12 +78,12 @@ TEST(PreviewOutside, PathsInsideTheirFolderLoad)
 {
     ensureFontEngine();
     Project project;
-    const QString photo = picture(project.book + "/photo.png");
-    const QString paged = picture(project.pages + "/p.png");
-    const QString shortName = picture(project.book + "/ab");
+    const QString photo = writeMaskablePicture(project.book + "/photo.png");
+    const QString paged = writeMaskablePicture(project.pages + "/p.png");
+    const QString shortName = writeMaskablePicture(project.book + "/ab");
     // The companion of "ab" by the three-character rule would be this file
     // beside the project folder.
-    const QString besideBook = companion(project.book + "pna");
+    const QString besideBook = writeCompanion(project.book + "pna");
     QDir().mkpath(project.book + "/sub");
     OpenWatch watch;
     for (const QString &file : {photo, paged, shortName, besideBook})

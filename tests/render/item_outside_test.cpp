@@ -4,11 +4,9 @@
 // and the file outside is never opened: a decoy beside the book, watched
 // through inotify, tells.
 #include "itemtest_helpers.h"
-#include "openwatch.h"
+#include "outsidefixture.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -16,32 +14,12 @@ using namespace itemtest;
 
 namespace {
 
-// A picture that decodes with an alpha channel and no mask plane, so that its
-// ".pna" companion is looked for; PNG whatever the name.
-QString picture(const QString &path)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QImage image(8, 8, QImage::Format_ARGB32);
-    image.fill(qRgba(0, 200, 0, 255));
-    EXPECT_TRUE(image.save(path, "PNG")) << str(path);
-    return path;
-}
-
-// A grey ".pna" companion.
-QString companion(const QString &path)
-{
-    QImage image(8, 8, QImage::Format_Grayscale8);
-    image.fill(255);
-    EXPECT_TRUE(image.save(path, "PNG")) << str(path);
-    return path;
-}
-
 // The decoy outside the book: a picture and its ".pna" companion.
 struct DecoyBesideTheBook
 {
     explicit DecoyBesideTheBook(TempBook &book)
-        : picture(::picture(book.path("outside/decoy.png")))
-        , companion(::companion(book.path("outside/decoy.pna")))
+        : picture(writeMaskablePicture(book.path("outside/decoy.png")))
+        , companion(writeCompanion(book.path("outside/decoy.pna")))
     {
         EXPECT_TRUE(watch.isValid());
         EXPECT_TRUE(watch.watch(picture));
@@ -64,11 +42,6 @@ struct WorkingFolder
     ~WorkingFolder() { QDir::setCurrent(old); }
     QString old;
 };
-
-QString backslashed(QString path)
-{
-    return path.replace(QLatin1Char('/'), QLatin1Char('\\'));
-}
 
 // Loads `src` as the region's content (IMAGE) or its own picture (MASK) and
 // answers the state it ends in.
@@ -93,24 +66,14 @@ TEST(ItemOutside, PathsThatLeaveTheBookAreMissing)
 {
     TempBook book;
     DecoyBesideTheBook decoy(book);
-    struct Row
-    {
-        const char *what;
-        QString src;
-    } rows[] = {
-        {"dot-dot after the tag", QStringLiteral("book:\\\\../outside/decoy.png")},
-        {"dot-dot after the tag, backslashes", QStringLiteral("book:\\\\..\\outside\\decoy.png")},
-        {"dot-dot in the middle", QStringLiteral("book:\\\\p/../../outside/decoy.png")},
+    QVector<PathForm> rows = formsReaching(decoy.picture, book.path("book"), book.path("style"));
+    rows += {
         {"dot-dot after another tag", QStringLiteral("pages:\\\\../../outside/decoy.png")},
-        {"style path climbing out", QStringLiteral("style:\\\\../outside/decoy.png")},
-        {"absolute path", decoy.picture},
-        {"absolute path, backslashes", backslashed(decoy.picture)},
-        {"absolute path through the book folder", book.path("book/../outside/decoy.png")},
         {"relative path under no tag", QStringLiteral("outside/decoy.png")},
         {"relative path, backslashes", QStringLiteral("outside\\decoy.png")},
     };
     WorkingFolder cwd(book.path(QString()));
-    for (const Row &row : rows) {
+    for (const PathForm &row : rows) {
         for (bool content : {true, false}) {
             SCOPED_TRACE(std::string(row.what) + (content ? " (photo)" : " (mask)"));
             EXPECT_EQ(load(book, row.src, content), CVGGraphicsItem::VGGI_LOAD_FAILED);
@@ -122,13 +85,13 @@ TEST(ItemOutside, PathsThatLeaveTheBookAreMissing)
 TEST(ItemOutside, PathsInsideTheirFolderLoad)
 {
     TempBook book;
-    const QString photo = picture(book.path("book/photo.png"));
-    const QString paged = picture(book.path("book/pages/p.png"));
-    const QString styled = picture(book.path("style/c/clip.png"));
+    const QString photo = writeMaskablePicture(book.path("book/photo.png"));
+    const QString paged = writeMaskablePicture(book.path("book/pages/p.png"));
+    const QString styled = writeMaskablePicture(book.path("style/c/clip.png"));
     // A name of two letters: its companion, the path less three characters
     // plus "pna", would be "bookpna" beside the book.
-    const QString shortName = picture(book.path("book/ab"));
-    const QString besideBook = companion(book.path("bookpna"));
+    const QString shortName = writeMaskablePicture(book.path("book/ab"));
+    const QString besideBook = writeCompanion(book.path("bookpna"));
     QDir().mkpath(book.path("book/p"));
     OpenWatch watch;
     for (const QString &file : {photo, paged, styled, shortName, besideBook})
