@@ -23,7 +23,7 @@ struct Variant
     const char *fixedParamIndent;   // the five PARAMs of a gadget region
     const char *pageMaskIndent;
     const char *pageEnd;
-    CVGStorage *storage = nullptr;  // the factory's, set per call
+    CVGStorage *storage = nullptr;  // the factory's (whole book), set per call
 };
 
 const Variant kWhole = {true, "         ", "         ", "    </PAGE>\n"};
@@ -407,13 +407,11 @@ QString CVGXMLFactoryOld::serialize(const QList<QGraphicsItem *> *pages)
     if (pages && !pages->isEmpty() && pages->first())
         scene = dynamic_cast<const CVGBookScene *>(pages->first()->scene());
     writeHead(out, m_storage, scene);
-    Variant list = kList;
-    list.storage = m_storage;
     if (pages) {
         for (QGraphicsItem *g : *pages) {
             auto *page = dynamic_cast<CVGGraphicsItem *>(g);
             if (page && isLive(page))
-                writePage(out, list, page);
+                writePage(out, kList, page);
         }
     }
     out += QLatin1String("</STAGE>");
