@@ -11,8 +11,6 @@
 #include <render/cvggraphicsitem.h>
 #include <storage/cvgstorage.h>
 
-#include <QCryptographicHash>
-
 #include <cmath>
 
 using namespace bookxml;
@@ -116,15 +114,10 @@ protected:
     void picture(int kind, bool gadget) override
     {
         CVGGraphicsItem *t = target();
-        bool skipHash = false;
-        const QString key = attr("_hashUse");
-        const QString src = attr("src");
-        if (key.isEmpty() && src.contains(QLatin1String("style:\\\\"))) {
-            const QString decoded = f.m_storage ? f.m_storage->pathDecode(src) : src;
-            const QByteArray md5 = QCryptographicHash::hash(decoded.toUtf8(), QCryptographicHash::Md5).toHex().toUpper();
-            f.setValueByAttr(QStringLiteral("_hashUse"), QString::fromLatin1(md5), t, kind);
-            skipHash = true;
-        }
+        const QByteArray generated = generatedUseKey(f.m_storage, attr("_hashUse"), attr("src"));
+        const bool skipHash = !generated.isEmpty();
+        if (skipHash)
+            f.setValueByAttr(QStringLiteral("_hashUse"), QString::fromLatin1(generated), t, kind);
         const bool skipMirr = kind == 2 && hasAttr("flip");
         for (const QXmlStreamAttribute &a : qAsConst(attrs)) {
             const QStringRef n = a.name();

@@ -13,6 +13,7 @@
 #include "cvggipreview.h"
 #include "cvgtexture.h"
 #include "glentries_p.h"
+#include "renderlog.h"
 #include "vglock_p.h"
 
 #include "storage/cvgstorage.h"
@@ -372,10 +373,17 @@ bool CVGGraphicsItem::loadPicture(bool content, quint64 *usedGeneration, bool *s
         info.hasAlpha = texture->hasAlpha;
         info.alphaRect = texture->alphaRect;
     };
-    if (!style && !fromStorage) {
-        decodeFrom(decode);
-    } else if (s && s->fileExists(decode)) {
-        decodeFrom(decode);
+    // Paths come from the book: only a file inside the registered folder its
+    // path names is opened, anything else stays missing. A style or storage
+    // picture that is no local file is fetched into the web cache instead.
+    const QString file = s ? s->pathInside(decode) : QString();
+    const bool refused = file.isEmpty() && (!(style || fromStorage) || decode.startsWith(QLatin1Char('/')));
+    if (refused) {
+        qCWarning(lcRender) << "picture outside the book's folders, not opened:" << decode;
+    } else if (!style && !fromStorage) {
+        decodeFrom(file);
+    } else if (!file.isEmpty() && s->fileExists(file)) {
+        decodeFrom(file);
     } else if (s && !web.isEmpty() && s->fileExists(web)) {
         decodeFrom(web);
     } else if (s) {

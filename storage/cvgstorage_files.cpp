@@ -30,14 +30,12 @@ QString programRelative(const QString &name)
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
 }
 
-// `path` lies below `base` (both cleaned); `base` itself does not count.
-bool isBelow(const QString &path, const QString &base)
-{
-    const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
-    return path.size() > prefix.size() && path.startsWith(prefix);
-}
-
 } // namespace
+
+QString CVGStorage::pathInside(const QString &value)
+{
+    return m_paths.pathInside(value);
+}
 
 QString CVGStorage::existencePath(const QString &value)
 {
@@ -218,7 +216,7 @@ bool CVGStorage::dirRemove(const QString &value)
         if (slash <= 0)
             break;
         parent.truncate(slash);
-        if (!isBelow(parent, cleanBase) || !dir.rmdir(parent))
+        if (!CVGPathTable::isBelow(parent, cleanBase) || !dir.rmdir(parent))
             break;
     }
     return true;
