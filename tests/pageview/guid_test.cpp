@@ -205,7 +205,8 @@ protected:
         return nullptr;
     }
 
-    QTemporaryDir dir;
+    // Photos inside the book: a book opens nothing outside its folders.
+    QTemporaryDir dir{bookfixture::bookFolder() + QStringLiteral("/photos-XXXXXX")};
     QStringList files;
     View v;
     CVGPageViewScene *s = nullptr;
@@ -297,7 +298,7 @@ TEST_F(PageXml, KeptAndDroppedPicturesCountTheirUses)
     ASSERT_TRUE(editTarget());
     v.view->setPageXMLByGUID(QString(), xml);
     settle(v.view.get());
-    EXPECT_EQ(both->getSrcEncode(), files.at(0)) << "the source stays untouched";
+    EXPECT_EQ(both->getSrcEncode(), st.pathEncode(files.at(0))) << "the source stays untouched";
     EXPECT_TRUE(both->getSrcContentEncode().isEmpty()) << "the content went";
     EXPECT_EQ(st.valieHashBookUse(key(0)), src);
     EXPECT_EQ(st.valieHashBookUse(key(1)), content - 1);
