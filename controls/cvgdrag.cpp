@@ -110,40 +110,38 @@ void CVGDrag::place()
 
 void CVGDrag::release()
 {
-    image = QImage();
-    outside = false;
-    source = nullptr;
-    sourceItems.clear();
-    hide();
     endDrag();
     m_calledOff = false;
     watchGesture(false);
     getDropWidget();
-    fromPage = false;
-    pageItem = nullptr;
-    sourcePaths.clear();
+    clearCarried();
 }
 
 void CVGDrag::cancel()
 {
     if (!m_running)
         return;
+    endDrag();
+    m_calledOff = true;
+    clearCarried();
+}
+
+void CVGDrag::endDrag()
+{
     image = QImage();
     outside = false;
     source = nullptr;
     sourceItems.clear();
     hide();
-    endDrag();
-    m_calledOff = true;
+    m_running = false;
+    disconnect(m_sourceGone);
+}
+
+void CVGDrag::clearCarried()
+{
     fromPage = false;
     pageItem = nullptr;
     sourcePaths.clear();
-}
-
-void CVGDrag::endDrag()
-{
-    m_running = false;
-    disconnect(m_sourceGone);
 }
 
 void CVGDrag::watchGesture(bool on)

@@ -107,7 +107,10 @@ protected:
 private:
     void place();
     void watchGesture(bool on);
+    // The picture, the source and its items gone, the window hidden.
     void endDrag();
+    // What the targets read of the drag, gone after their drop.
+    void clearCarried();
     // After a release that left no button held: a drag still running was
     // not ended by its source.
     void cancelUnreleased(quint64 drag);
