@@ -886,6 +886,20 @@ class PanelTest(Road):
         wait_until(lambda: any(m.get('cmd') == 'saved' for m in run.messages()[before:]), 10, 'the save')
         self.assertNoErrorBox(run)
 
+    def test_a_page_loaded_again_saves_the_open_book(self):
+        # The page itself may load again (its own script, a navigation the
+        # view does not stop): it asks for the open book and Save still saves.
+        run = self.start(self.editor())
+        before = len(run.messages())
+        run.js('app.webControl.load(storage.pathDecode("interface_root:\\\\\\\\index.html")); "loading"')
+        wait_until(lambda: any(m.get('cmd') == 'which' for m in run.messages()[before:]), 20, 'the page again')
+        self.open_drawer(run)
+        before = len(run.messages())
+        self.click(run, 'save')
+        wait_until(lambda: any(m.get('cmd') == 'saved' for m in run.messages()[before:]), 10, 'the save')
+        self.assertEqual(run.boxes()[before:], [])
+        self.assertNoErrorBox(run)
+
 
 def main():
     global BIN
