@@ -25,14 +25,21 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        // A window system's hide (the window minimised) is no close.
-        if (watched == m_root && event->type() == QEvent::Hide && !event->spontaneous() && !m_root->isVisible())
+        // An accepted close hides the window once the close question has
+        // been answered (its box runs a loop of its own inside the close
+        // event); a hide without a close before it (a minimise) is none.
+        if (watched != m_root)
+            return false;
+        if (event->type() == QEvent::Close)
+            m_closeAsked = true;
+        else if (event->type() == QEvent::Hide && m_closeAsked && !event->spontaneous() && !m_root->isVisible())
             QCoreApplication::quit();
         return false;
     }
 
 private:
     QWidget *m_root;
+    bool m_closeAsked = false;
 };
 
 } // namespace
