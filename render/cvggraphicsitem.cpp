@@ -31,7 +31,7 @@ CVGGraphicsItem::CVGGraphicsItem(CVGGL *gl_, QGraphicsItem *parent)
     guid = newGuid();
     guidMask = newGuid();
     guidImage = newGuid();
-    // The loader waits while the GUI thread uploads, renders and repaints.
+    // A call from another thread waits while the GUI thread uploads the textures.
     connect(this, SIGNAL(signalLoadTextures()), this, SLOT(slotLoadTextures()), Qt::BlockingQueuedConnection);
 }
 
