@@ -1,6 +1,6 @@
 // The whole packer program against a shell pipeline doing the same work with
 // peer tools: vipsthumbnail to the same pixel size at JPEG quality 99 (libvips
-// on every core it is given), then zip. Two books:
+// on every core it is given), then zip. Three books:
 //
 // - Book400: a 100-page book of 400 photos, the size of a real order. The
 //   photos are the JPEG photographs of Debian's plasma-workspace-wallpapers
@@ -14,13 +14,18 @@
 //   pixels): above the container's 1024-pixel level, so the JPEG itself is
 //   decoded. A progressive frame keeps all its coefficients until the last
 //   scan, so this is the book whose memory follows the photo, not the output.
+// - OnePhoto16: the same 4 pages and 16 frames, all showing ONE file of that
+//   progressive photo, at 140, 100, 70 and 120 mm on pages 1 to 4. The packer
+//   writes the photo once, at its largest frame (1654 pixels, as above), and
+//   points every frame at it; the peer does the same: one vipsthumbnail at
+//   that size, then zip.
 //
 // Nothing is committed; the projects are built in a temporary folder
 // (PB_BENCH_KEEP=1 keeps it and prints where, for runs by hand).
 //
 // The bar: the packer at least twice as fast as the peer pipeline, and a peak
 // resident size (peak_MB: VmHWM of the packer, or of vipsthumbnail, read
-// through /usr/bin/time) of at most 400 MB on both books. Both spread over
+// through /usr/bin/time) of at most 400 MB on every book. Both spread over
 // the cores they are given: `taskset -c 0,1 build/bench/packer_bench` gives
 // the two-core figures. The machine may be shared: compare the packer with
 // the peer of the same run only.
@@ -40,6 +45,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
+#include <vector>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -48,16 +54,19 @@ namespace {
 const int kDpi = 300;
 
 struct BookSpec {
-    int photos;
+    int photos;                   // frames
     int perPage;
-    double frameMm;  // larger side of every frame
-    int targetPx;    // round(frameMm * kDpi / 25.4): the peer's size
+    std::vector<double> frameMm;  // larger side of the frames, per page in turn
+    int targetPx;                 // round(largest frameMm * kDpi / 25.4): the peer's size
+    bool oneFile = false;         // every frame shows the same photo file
 };
 
 // 400 photos on 100 pages, 150 mm frames.
-const BookSpec kBook400{400, 4, 150.0, 1772};
+const BookSpec kBook400{400, 4, {150.0}, 1772};
 // 16 copies of one large progressive photo on 4 pages, 140 mm frames.
-const BookSpec kProgressive16{16, 4, 140.0, 1654};
+const BookSpec kProgressive16{16, 4, {140.0}, 1654};
+// One file of that photo in 16 frames on 4 pages, a frame size per page.
+const BookSpec kOnePhoto16{16, 4, {140.0, 100.0, 70.0, 120.0}, 1654, true};
 
 const int kLargeWidth = 5640;
 const int kLargeHeight = 3172;
@@ -89,8 +98,9 @@ bool storePhoto(const QString &jpeg, const QString &target, int &w, int &h)
         && convertStreamJpegToStreamCDCTMIP(&in, w, h, layout, &out, nullptr, 98, 1024, 1024, 1, 1, true);
 }
 
-// A project of spec.photos frames; photo i is the JPEG jpegs[i % size],
-// stored for the packer and copied for the peer under the same name.
+// A project of spec.photos frames; photo i is the JPEG jpegs[i % size]
+// (jpegs[0] for all with spec.oneFile), stored for the packer and copied for
+// the peer under the same name, once per file.
 void makeBook(Fixture &f, const BookSpec &spec, const QStringList &jpegs)
 {
     f.photos = spec.photos;
@@ -109,21 +119,25 @@ void makeBook(Fixture &f, const BookSpec &spec, const QStringList &jpegs)
     f.peerZip = f.dir.filePath(QStringLiteral("peer.zip"));
 
     QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<STAGE type=\"BOOK\" version=\"2.0.0a\" style=\"books\\a4\">\n");
+    int w = 0, h = 0;
     for (int i = 0; i < spec.photos; ++i) {
-        const QString jpeg = jpegs[i % jpegs.size()];
-        const QString name = QStringLiteral("P%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
-        int w = 0, h = 0;
-        if (!storePhoto(jpeg, f.project + '/' + name, w, h)) {
-            f.error = QStringLiteral("cannot store ") + jpeg;
-            return;
+        const int file = spec.oneFile ? 0 : i;
+        const QString jpeg = jpegs[file % jpegs.size()];
+        const QString name = QStringLiteral("P%1.jpg").arg(file, 3, 10, QLatin1Char('0'));
+        if (file == i) {
+            if (!storePhoto(jpeg, f.project + '/' + name, w, h)) {
+                f.error = QStringLiteral("cannot store ") + jpeg;
+                return;
+            }
+            const QString copy = f.dir.filePath(QStringLiteral("src/")) + name;
+            if (!QFile::copy(jpeg, copy)) {
+                f.error = QStringLiteral("cannot copy ") + jpeg;
+                return;
+            }
+            f.sources.append(copy);
         }
-        const QString copy = f.dir.filePath(QStringLiteral("src/")) + name;
-        if (!QFile::copy(jpeg, copy)) {
-            f.error = QStringLiteral("cannot copy ") + jpeg;
-            return;
-        }
-        f.sources.append(copy);
-        const double scale = spec.frameMm / std::max(w, h);
+        const int page = i / spec.perPage;
+        const double scale = spec.frameMm[size_t(page) % spec.frameMm.size()] / std::max(w, h);
         if (i % spec.perPage == 0)
             xml += QStringLiteral("    <PAGE width=\"210.000\" height=\"297.000\" dpi=\"%1\">\n").arg(kDpi);
         xml += QStringLiteral("      <REGION type=\"image\">\n         <IMAGE width=\"%1\" height=\"%2\" src=\"book:\\\\%3\"/>\n      </REGION>\n")
@@ -151,7 +165,8 @@ void makeBook400(Fixture &f)
     makeBook(f, kBook400, jpegs);
 }
 
-void makeProgressive16(Fixture &f)
+// A book of the 5640 x 3172 progressive photo, made here with cjpeg.
+void makeLargeProgressiveBook(Fixture &f, const BookSpec &spec)
 {
     const std::string wallpaper = benchphoto::findPhoto();
     if (wallpaper.empty()) {
@@ -171,7 +186,17 @@ void makeProgressive16(Fixture &f)
         f.error = QStringLiteral("cannot make the progressive photo with cjpeg");
         return;
     }
-    makeBook(f, kProgressive16, {large});
+    makeBook(f, spec, {large});
+}
+
+void makeProgressive16(Fixture &f)
+{
+    makeLargeProgressiveBook(f, kProgressive16);
+}
+
+void makeOnePhoto16(Fixture &f)
+{
+    makeLargeProgressiveBook(f, kOnePhoto16);
 }
 
 // Each book is made once, when a benchmark first asks for it.
@@ -271,11 +296,23 @@ void BM_PeerVipsthumbnailAndZipProgressive16(benchmark::State &state)
     timeRuns(state, book<makeProgressive16>(), runPeer, &Fixture::peerZip);
 }
 
+void BM_PackerOnePhoto16(benchmark::State &state)
+{
+    timeRuns(state, book<makeOnePhoto16>(), runPacker, &Fixture::zip);
+}
+
+void BM_PeerVipsthumbnailAndZipOnePhoto16(benchmark::State &state)
+{
+    timeRuns(state, book<makeOnePhoto16>(), runPeer, &Fixture::peerZip);
+}
+
 // Each book's packer and peer run back to back, so both see much the same load.
 BENCHMARK(BM_PackerBook400)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PeerVipsthumbnailAndZipBook400)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PackerProgressive16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PeerVipsthumbnailAndZipProgressive16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PackerOnePhoto16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PeerVipsthumbnailAndZipOnePhoto16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 

@@ -345,3 +345,43 @@ TEST(PackerPhotos, LargeProgressivePhotosOnAllCoresStayWithinTheMemoryBudget)
         EXPECT_NEAR(e.height, 1333, 1);
     }
 }
+
+// One 24-megapixel progressive photo shown in sixteen frames of four sizes
+// on four pages. It is decoded once, at its largest frame, and every frame
+// points at that one file: sixteen decodes of it would each hold the whole
+// coefficient store.
+TEST(PackerPhotos, OnePhotoInSixteenFramesIsDecodedOnceAtItsLargestFrame)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(makePhotos(dir.path(), {"one-progressive-6000x4000.jpeg:progressivephoto:6000:4000"}));
+    const int largerSides[] = {1400, 2000, 1000, 1700};  // per page; the second is the largest
+    QVector<Page> pages;
+    for (int side : largerSides) {
+        Page page;
+        for (int i = 0; i < 4; ++i)
+            page.items.append(photo("book:\\\\one-progressive-6000x4000.jpeg", mmFor(side, 300), mmFor(side * 2 / 3, 300)));
+        pages.append(page);
+    }
+    const QString xml = bookXml(pages);
+    const QString book = dir.filePath("book.folio");
+    ASSERT_TRUE(writeProject(book, xml));
+    const QString zip = dir.filePath("order.zip");
+
+    long peakKb = -1;
+    const RunResult r = runPackerMeasured({book, zip}, &peakKb);
+    ASSERT_TRUE(r.finished) << r.err.right(2000).toStdString();
+    ASSERT_EQ(r.exitCode, 0) << r.err.right(2000).toStdString();
+    EXPECT_EQ(r.err.count(QStringLiteral("CDXResizer::resize: decode file")), 1);
+    ASSERT_GT(peakKb, 0) << "no peak size from /usr/bin/time";
+    EXPECT_LE(peakKb, 400 * 1024);
+
+    EXPECT_EQ(zipEntries(zip), (QStringList{"book.folio", "book.folio.original", "one-progressive-6000x4000.jpg"}));
+    const Entry e = readEntries(zip).value("one-progressive-6000x4000.jpg");
+    EXPECT_EQ(e.width, 2000);
+    EXPECT_NEAR(e.height, 1333, 1);
+    QStringList changes;
+    QString why;
+    EXPECT_TRUE(sameBookButSrc(xml, zipEntry(zip, "book.folio"), &changes, &why)) << why.toStdString();
+    const QString rewritten = QStringLiteral("book:\\\\one-progressive-6000x4000.jpeg -> book:\\\\one-progressive-6000x4000.jpg");
+    EXPECT_EQ(changes, QVector<QString>(16, rewritten).toList());
+}
