@@ -236,6 +236,9 @@ public:
     const QImage *previewImage() const;
     bool checkPreview();
     bool loadPreview();
+    // Writes the preview only when its file does not already hold it: a
+    // preview read from the file, or rendered the same as the one last
+    // written there, is not written again. GUI thread.
     void savePreview();
     void paintToPreview();
     void paintToPreview(const QSize &size, bool releaseTextures);
@@ -565,6 +568,13 @@ private:
     bool m_readPreviewReady = false;
     QString m_readPreviewPath;
     bool m_hasPreview = false;        // a preview image exists or is on its way (m_lock)
+    // The file that holds the current preview's picture (read from it or
+    // written to it); empty when the picture is in no file. GUI thread.
+    QString m_previewInFile;
+    // MD5 of the pixels last written to m_previewInFile's path: a rendering
+    // that gives them again changes nothing. GUI thread.
+    QByteArray m_savedPreviewKey;
+    QString m_savedPreviewPath;
     bool m_zeroFadePreview = false;   // the loader asked for fadePreview 0 (m_lock)
     QList<int> m_pendingCodes;        // change codes to emit on the GUI thread (m_lock)
     bool m_applyPosted = false;       // a slotApplyLoaded call is queued (m_lock)

@@ -651,6 +651,7 @@ void CVGGraphicsItem::slotApplyLoaded()
             preview = made;
             m_hasPreview = !image.isNull();
         }
+        m_previewInFile = image.isNull() ? QString() : path;
         update();
     }
     if (repaint)

@@ -12,6 +12,7 @@
 #include "storage/cvgstorage.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QImageWriter>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -28,6 +29,16 @@ namespace {
 QImage compactPreview(const QImage &image)
 {
     return image.isNull() || image.hasAlphaChannel() ? image : image.convertToFormat(QImage::Format_RGB888);
+}
+
+// The pixels of a picture, row by row (not the padding at a row's end).
+QByteArray previewKey(const QImage &image)
+{
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    const int rowBytes = (image.width() * image.depth() + 7) / 8;
+    for (int y = 0; y < image.height(); ++y)
+        hash.addData(reinterpret_cast<const char *>(image.constScanLine(y)), rowBytes);
+    return hash.result();
 }
 
 } // namespace
@@ -110,12 +121,16 @@ void CVGGraphicsItem::savePreview()
 {
     bool folderExists;
     QString path;
+    CVGStorage *s;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         folderExists = previewFolderExists;
         path = previewPath;
+        s = storage;
     }
     if (!folderExists || !preview || preview->image.isNull() || path.isEmpty())
+        return;
+    if (path == m_previewInFile && (s ? s->fileExists(path) : QFile::exists(path)))
         return;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -129,8 +144,13 @@ void CVGGraphicsItem::savePreview()
         file.cancelWriting();
         return;
     }
-    if (!file.commit())
+    if (!file.commit()) {
         qCWarning(lcRender) << "preview not saved:" << path << file.errorString();
+        return;
+    }
+    m_previewInFile = path;
+    m_savedPreviewPath = path;
+    m_savedPreviewKey = previewKey(preview->image);
 }
 
 void CVGGraphicsItem::paintToPreview()
@@ -186,6 +206,9 @@ bool CVGGraphicsItem::paintPreviewRoot(const QSize &size, bool releaseTextures)
     if (made->image.isNull())
         return false;
     made->image = compactPreview(made->image);
+    // A page rendered as it was last saved needs no new file.
+    const bool asSaved = !m_savedPreviewKey.isEmpty() && previewKey(made->image) == m_savedPreviewKey;
+    m_previewInFile = asSaved ? m_savedPreviewPath : QString();
     {
         std::lock_guard<std::mutex> lock(m_lock);
         delete preview;

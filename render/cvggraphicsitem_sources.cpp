@@ -194,6 +194,7 @@ void CVGGraphicsItem::delTextureContent()
 
 void CVGGraphicsItem::delPreview()
 {
+    m_previewInFile.clear();
     std::lock_guard<std::mutex> lock(m_lock);
     delete preview;
     preview = nullptr;
