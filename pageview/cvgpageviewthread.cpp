@@ -21,8 +21,9 @@ constexpr int kPauseStepMs = 5;
 constexpr int kSyncBoundMs = 500;
 // How long a stop waits for the loop between two hand-overs.
 constexpr int kStopStepMs = 5;
-// A resting loop looks for items to remove this often.
-constexpr int kRestStepMs = 100;
+// A resting loop is woken by every change that may give it work (the
+// removals queued included); it looks for removals this often besides.
+constexpr int kRestStepMs = 2000;
 
 // While `busy()` holds, at most `boundMs` (negative: no bound), hands over
 // what a waiting loop may need of the GUI thread, then sleeps `sleepMs`:

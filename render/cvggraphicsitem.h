@@ -573,6 +573,8 @@ private:
     // packed preview back.
     bool parkPreview();
     bool unpackPreview();
+    // `previewPath` when the preview folder and that file exist, else empty.
+    QString existingPreviewFile();
     // Hands a read preview to the GUI thread (m_lock taken inside).
     void postReadPreview(const QImage &image, const QString &path);
     void paintOverviewPage(QPainter *painter, const QPen &pen);

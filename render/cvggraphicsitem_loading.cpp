@@ -220,6 +220,10 @@ void CVGGraphicsItem::check()
         if (!unpackPreview() && !loadPreview())
             loadTextures(0);
         postApply();
+        // Drawn far from view (the drawing is done: the GUI thread ran it
+        // while this pass waited): packed now, not a whole round later.
+        if (far)
+            parkPreview();
     }
 }
 

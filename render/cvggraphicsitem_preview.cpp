@@ -89,10 +89,10 @@ bool CVGGraphicsItem::checkPreview()
     return exists;
 }
 
-bool CVGGraphicsItem::loadPreview()
+QString CVGGraphicsItem::existingPreviewFile()
 {
     if (!checkPreview())
-        return false;
+        return QString();
     QString path;
     CVGStorage *s;
     {
@@ -100,7 +100,13 @@ bool CVGGraphicsItem::loadPreview()
         path = previewPath;
         s = storage;
     }
-    if (!s->fileExists(path))
+    return s->fileExists(path) ? path : QString();
+}
+
+bool CVGGraphicsItem::loadPreview()
+{
+    const QString path = existingPreviewFile();
+    if (path.isEmpty())
         return false;
     const QImage image = compactPreview(CVGGIPreview::readFile(path));
     postReadPreview(image, path);
@@ -135,16 +141,7 @@ bool CVGGraphicsItem::previewKept()
         if (!m_previewPacked.isEmpty())
             return true;
     }
-    if (!checkPreview())
-        return false;
-    QString path;
-    CVGStorage *s;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        path = previewPath;
-        s = storage;
-    }
-    return s->fileExists(path);
+    return !existingPreviewFile().isEmpty();
 }
 
 bool CVGGraphicsItem::parkPreview()
@@ -163,17 +160,7 @@ bool CVGGraphicsItem::parkPreview()
     }
     // Its file holds it when it was read from there or written there and the
     // file is still in place; else it is packed as its file would hold it.
-    bool fileHolds = false;
-    if (!inFile.isEmpty() && checkPreview()) {
-        CVGStorage *s;
-        QString path;
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            s = storage;
-            path = previewPath;
-        }
-        fileHolds = path == inFile && s->fileExists(inFile);
-    }
+    const bool fileHolds = !inFile.isEmpty() && existingPreviewFile() == inFile;
     if (!fileHolds && packed.isEmpty()) {
         packed = encodePreview(image);
         if (packed.isEmpty())
