@@ -1,26 +1,33 @@
 #!/usr/bin/python3
-"""Start-up of the editor on a 100-page book, run by hand under Xvfb:
+"""Start-up of the editor on books of 100 and 400 pages, run by hand under Xvfb:
 
-    scripts/with-display.sh bench/editor_startup.py [build/bin] [--runs 5]
+    scripts/with-display.sh bench/editor_startup.py [build/bin] [--runs 5] [--pages 100,400]
 
-The book is the book-document fixture (tests/tools/book_fixture.py: 101 pages,
-four photos a page) in its "a4" style, its photos the wallpaper photographs of
-Debian's plasma-workspace-wallpapers (linked, not copied), opened from the
-command line with the sample interface. The editor logs its milestones under
+The books are the book-document fixture (tests/tools/book_fixture.py: a cover
+and two pages a spread, four photos a page; 101 and 401 pages) in its "a4"
+style, their photos the wallpaper photographs of Debian's
+plasma-workspace-wallpapers (linked, not copied), opened from the command line
+with the sample interface. The editor logs its milestones under
 "editor.startup" (common/startuplog.h): start, control script run, page
 loaded, book open and, from the page view, first page painted. Each run
-reports them from the launch, VmHWM after 5 s idle and the CPU time used in
-the 10 s after that; the median of the runs is printed beside the same start
-without a book (an empty interface) and, as a floor, the launcher on a blank
-page. Bars: first painted page <= 1.5 s; VmHWM <= 400 MB and <= 150 MB above
-the start without a book.
+reports them from the launch, the CPU time used in the 10 s after the first
+paint and in the 10 s after those (the editor at rest), and VmHWM 5 s and
+20 s after the first paint; the median of the runs is printed beside the same
+start without a book (an empty interface: the floor the memory bars are
+measured from) and the launcher on a blank page. Bars: first painted page
+<= 1.5 s; reopening no slower than the first opening and <= 1.25x from the
+smallest book to the largest; CPU at rest <= 2 % of a core; VmHWM <= 400 MB
+and <= 150 MB above the start without a book; a save that changed nothing
+costs about what its XML costs.
 
 Two kinds of opening are timed: a book opened for the first time (no page
 previews under its "pages" folder: every page is drawn from its photos) and
 the same book reopened after a save (the save writes the previews, as it does
 when the user saves). Between the two, one run with the road tests' driver
 (tests/e2e/editorrun.py) saves the book until every page has its preview file,
-so that the reopening is timed with all of them.
+so that the reopening is timed with all of them; the time of each save is
+taken in the control script around app.saveProjectToFile, and the longest
+save and a save after no change are reported.
 """
 import glob
 import json
@@ -40,8 +47,8 @@ import editorrun  # noqa: E402
 FIXTURE = os.path.join(ROOT, 'tests', 'tools', 'book_fixture.py')
 MILESTONES = ['start', 'control script run', 'page loaded', 'book open', 'first page painted']
 LINE = re.compile(r'milestone (.+) at (\d+) ms')
-IDLE_S = 5
-CPU_S = 10
+HWM_EARLY_S = 5   # VmHWM this long after the first paint ...
+REST_S = 10       # ... CPU in the first REST_S s after it, and in the REST_S s after those
 
 
 def now_ms():
@@ -81,7 +88,7 @@ def program_folder(bin_dir, interface):
     return folder
 
 
-def make_book(folder):
+def make_book(folder, spreads):
     """The fixture book and style in the program folder; returns the book file."""
     # The style is made apart and its style folder alone copied in: the
     # fixture writes products/shared/fonts/arial.ttf, which in the program
@@ -92,7 +99,7 @@ def make_book(folder):
     shutil.copytree(style, os.path.join(folder, 'products', 'books', 'a4'))
     shutil.rmtree(scratch)
     book_dir = os.path.join(folder, 'projects', 'big')
-    pages = subprocess.run([sys.executable, FIXTURE, 'book', book_dir, '--spreads', '51'], check=True,
+    pages = subprocess.run([sys.executable, FIXTURE, 'book', book_dir, '--spreads', str(spreads)], check=True,
                            capture_output=True, text=True).stdout.strip()
     photos = sorted(p for p in glob.glob('/usr/share/wallpapers/*/contents/images/*.jpg')
                     if os.path.getsize(p) > 200000)
@@ -151,17 +158,27 @@ def stop(p):
 
 
 def run_once(folder, program, args, wait_for, before=None):
-    """One timed run: launch, idle, measure. before() runs first (not timed)."""
+    """One timed run: launch, then from the milestone waited for: CPU seconds
+    in [0, REST_S) and [REST_S, 2 REST_S), VmHWM at HWM_EARLY_S and at the end.
+    before() runs first (not timed)."""
     if before:
         before()
     p, marks = launch(folder, program, args, wait_for)
-    time.sleep(IDLE_S)
-    hwm = proc_status(p.pid, 'VmHWM')
+    t0 = time.time()
     cpu0 = cpu_seconds(p.pid)
-    time.sleep(CPU_S)
-    idle_cpu = cpu_seconds(p.pid) - cpu0
+
+    def until(s):
+        time.sleep(max(0.0, t0 + s - time.time()))
+    until(HWM_EARLY_S)
+    hwm_early = proc_status(p.pid, 'VmHWM')
+    until(REST_S)
+    cpu1 = cpu_seconds(p.pid)
+    until(2 * REST_S)
+    cpu2 = cpu_seconds(p.pid)
+    hwm_end = proc_status(p.pid, 'VmHWM')
     stop(p)
-    return marks, hwm, idle_cpu
+    return {'marks': marks, 'hwm_early': hwm_early, 'hwm_end': hwm_end, 'cpu_first': cpu1 - cpu0,
+            'cpu_rest': cpu2 - cpu1}
 
 
 def save_with_previews(folder, book, pages):
@@ -187,9 +204,13 @@ def save_with_previews(folder, book, pages):
         driver = editorrun.wait_until(lambda: (editorrun.windows('^e2e driver$') or [None])[0], 20, 'the driver')
         previews = os.path.join(os.path.dirname(book), 'pages')
 
+        timed = ('(function () { var t = Date.now(); var ok = app.saveProjectToFile(%s);'
+                 ' return (ok ? "true " : "false ") + (Date.now() - t); })()' % json.dumps(book))
+        times = []
+
         def save(seq):
             with open(command, 'w', encoding='utf-8') as f:
-                json.dump({'seq': seq, 'code': 'app.saveProjectToFile(%s)' % json.dumps(book)}, f)
+                json.dump({'seq': seq, 'code': timed}, f)
             editorrun.xdotool('windowfocus', '--sync', driver)
             editorrun.xdotool('key', 'F12')
 
@@ -199,70 +220,127 @@ def save_with_previews(folder, book, pages):
                 with open(findings, encoding='utf-8') as f:
                     found = [json.loads(line)['value'] for line in f if '"result"' in line]
                 return ([r['value'] for r in found if r['seq'] == seq] or [None])[0]
-            if editorrun.wait_until(answer, 60, 'the save') != 'true':
+            ok, ms = editorrun.wait_until(answer, 60, 'the save').split()
+            if ok != 'true':
                 sys.exit('the save failed')
+            times.append(int(ms))
             # One file a page, named by the page's GUID.
             names = os.listdir(previews) if os.path.isdir(previews) else []
             return len([n for n in names if re.fullmatch('[0-9A-Fa-f]{32}', n)])
 
-        seq, count, deadline = 1, save(1), time.time() + 300
+        seq, count, deadline = 1, save(1), time.time() + 900
         while count < pages:
             if time.time() > deadline:
-                sys.exit('only %d of %d page previews after 300 s' % (count, pages))
+                sys.exit('only %d of %d page previews after 900 s' % (count, pages))
             time.sleep(1)   # between saves, while the editor loads the other pages
             seq += 1
             count = save(seq)
+        # Every page has its file now: a save that changed nothing.
+        seq += 1
+        save(seq)
     finally:
         if p:
             stop(p)
         os.replace(sample, control)
         shutil.rmtree(os.path.join(folder, 'e2e'), ignore_errors=True)
-    print('saved %d times; %d page previews for %d pages' % (seq, count, pages))
+    print('saved %d times; %d page previews for %d pages; save times %s ms' % (seq, count, pages, times))
+    return {'longest save': max(times[:-1]), 'save, no change': times[-1]}
+
+
+def median(results, key):
+    values = [r[key] for r in results if r.get(key) is not None]
+    return statistics.median(values) if values else None
 
 
 def median_report(name, results, keys):
     print('\n%s (median of %d runs)' % (name, len(results)))
     for key in keys:
-        values = [r[0][key] for r in results if key in r[0]]
-        print('  %-20s %s' % (key, '%.0f ms' % statistics.median(values) if values else 'not reached'))
-    print('  %-20s %.1f MB' % ('VmHWM after %d s' % IDLE_S, statistics.median(r[1] for r in results)))
-    print('  %-20s %.2f s of CPU in %d s' % ('idle CPU', statistics.median(r[2] for r in results), CPU_S))
-    return statistics.median(r[1] for r in results)
+        values = [r['marks'][key] for r in results if key in r['marks']]
+        print('  %-22s %s' % (key, '%.0f ms' % statistics.median(values) if values else 'not reached'))
+    print('  %-22s %.1f MB' % ('VmHWM at %d s' % HWM_EARLY_S, median(results, 'hwm_early')))
+    print('  %-22s %.1f MB' % ('VmHWM at %d s' % (2 * REST_S), median(results, 'hwm_end')))
+    print('  %-22s %.2f s (%.1f %% of a core)' % ('CPU 0-%d s' % REST_S, median(results, 'cpu_first'),
+                                                100.0 * median(results, 'cpu_first') / REST_S))
+    print('  %-22s %.2f s (%.1f %% of a core)' % ('CPU %d-%d s (rest)' % (REST_S, 2 * REST_S),
+                                                median(results, 'cpu_rest'), 100.0 * median(results, 'cpu_rest') / REST_S))
+
+
+def painted(results):
+    values = [r['marks'].get('first page painted') for r in results]
+    return statistics.median(values) if all(values) else None
+
+
+def load():
+    with open('/proc/loadavg') as f:
+        return ' '.join(f.read().split()[:3])
 
 
 def main(argv):
     bin_dir = os.path.abspath(argv[0] if argv and not argv[0].startswith('-') else os.path.join(ROOT, 'build', 'bin'))
     runs = int(argv[argv.index('--runs') + 1]) if '--runs' in argv else 5
-    with_book = program_folder(bin_dir, True)
+    sizes = [int(n) for n in (argv[argv.index('--pages') + 1] if '--pages' in argv else '100,400').split(',')]
+    print('load average at the start: %s; %d cores' % (load(), os.cpu_count()))
     blank = program_folder(bin_dir, False)
     launcher = tempfile.mkdtemp(prefix='pb-startup-launcher-')
+    folders = [blank, launcher]
+    books = {}
     try:
-        book, page_count = make_book(with_book)
-        pages = os.path.join(os.path.dirname(book), 'pages')
+        for size in sizes:
+            with_book = program_folder(bin_dir, True)
+            folders.append(with_book)
+            # A cover and two pages a spread: size + 1 pages.
+            book, page_count = make_book(with_book, size // 2 + 1)
+            pages = os.path.join(os.path.dirname(book), 'pages')
 
-        def no_previews():
-            shutil.rmtree(pages, ignore_errors=True)
-        # The first open rewrites the book in the stored form; the runs time a reopening.
-        run_once(with_book, 'editor', [book], 'book open')
-        cold = [run_once(with_book, 'editor', [book], 'first page painted', no_previews) for _ in range(runs)]
-        save_with_previews(with_book, book, page_count)
-        results = [run_once(with_book, 'editor', [book], 'first page painted') for _ in range(runs)]
+            def no_previews():
+                shutil.rmtree(pages, ignore_errors=True)
+            # The first open rewrites the book in the stored form; the runs time a reopening.
+            run_once(with_book, 'editor', [book], 'book open')
+            cold = [run_once(with_book, 'editor', [book], 'first page painted', no_previews) for _ in range(runs)]
+            saves = save_with_previews(with_book, book, page_count)
+            warm = [run_once(with_book, 'editor', [book], 'first page painted') for _ in range(runs)]
+            books[size] = (page_count, cold, warm, saves)
+            print('load average after the %d-page book: %s' % (page_count, load()))
         base = [run_once(blank, 'editor', [], 'page loaded') for _ in range(runs)]
         shutil.copy2(os.path.join(bin_dir, 'launcher'), launcher)
         os.makedirs(os.path.join(launcher, 'Interface'))
         open(os.path.join(launcher, 'Interface', 'content.htm'), 'w').write('<html><body></body></html>')
         floor = [run_once(launcher, 'launcher', [], 'window') for _ in range(runs)]
-        median_report('editor, 100-page book opened for the first time (no page previews)', cold, MILESTONES)
-        hwm = median_report('editor, 100-page book reopened after a save (with its page previews)', results,
-                            MILESTONES)
-        hwm0 = median_report('editor, no book (empty interface)', base, MILESTONES[:3])
-        median_report('launcher, blank page (floor)', floor, ['window'])
-        painted = [r[0].get('first page painted') for r in results]
-        print('\nbars: first painted page <= 1500 ms: %s; VmHWM %.1f MB <= 400 MB: %s; %.1f MB above no book <= 150 MB: %s'
-              % ('%.0f ms' % statistics.median(painted) if all(painted) else 'not reached',
-                 hwm, hwm <= 400, hwm - hwm0, hwm - hwm0 <= 150))
+
+        for size, (page_count, cold, warm, saves) in books.items():
+            median_report('editor, %d-page book opened for the first time (no page previews)' % page_count, cold,
+                          MILESTONES)
+            median_report('editor, %d-page book reopened after a save (with its page previews)' % page_count, warm,
+                          MILESTONES)
+            print('  %-22s %d ms' % ('longest save', saves['longest save']))
+            print('  %-22s %d ms' % ('save, no change', saves['save, no change']))
+        median_report('editor, no book (empty interface): the floor', base, MILESTONES[:3])
+        median_report('launcher, blank page', floor, ['window'])
+        hwm0 = median(base, 'hwm_end')
+
+        print('\nbars (load average now %s):' % load())
+        for size, (page_count, cold, warm, saves) in books.items():
+            for kind, results in (('first opening', cold), ('reopening', warm)):
+                p = painted(results)
+                hwm = max(median(results, 'hwm_early'), median(results, 'hwm_end'))
+                rest = 100.0 * median(results, 'cpu_rest') / REST_S
+                print('  %4d pages, %-13s painted %s; CPU at rest %.1f %% <= 2 %%: %s; VmHWM %.1f MB <= 400: %s,'
+                      ' %.1f MB above no book <= 150: %s'
+                      % (page_count, kind, '%.0f ms' % p if p else 'not reached', rest, rest <= 2.0, hwm, hwm <= 400,
+                         hwm - hwm0, hwm - hwm0 <= 150))
+            cold_p, warm_p = painted(cold), painted(warm)
+            if cold_p and warm_p:
+                print('  %4d pages, reopening / first opening %.2f (<= 1.0: %s)' % (page_count, warm_p / cold_p,
+                                                                                   warm_p <= cold_p))
+        if len(books) > 1:
+            small, large = books[min(books)], books[max(books)]
+            for kind, index in (('first opening', 1), ('reopening', 2)):
+                a, b = painted(small[index]), painted(large[index])
+                if a and b:
+                    print('  %s, %d pages / %d pages: %.2f (<= 1.25: %s)' % (kind, large[0], small[0], b / a,
+                                                                              b / a <= 1.25))
     finally:
-        for folder in (with_book, blank, launcher):
+        for folder in folders:
             shutil.rmtree(folder, ignore_errors=True)
     return 0
 

@@ -26,6 +26,32 @@ using namespace pvitem;
 
 namespace {
 
+// Marks the pages of the spreads in view, and of those up to half a screen
+// (at least two spreads) before and after them, near the view: only they
+// hold their previews decoded. With none in view every page is near.
+void markNearView(const QList<QGraphicsItem *> &spreads)
+{
+    int first = -1, last = -1;
+    for (int i = 0; i < spreads.size(); ++i) {
+        const CVGGraphicsItem *s = as(spreads.at(i));
+        if (s && s->visibleInView && s->stateDel != CVGGraphicsItem::VGGI_REMOVED) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    const int margin = std::max(2, (last - first + 1) / 2);
+    for (int i = 0; i < spreads.size(); ++i) {
+        CVGGraphicsItem *s = as(spreads.at(i));
+        if (!s)
+            continue;
+        const bool near = first < 0 || (i >= first - margin && i <= last + margin);
+        for (CVGGraphicsItem *page : childItemsOf(s))
+            if (page->type == CVGGraphicsItem::VGGI_PAGE)
+                page->setNearView(near);
+    }
+}
+
 // Walks the live and leaving spreads of a copy of the list through the grid
 // cells (removed ones are skipped; one on its way out shares its cell with
 // the next), giving each its grid position (top-left, centred in its cell)
@@ -352,8 +378,10 @@ void CVGPageView::calcItemsMetrics(VGPVCalcContext context, CVGGraphicsItem *)
     });
 
     // The loader serves the pages in view that wait for their previews first.
-    if (loaderStart)
+    if (loaderStart) {
+        markNearView(scene->containers);
         scene->setPagesVisible(pagesVisible);
+    }
 
     if (controls && scene->ctrl) {
         if (mode == VGPV_EDIT)

@@ -250,6 +250,8 @@ void CVGPageViewScene::queueRemoval(CVGGraphicsItem *item)
         return;
     itemsToRemove.append(item);
     m_removals.store(itemsToRemove.size(), std::memory_order_release);
+    // A resting loader takes them out on its next turn.
+    CVGGraphicsItem::wakeLoader();
 }
 
 void CVGPageViewScene::clearItemsToRemove()
@@ -569,9 +571,12 @@ bool CVGPageViewScene::waitSignInView() const
 
 void CVGPageViewScene::setPagesVisible(const QList<QGraphicsItem *> &pages)
 {
-    CVGPagesLock lock(&mutex);
-    pagesVisible = pages;
-    pagesVisibleIter = 0;
+    {
+        CVGPagesLock lock(&mutex);
+        pagesVisible = pages;
+        pagesVisibleIter = 0;
+    }
+    CVGGraphicsItem::wakeLoader();
 }
 
 void CVGPageViewScene::revisitPage(CVGGraphicsItem *page)

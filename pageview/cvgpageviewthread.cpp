@@ -2,6 +2,7 @@
 
 #include "cvgpageview.h"
 #include "cvgpageviewscene.h"
+#include "pageslock_p.h"
 
 #include <render/cvggraphicsitem.h>
 
@@ -20,6 +21,9 @@ constexpr int kPauseStepMs = 5;
 constexpr int kSyncBoundMs = 500;
 // How long a stop waits for the loop between two hand-overs.
 constexpr int kStopStepMs = 5;
+// A resting loop is woken by every change that may give it work (the
+// removals queued included); it looks for removals this often besides.
+constexpr int kRestStepMs = 2000;
 
 // While `busy()` holds, at most `boundMs` (negative: no bound), hands over
 // what a waiting loop may need of the GUI thread, then sleeps `sleepMs`:
@@ -72,6 +76,8 @@ void CVGPageViewThread::stop()
         handOverWhile(view, [this]() { return m_syncWanted.load(); }, kSyncBoundMs, 1);
     stopFlag = true;
     breakFlag = true;
+    // A resting loop hears the flags at once.
+    CVGGraphicsItem::wakeLoader();
     const bool blocked = view ? view->blockSignals(true) : false;
     // The loop sees the flags wherever it waits (its pauses, its waits for
     // the GUI thread); what it posted meanwhile is still handed over.
@@ -93,6 +99,7 @@ void CVGPageViewThread::stop()
 void CVGPageViewThread::loopBreak()
 {
     breakFlag = true;
+    CVGGraphicsItem::wakeLoader();
 }
 
 int CVGPageViewThread::getSleepLoop() const
@@ -144,9 +151,35 @@ CVGGraphicsItem *CVGPageViewThread::nextPage()
     return scene->getPageFromIterLoop();
 }
 
+int CVGPageViewThread::roundSize() const
+{
+    CVGPageViewScene *scene = view ? view->scene : nullptr;
+    if (!scene)
+        return 0;
+    if (!scene->pagesSelected.isEmpty())
+        return scene->pagesSelected.size();
+    CVGPagesLock lock(&scene->mutex);
+    return scene->pagesAll.size();
+}
+
+void CVGPageViewThread::rest(quint64 seen)
+{
+    resting = true;
+    while (!stopFlag && !breakFlag && !CVGGraphicsItem::waitLoaderWake(seen, kRestStepMs)) {
+        CVGPageViewScene *scene = view->scene;
+        if (scene && scene->hasItemsToRemove())
+            break;
+    }
+    resting = false;
+}
+
 void CVGPageViewThread::run()
 {
     running = true;
+    // Checks in a row that found nothing to do, and the wake count before
+    // the first of them: a wake since starts the count again.
+    int idleChecks = 0;
+    quint64 idleSince = 0;
     while (!stopFlag) {
         breakFlag = false;
         CVGGraphicsItem *page = nextPage();
@@ -154,13 +187,22 @@ void CVGPageViewThread::run()
             pause(10);
             continue;
         }
+        const quint64 wake = CVGGraphicsItem::loaderWakeCount();
+        const quint64 work = CVGGraphicsItem::loaderWorkCount();
         page->check();
+        ++checks;
         if (breakFlag) {
+            idleChecks = 0;
             // Taken up again first when it is in view (the loop may be
             // stopping: the scene keeps that for the next start).
             if (CVGPageViewScene *scene = view->scene)
                 scene->revisitPage(page);
             continue;
+        }
+        if (CVGGraphicsItem::loaderWorkCount() != work || (idleChecks > 0 && wake != idleSince)) {
+            idleChecks = 0;
+        } else if (idleChecks++ == 0) {
+            idleSince = wake;
         }
         CVGPageViewScene *scene = view->scene;
         if (scene && scene->hasItemsToRemove()) {
@@ -171,6 +213,11 @@ void CVGPageViewThread::run()
             while (m_syncWanted && !stopFlag)
                 QThread::msleep(1);
             m_syncWanted = false;
+        }
+        if (idleChecks > 0 && idleChecks >= roundSize()) {
+            rest(idleSince);
+            idleChecks = 0;
+            continue;
         }
         pause(getSleepLoop());
     }

@@ -3,7 +3,8 @@
 // overview, the textures in editing), the edited spread's pages alone while
 // the scene lists them. It pauses between pages and between loading steps by
 // the view's idle state, and when items wait for removal it has the GUI
-// thread take them out (a blocking queued signal) before it goes on.
+// thread take them out (a blocking queued signal) before it goes on. Once a
+// whole round found nothing to do it rests until something wakes it.
 //
 // Threads: run() is the loader thread; everything else is the GUI thread's.
 // The loop reads the view's scene and idle state, the scene's page lists
@@ -58,6 +59,11 @@ public:
     std::atomic<bool> running{false};
     int sleepLoop[3] = {0, 10, 100};
     int sleepCallback[3] = {0, 1, 100};
+    // Pages checked since construction, and whether the loop rests: a whole
+    // round of its pages found nothing to do and nothing woke it since
+    // (CVGGraphicsItem::wakeLoader).
+    std::atomic<quint64> checks{0};
+    std::atomic<bool> resting{false};
 
 signals:
     // Emitted on the loader thread; queued to the view, whose slot runs
@@ -69,6 +75,10 @@ protected:
 
 private:
     CVGGraphicsItem *nextPage();
+    // Pages in one round: the edited spread's while listed, else the book's.
+    int roundSize() const;
+    // Waits for a wake (or a stop, a break, items to remove) after `seen`.
+    void rest(quint64 seen);
     // Sleeps `ms` in short steps, ending early when the loop is to break.
     void pause(int ms);
 

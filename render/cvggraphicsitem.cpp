@@ -112,6 +112,7 @@ void CVGGraphicsItem::setMode(VGGIMode newMode, int callDepth)
         std::lock_guard<std::mutex> lock(m_lock);
         modeNeed = newMode;
     }
+    wakeLoader();
     if (callDepth == 0 && newMode == VGGI_MODE_EDIT)
         updateScaleChild(true);
     for (QGraphicsItem *child : childItems())
@@ -125,6 +126,7 @@ void CVGGraphicsItem::setModeNeed(VGGIMode newMode, int callDepth)
         std::lock_guard<std::mutex> lock(m_lock);
         modeNeed = newMode;
     }
+    wakeLoader();
     for (QGraphicsItem *child : childItems())
         if (auto *c = dynamic_cast<CVGGraphicsItem *>(child))
             c->setModeNeed(newMode, callDepth + 1);
@@ -141,6 +143,7 @@ void CVGGraphicsItem::setStateDel(VGGIStateDel state, int)
         hide();
         setEnabled(false);
     }
+    wakeLoader();
 }
 
 bool CVGGraphicsItem::delChild(CVGGraphicsItem *child)

@@ -215,6 +215,15 @@ public:
     // GUI-side stop of the loader delivers these while it waits: they are
     // all the loader's calls, and no repaint or timer comes with them.
     static QEvent::Type loaderCallEventType();
+    // A loader rests once a whole round of its pages gave it nothing to do;
+    // every change that may give it work again calls wakeLoader. Any thread.
+    static void wakeLoader();
+    static quint64 loaderWakeCount();
+    // Waits up to `ms` for a wakeLoader after `seen` was read; whether one came.
+    static bool waitLoaderWake(quint64 seen, int ms);
+    // Loading steps the calling thread took so far (reads, decodes, releases,
+    // reports, waits for downloads): a check that adds none found nothing to do.
+    static quint64 loaderWorkCount();
     void setLoadCallback(void *context, LoadCallback function);
     bool loadCallbackCall();
     void check();
@@ -226,6 +235,15 @@ public:
     // A page shown as its preview (overview) that has none yet: the loader
     // serves such pages of the visible spreads first. Any thread.
     bool waitsForPreview() const;
+    // Whether the page is near the view (its spread in view or a screen or
+    // two away): in overview only such pages hold their previews decoded;
+    // the others keep them in their files, or packed, until they come near.
+    // Set by the page view's layout (GUI thread); read by the loader.
+    void setNearView(bool near);
+    bool nearView() const { return m_nearView.load(); }
+    // The preview is kept without its pixels: packed in memory or in its
+    // file (loader thread).
+    bool previewKept();
 
     // --- previews ---
     // A page in overview draws the turning wait sign in place of, or over,
@@ -236,6 +254,9 @@ public:
     const QImage *previewImage() const;
     bool checkPreview();
     bool loadPreview();
+    // Writes the preview only when its file does not already hold it: a
+    // preview read from the file, or rendered the same as the one last
+    // written there, is not written again. GUI thread.
     void savePreview();
     void paintToPreview();
     void paintToPreview(const QSize &size, bool releaseTextures);
@@ -547,6 +568,15 @@ private:
     bool paintPreviewRoot(const QSize &size, bool releaseTextures);
     void paintPreviewLayers(const QSize &size, bool releaseTextures, double s, int level);
     void releaseAfterPreview();
+    // Loader thread: packs a far page's preview (or finds it in its file) and
+    // has the GUI thread drop the pixels (false: nothing to do); reads a
+    // packed preview back.
+    bool parkPreview();
+    bool unpackPreview();
+    // `previewPath` when the preview folder and that file exist, else empty.
+    QString existingPreviewFile();
+    // Hands a read preview to the GUI thread (m_lock taken inside).
+    void postReadPreview(const QImage &image, const QString &path);
     void paintOverviewPage(QPainter *painter, const QPen &pen);
     void paintEditPage(QPainter *painter, QWidget *widget, const QPen &pen);
     void paintSpread(QPainter *painter, bool shadows);
@@ -565,12 +595,30 @@ private:
     bool m_readPreviewReady = false;
     QString m_readPreviewPath;
     bool m_hasPreview = false;        // a preview image exists or is on its way (m_lock)
+    // The file that holds the current preview's picture (read from it or
+    // written to it); empty when the picture is in no file (m_lock).
+    QString m_previewInFile;
+    // MD5 of the pixels last written to m_savedPreviewPath: a rendering that
+    // gives them again changes nothing. GUI thread.
+    QByteArray m_savedPreviewKey;
+    QString m_savedPreviewPath;
+    // A preview kept as its file's bytes (JPEG) while the page is far from
+    // view, with the MD5 of its pixels; empty when there is none (m_lock).
+    QByteArray m_previewPacked;
+    QByteArray m_packedKey;
+    // A preview the loader packed or found in its file, for the GUI thread to
+    // drop when it is still the page's preview (m_lock).
+    qint64 m_parkImage = 0;
+    QByteArray m_parkPacked;
+    QByteArray m_parkKey;
+    bool m_parkReady = false;
     bool m_zeroFadePreview = false;   // the loader asked for fadePreview 0 (m_lock)
     QList<int> m_pendingCodes;        // change codes to emit on the GUI thread (m_lock)
     bool m_applyPosted = false;       // a slotApplyLoaded call is queued (m_lock)
     bool m_repaintPosted = false;     // the queued call repaints the item (m_lock)
     // Larger side in pixels of the own and the content picture as drawn into
     // the page preview (written by the GUI thread, read by the loader).
+    std::atomic<bool> m_nearView{true};
     std::atomic<int> m_previewPixelsSrc{0};
     std::atomic<int> m_previewPixelsContent{0};
 

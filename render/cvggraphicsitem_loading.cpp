@@ -26,8 +26,12 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -84,6 +88,13 @@ struct GoOnCheck
 // The check of the pass running on this thread, if any.
 thread_local GoOnCheck *currentGoOn = nullptr;
 
+// Loading steps taken on this thread (see loaderWorkCount).
+thread_local quint64 workDone = 0;
+
+std::mutex wakeMutex;
+std::condition_variable wakeCondition;
+std::atomic<quint64> wakeCount{0};
+
 // A call the loader hands to the item's thread.
 class LoaderCallEvent : public QEvent
 {
@@ -111,6 +122,31 @@ bool CVGGraphicsItem::event(QEvent *event)
     return true;
 }
 
+void CVGGraphicsItem::wakeLoader()
+{
+    {
+        std::lock_guard<std::mutex> lock(wakeMutex);
+        ++wakeCount;
+    }
+    wakeCondition.notify_all();
+}
+
+quint64 CVGGraphicsItem::loaderWakeCount()
+{
+    return wakeCount.load();
+}
+
+bool CVGGraphicsItem::waitLoaderWake(quint64 seen, int ms)
+{
+    std::unique_lock<std::mutex> lock(wakeMutex);
+    return wakeCondition.wait_for(lock, std::chrono::milliseconds(ms), [seen]() { return wakeCount.load() != seen; });
+}
+
+quint64 CVGGraphicsItem::loaderWorkCount()
+{
+    return workDone;
+}
+
 void CVGGraphicsItem::postLoaderCall(std::function<void()> call)
 {
     QCoreApplication::postEvent(this, new LoaderCallEvent(std::move(call)));
@@ -120,9 +156,12 @@ void CVGGraphicsItem::setLoadCallback(void *context, LoadCallback function)
 {
     if (!context && !function)
         return;
-    std::lock_guard<std::mutex> lock(m_lock);
-    loadCallbackContext = context;
-    loadCallback = function;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        loadCallbackContext = context;
+        loadCallback = function;
+    }
+    wakeLoader();
 }
 
 bool CVGGraphicsItem::loadCallbackCall()
@@ -161,18 +200,30 @@ void CVGGraphicsItem::check()
     if (need == VGGI_MODE_EDIT) {
         loadTextures(0);
     } else if (need == VGGI_MODE_OVERVIEW) {
+        // Far from view a page's preview waits in its file or packed; it is
+        // drawn here once when it has neither.
+        const bool far = type == VGGI_PAGE && !m_nearView.load();
         if (hasPreview) {
             clearTextures();
+            if (far && parkPreview())
+                ++workDone;
             return;
         }
+        if (far && previewKept())
+            return;
         goOn.forPreview = true;
+        ++workDone;
         {
             std::lock_guard<std::mutex> lock(m_lock);
             m_zeroFadePreview = true;
         }
-        if (!loadPreview())
+        if (!unpackPreview() && !loadPreview())
             loadTextures(0);
         postApply();
+        // Drawn far from view (the drawing is done: the GUI thread ran it
+        // while this pass waited): packed now, not a whole round later.
+        if (far)
+            parkPreview();
     }
 }
 
@@ -263,6 +314,7 @@ bool CVGGraphicsItem::loadPictureStep(bool content, bool *changed, bool *waiting
         || ((state == VGGI_LOAD_PENDING || state == VGGI_LOAD_WAITING || state == VGGI_LOAD_DONE) && !holds);
     if (!handled)
         return true;
+    ++workDone;
 
     // The reload mark stays when a new path came in since the loaded one.
     auto clearReload = [&]() {
@@ -441,6 +493,8 @@ void CVGGraphicsItem::loadTextStep(bool *changed, bool *waiting)
     }
     if (!s)
         return;
+    // Work, unless the text can get no further (no font, a failed download).
+    ++workDone;
     if (state == 3) {
         if (!cacheFile.isEmpty() && s->fileExists(cacheFile)) {
             text.fromCache = true;
@@ -463,8 +517,12 @@ void CVGGraphicsItem::loadTextStep(bool *changed, bool *waiting)
             text.fromCache = true;
             text.create();
             *changed = true;
+        } else {
+            --workDone;
         }
-    } else if (!fontFile.isEmpty()) {
+    } else if (fontFile.isEmpty()) {
+        --workDone;
+    } else {
         if (fromStorage)
             s->getRemoteFile(fontFile, cacheFile);
         else
@@ -495,6 +553,7 @@ void CVGGraphicsItem::releasePicture(bool content)
         // visits to pages shown as previews post nothing.
         if (!gui && !holds && !texturesReported && state != VGGI_LOAD_DONE && picture.released)
             return;
+        ++workDone;
         texturesReported = false;
         if (state == VGGI_LOAD_DONE)
             state = VGGI_LOAD_PENDING;
@@ -505,10 +564,13 @@ void CVGGraphicsItem::releasePicture(bool content)
             picture.resultReady = true;
         }
     }
-    if (gui)
+    if (gui) {
         picture.applied = TexInfo();
-    else
+        // A texture given back on the GUI thread may be wanted again.
+        wakeLoader();
+    } else {
         postApply();
+    }
 }
 
 void CVGGraphicsItem::clearTextures(int callDepth)
@@ -523,6 +585,7 @@ void CVGGraphicsItem::clearTextures(int callDepth)
 
 bool CVGGraphicsItem::reportLoaded(int callDepth)
 {
+    ++workDone;
     if (onThreadOf(this)) {
         slotLoadTextures();
         return true;
@@ -650,8 +713,34 @@ void CVGGraphicsItem::slotApplyLoaded()
             delete preview;
             preview = made;
             m_hasPreview = !image.isNull();
+            // Read from its file: the file holds it. Unpacked: the packed
+            // bytes stay, for the next parking or save.
+            if (!path.isEmpty()) {
+                m_previewInFile = image.isNull() ? QString() : path;
+                m_previewPacked.clear();
+                m_packedKey.clear();
+            }
         }
         update();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_parkReady) {
+            m_parkReady = false;
+            // Still the preview the loader parked: its pixels go.
+            if (preview && !preview->image.isNull() && preview->image.cacheKey() == m_parkImage
+                && !m_nearView.load()) {
+                delete preview;
+                preview = nullptr;
+                m_hasPreview = false;
+                if (!m_parkPacked.isEmpty()) {
+                    m_previewPacked = m_parkPacked;
+                    m_packedKey = m_parkKey;
+                }
+            }
+            m_parkPacked.clear();
+            m_parkKey.clear();
+        }
     }
     if (repaint)
         update();

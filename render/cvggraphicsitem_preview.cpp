@@ -6,13 +6,14 @@
 #include "cvggraphicsitem_p.h"
 #include "cvgtexture.h"
 #include "glentries_p.h"
+#include "previewfile.h"
 #include "previewframebuffer.h"
 #include "renderlog.h"
 
 #include "storage/cvgstorage.h"
 
 #include <QCryptographicHash>
-#include <QImageWriter>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -28,6 +29,16 @@ namespace {
 QImage compactPreview(const QImage &image)
 {
     return image.isNull() || image.hasAlphaChannel() ? image : image.convertToFormat(QImage::Format_RGB888);
+}
+
+// The pixels of a picture, row by row (not the padding at a row's end).
+QByteArray previewKey(const QImage &image)
+{
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    const int rowBytes = (image.width() * image.depth() + 7) / 8;
+    for (int y = 0; y < image.height(); ++y)
+        hash.addData(reinterpret_cast<const char *>(image.constScanLine(y)), rowBytes);
+    return hash.result();
 }
 
 } // namespace
@@ -78,10 +89,10 @@ bool CVGGraphicsItem::checkPreview()
     return exists;
 }
 
-bool CVGGraphicsItem::loadPreview()
+QString CVGGraphicsItem::existingPreviewFile()
 {
     if (!checkPreview())
-        return false;
+        return QString();
     QString path;
     CVGStorage *s;
     {
@@ -89,9 +100,21 @@ bool CVGGraphicsItem::loadPreview()
         path = previewPath;
         s = storage;
     }
-    if (!s->fileExists(path))
+    return s->fileExists(path) ? path : QString();
+}
+
+bool CVGGraphicsItem::loadPreview()
+{
+    const QString path = existingPreviewFile();
+    if (path.isEmpty())
         return false;
     const QImage image = compactPreview(CVGGIPreview::readFile(path));
+    postReadPreview(image, path);
+    return !image.isNull();
+}
+
+void CVGGraphicsItem::postReadPreview(const QImage &image, const QString &path)
+{
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_readPreview = image;
@@ -103,34 +126,111 @@ bool CVGGraphicsItem::loadPreview()
         }
     }
     postApply();
-    return !image.isNull();
+}
+
+void CVGGraphicsItem::setNearView(bool near)
+{
+    if (m_nearView.exchange(near) != near && near)
+        wakeLoader();
+}
+
+bool CVGGraphicsItem::previewKept()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_previewPacked.isEmpty())
+            return true;
+    }
+    return !existingPreviewFile().isEmpty();
+}
+
+bool CVGGraphicsItem::parkPreview()
+{
+    QImage image;
+    QString inFile;
+    QByteArray packed, key;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!preview || preview->image.isNull() || m_parkReady)
+            return false;
+        image = preview->image;
+        inFile = m_previewInFile;
+        packed = m_previewPacked;
+        key = m_packedKey;
+    }
+    // Its file holds it when it was read from there or written there and the
+    // file is still in place; else it is packed as its file would hold it.
+    const bool fileHolds = !inFile.isEmpty() && existingPreviewFile() == inFile;
+    if (!fileHolds && packed.isEmpty()) {
+        packed = encodePreview(image);
+        if (packed.isEmpty())
+            return false;  // kept decoded
+        key = previewKey(image);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_parkImage = image.cacheKey();
+        m_parkPacked = fileHolds ? QByteArray() : packed;
+        m_parkKey = fileHolds ? QByteArray() : key;
+        m_parkReady = true;
+    }
+    postApply();
+    return true;
+}
+
+bool CVGGraphicsItem::unpackPreview()
+{
+    QByteArray packed;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        packed = m_previewPacked;
+    }
+    if (packed.isEmpty())
+        return false;
+    const QImage image = compactPreview(readPreviewData(packed, CVGGIPreview::kMaxReadSide));
+    if (image.isNull())
+        return false;
+    postReadPreview(image, QString());
+    return true;
 }
 
 void CVGGraphicsItem::savePreview()
 {
     bool folderExists;
-    QString path;
+    QString path, inFile;
+    CVGStorage *s;
+    QByteArray packed, key;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         folderExists = previewFolderExists;
         path = previewPath;
+        s = storage;
+        inFile = m_previewInFile;
+        packed = m_previewPacked;
+        key = m_packedKey;
     }
-    if (!folderExists || !preview || preview->image.isNull() || path.isEmpty())
+    const bool decoded = preview && !preview->image.isNull();
+    if (!folderExists || (!decoded && packed.isEmpty()) || path.isEmpty())
         return;
+    if (path == inFile && (s ? s->fileExists(path) : QFile::exists(path)))
+        return;
+    // A packed preview holds the very bytes its file takes.
+    if (packed.isEmpty()) {
+        packed = encodePreview(preview->image);
+        key = previewKey(preview->image);
+    }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (packed.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(packed) != packed.size()
+        || !file.commit()) {
         qCWarning(lcRender) << "preview not saved:" << path << file.errorString();
         return;
     }
-    QImageWriter writer(&file, "jpg");
-    writer.setQuality(85);
-    if (!writer.write(preview->image)) {
-        qCWarning(lcRender) << "preview not saved:" << path << writer.errorString();
-        file.cancelWriting();
-        return;
-    }
-    if (!file.commit())
-        qCWarning(lcRender) << "preview not saved:" << path << file.errorString();
+    m_savedPreviewPath = path;
+    m_savedPreviewKey = key;
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_previewInFile = path;
+    m_previewPacked.clear();
+    m_packedKey.clear();
 }
 
 void CVGGraphicsItem::paintToPreview()
@@ -186,11 +286,16 @@ bool CVGGraphicsItem::paintPreviewRoot(const QSize &size, bool releaseTextures)
     if (made->image.isNull())
         return false;
     made->image = compactPreview(made->image);
+    // A page rendered as it was last saved needs no new file.
+    const bool asSaved = !m_savedPreviewKey.isEmpty() && previewKey(made->image) == m_savedPreviewKey;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         delete preview;
         preview = made.release();
         m_hasPreview = true;
+        m_previewInFile = asSaved ? m_savedPreviewPath : QString();
+        m_previewPacked.clear();
+        m_packedKey.clear();
     }
     return true;
 }

@@ -49,6 +49,11 @@ void CVGGraphicsItem::slotMakeTextures()
 
 void CVGGraphicsItem::setSourceImpl(bool content, const QString &path, CVGStorage *given, const QString *added)
 {
+    // Woken when this returns, the loader sees the new path.
+    struct Wake
+    {
+        ~Wake() { wakeLoader(); }
+    } wake;
     if (given) {
         std::lock_guard<std::mutex> lock(m_lock);
         storage = given;
@@ -194,10 +199,16 @@ void CVGGraphicsItem::delTextureContent()
 
 void CVGGraphicsItem::delPreview()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    delete preview;
-    preview = nullptr;
-    m_hasPreview = false;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        delete preview;
+        preview = nullptr;
+        m_hasPreview = false;
+        m_previewInFile.clear();
+        m_previewPacked.clear();
+        m_packedKey.clear();
+    }
+    wakeLoader();
 }
 
 double CVGGraphicsItem::getWidthContentSrc() const
@@ -222,9 +233,12 @@ QSizeF CVGGraphicsItem::getSizeContentSrc() const
 
 void CVGGraphicsItem::setSourceText(const QString &value)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    text.setText(value);
-    stateText = value.trimmed().isEmpty() ? 0 : 1;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        text.setText(value);
+        stateText = value.trimmed().isEmpty() ? 0 : 1;
+    }
+    wakeLoader();
 }
 
 void CVGGraphicsItem::setFontText(const QString &path, CVGStorage *s)
@@ -236,13 +250,17 @@ void CVGGraphicsItem::setFontText(const QString &path, CVGStorage *s)
     if (!storage || path.isEmpty())
         return;
     // The loader reads the font paths under the same lock.
-    std::lock_guard<std::mutex> lock(m_lock);
-    text.setFontFile(path, storage);
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        text.setFontFile(path, storage);
+    }
+    wakeLoader();
 }
 
 void CVGGraphicsItem::setFontSize(int points)
 {
     text.setFontSize(points);
+    wakeLoader();
 }
 
 void CVGGraphicsItem::setAlignText(Qt::AlignmentFlag align)

@@ -7,6 +7,7 @@
 #ifndef PREVIEWFILE_H
 #define PREVIEWFILE_H
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -18,5 +19,9 @@ constexpr int kMaxPreviewFileSide = 16384;
 // larger side when it is larger (0: read at its own size); null for a
 // missing, unreadable, corrupt or oversized file.
 QImage readPreviewFile(const QString &path, int maxSide);
+// The same for a picture file's bytes held in memory.
+QImage readPreviewData(const QByteArray &data, int maxSide);
+// A preview as its file holds it: JPEG at quality 85. Empty on failure.
+QByteArray encodePreview(const QImage &image);
 
 #endif // PREVIEWFILE_H

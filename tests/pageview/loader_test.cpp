@@ -319,4 +319,31 @@ TEST(Loader, ThousandRoundsOfChangesWhileItLoads)
     EXPECT_TRUE(v.view->thread.isRunning());
 }
 
+// A book whose pages all show their previews gives the loader nothing to
+// do: it rests instead of walking the pages again and again (which kept an
+// idle editor busy in proportion to the book), and a change wakes it.
+TEST(Loader, RestsOnceTheBookIsLoadedAndWakesForAChange)
+{
+    View v;
+    CVGPageViewScene *s = v.openSpreads({kTwoPages, kTwoPages, kTwoPages}, {QColor(200, 60, 60), QColor(60, 60, 200)});
+    CVGPageViewThread &t = v.view->thread;
+    QList<CVGGraphicsItem *> pages;
+    for (QGraphicsItem *g : s->pagesAll)
+        pages.append(item(g));
+    auto previewed = [&] {
+        return std::all_of(pages.begin(), pages.end(), [](CVGGraphicsItem *p) { return p->previewImage(); });
+    };
+    ASSERT_TRUE(waitUntil(previewed, 10000));
+    ASSERT_TRUE(waitUntil([&] { return t.resting.load(); }, 10000)) << t.checks << " checks, still walking";
+    const quint64 checks = t.checks;
+    pump(300);
+    EXPECT_EQ(t.checks, checks) << "pages checked while nothing changed";
+
+    // A page that lost its preview gets a new one.
+    pages[3]->delPreview();
+    ASSERT_TRUE(waitUntil([&] { return pages[3]->previewImage() != nullptr; }, 10000));
+    EXPECT_GT(t.checks, checks);
+    EXPECT_TRUE(waitUntil([&] { return t.resting.load(); }, 10000));
+}
+
 } // namespace
