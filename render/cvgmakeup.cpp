@@ -107,6 +107,7 @@ void CVGMakeup::drawCheck2(QPainter *painter, const QRectF &rect, double)
 
 void CVGMakeup::drawWait1(QPainter *painter, const QRectF &rect, double)
 {
+    waitDrawn = true;
     painter->rotate(waitAngle);
     painter->drawImage(rect, waitImage);
 }

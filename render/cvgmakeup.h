@@ -48,6 +48,8 @@ public:
     QImage checkOff;
     QImage waitImage;
     double waitAngle = 0.0;  // degrees; advanced by the root window's timer
+    // Set by drawWait1; the root window's tick reads and clears it.
+    bool waitDrawn = false;
     QBrush patternBrush;
 };
 

@@ -106,9 +106,13 @@ void CVGEditor::advanceWaitAngle()
 
 void CVGEditor::tickViews()
 {
-    if (m_pageView->scene)
+    // Only a wait sign drawn since the last tick turns: a view without one
+    // would paint the same picture again, and an editor at rest would never rest.
+    const bool turning = m_makeup->waitDrawn;
+    m_makeup->waitDrawn = false;
+    if (turning && m_pageView->scene)
         m_pageView->scene->update();
-    if (m_pool->currentScene)
+    if (turning && m_pool->currentScene)
         m_pool->currentScene->update();
     m_pageView->parentTimerEvent();
     m_pool->parentTimerEvent();

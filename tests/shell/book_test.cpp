@@ -12,10 +12,12 @@
 #include "pageview/cvgpageviewtoolbox.h"
 #include "pool/cvgitem.h"
 #include "pool/cvgitemview.h"
+#include "pool/cvgitemviewpaintbox.h"
 #include "pool/cvgitemviewscene.h"
 #include "pool/cvgitemviewsheetbtn.h"
 #include "pool/cvgitemviewtoolbox.h"
 #include "render/cvggraphicsitem.h"
+#include "render/cvgmakeup.h"
 #include "script/cvgscriptengine.h"
 #include "storage/cvgstorage.h"
 
@@ -23,8 +25,10 @@
 #include "shell_test_helpers.h"
 
 #include <QApplication>
+#include <QGLWidget>
 #include <QImage>
 #include <QLoggingCategory>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
@@ -278,4 +282,57 @@ TEST(ShellBook, SelectedPageLeavesTheCanvasBackgroundAlone)
     const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     const QRgb background = screen.pixel(port->mapToGlobal(QPoint(5, 5)));
     EXPECT_EQ(background, qRgb(51, 51, 51)) << std::hex << background;
+}
+
+namespace {
+
+// Paint events of one widget.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+// The refresh tick repainted both canvases every 120 ms whatever they showed,
+// so an editor with everything loaded never came to rest.
+TEST(ShellBook, TickRepaintsOnlyWhileAWaitSignTurns)
+{
+    BookWorld world;
+    ASSERT_TRUE(world.isValid());
+    const QString book = world.makeBook("one", 3);
+    ASSERT_FALSE(book.isEmpty());
+    CVGEditor editor;
+    world.attach(editor);
+    showEditor(editor);
+    ASSERT_TRUE(editor.setProjectSource(book));
+    PaintCounter page(editor.pageView()->paintBox->glWidget);
+    PaintCounter pool(editor.pool()->paintBox->canvas->viewport());
+    const auto ticksPaint = [&] {
+        page.paints = pool.paints = 0;
+        for (int i = 0; i < 5; ++i) {
+            QMetaObject::invokeMethod(&editor, "refreshClick");
+            QApplication::processEvents();
+        }
+        return page.paints + pool.paints;
+    };
+    EXPECT_TRUE(waitUntil([&] { return firstSpreadLoaded(editor.pageView()) && ticksPaint() == 0; }, 60000))
+        << "still repainting: page " << page.paints << ", pool " << pool.paints;
+
+    // A wait sign somewhere keeps it turning.
+    QImage scratch(64, 64, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
+    editor.pool()->makeup->drawWait1(&painter, QRectF(0, 0, 48, 48), 0);
+    QMetaObject::invokeMethod(&editor, "refreshClick");
+    EXPECT_TRUE(waitUntil([&] { return pool.paints > 0; }));
 }
