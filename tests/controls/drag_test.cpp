@@ -1,12 +1,14 @@
 // The drag window: its size and the picture's place for a picture size,
 // where it follows the cursor, and the delivery of a release to the drop
 // targets under the real cursor (QCursor::setPos under Xvfb).
+#include "common/testtime.h"
+#include "tools/waituntil.h"
+
 #include <controls/cursorpos.h>
 #include <controls/cvgdrag.h>
 
 #include <QApplication>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QGraphicsRectItem>
 #include <QGraphicsObject>
 #include <QPointer>
@@ -54,11 +56,7 @@ public:
 bool pointerTo(const QPoint &global)
 {
     QCursor::setPos(global);
-    QElapsedTimer t;
-    t.start();
-    while (QCursor::pos() != global && t.elapsed() < 2000)
-        QTest::qWait(5);
-    return QCursor::pos() == global;
+    return waitUntil([&] { return QCursor::pos() == global; }, 2000, 5000);
 }
 
 } // namespace
@@ -112,8 +110,8 @@ TEST(Drag, DeliveryUnderTheRealCursor)
     b.setGeometry(400, 100, 200, 150);
     a.show();
     b.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&a));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&a, scaledMs(5000)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b, scaledMs(5000)));
     drag.addWidget(&a);
     drag.addWidget(&b);
     drag.addWidget(&b);   // twice: two calls
@@ -154,7 +152,7 @@ TEST(Drag, GoneTargetsAndItemsAreSkipped)
     auto *gone = new Target(&drag);
     gone->setGeometry(100, 300, 200, 150);
     gone->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(gone));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(gone, scaledMs(5000)));
     drag.addWidget(gone);
     const QPoint at = gone->mapToGlobal(QPoint(10, 10));
     delete gone;

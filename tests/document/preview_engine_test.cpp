@@ -5,6 +5,7 @@
 #include "preview_helpers.h"
 
 #include "render/glharness.h"
+#include "common/testtime.h"
 
 #include <document/cvgpreviewengine.h>
 #include <document/cvgpreviewengine_p.h>
@@ -76,7 +77,7 @@ int runTool(const QString &program, const QStringList &args, QByteArray *out = n
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(60000))
+    if (!p.waitForFinished(scaledMs(60000)))
         return -1;
     if (out)
         *out = p.readAllStandardOutput();

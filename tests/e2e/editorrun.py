@@ -74,13 +74,25 @@ def windows(name):
     return [w for w in out.split() if w]
 
 
+def time_scale():
+    """The tests' time factor (PB_TEST_TIME_SCALE, as tests/common/testtime.h
+    reads it): every wait's time limit is stretched by it."""
+    try:
+        value = float(os.environ.get('PB_TEST_TIME_SCALE', ''))
+    except ValueError:
+        value = 0.0
+    return value if value > 0 else 4.0
+
+
 def wait_until(predicate, timeout=20.0, what='condition'):
-    end = time.time() + timeout
+    """predicate()'s value once it is true; fails after timeout seconds times
+    the time factor."""
+    end = time.monotonic() + timeout * time_scale()
     while True:
         value = predicate()
         if value:
             return value
-        if time.time() > end:
+        if time.monotonic() > end:
             raise AssertionError('timed out waiting for ' + what)
         time.sleep(0.1)
 
@@ -196,7 +208,7 @@ class EditorRun:
         return self.process is not None and self.process.poll() is None
 
     def wait_exit(self, timeout=30):
-        code = self.process.wait(timeout)
+        code = self.process.wait(timeout * time_scale())
         self.log.close()
         return code
 

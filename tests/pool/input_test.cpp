@@ -14,6 +14,8 @@
 #include "controls/cvgdrag.h"
 #include "script/cvgscriptengine.h"
 #include "storage/cvgstorage.h"
+#include "common/testtime.h"
+#include "tools/waituntil.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -45,7 +47,7 @@ struct ShownPool
     {
         view.setGeometry(50, 50, 900, height);
         view.show();
-        if (!QTest::qWaitForWindowExposed(&view))
+        if (!QTest::qWaitForWindowExposed(&view, scaledMs(5000)))
             ADD_FAILURE() << "the pool window was not shown";
         sheet = view.addSceneFromXML(folder.path("pool.xml"), "P", imdImage, false, true);
         view.setCurrentScene(sheet);
@@ -58,7 +60,7 @@ struct ShownPool
     // Layout passes and animations done.
     void settle()
     {
-        waitFor([] { return false; }, 100);
+        pumpEvents(100);
         waitFor(
             [&] {
                 for (CVGItem *item : sheet->items) {

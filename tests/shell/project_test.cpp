@@ -9,6 +9,7 @@
 
 #include "bookworld.h"
 #include "shell_test_helpers.h"
+#include "common/testtime.h"
 
 #include <QDir>
 #include <QProcess>
@@ -50,6 +51,9 @@ TEST(ShellProject, RefusedBooksLeaveTheOpenOneAsItWas)
     World w;
     ASSERT_FALSE(w.first.isEmpty());
     ASSERT_TRUE(w.editor.setProjectSource(w.first));
+    // What the loader learns of a picture (a missing photo's size) goes into
+    // the book whenever it comes in: the book is compared without it.
+    CVGLoaderPause pause(w.editor.pageView());
     const QString openFolder = w.bookFolder();
     EXPECT_EQ(openFolder, w.path("first"));
     EXPECT_TRUE(w.editor.isProjectOpen());
@@ -133,7 +137,7 @@ TEST(ShellProject, LaterFailuresAndSaving)
     ASSERT_TRUE(writeFile(w.path("decoded.xml"), decoded.toUtf8()));
     QProcess xmllint;
     xmllint.start("xmllint", {"--noout", w.path("decoded.xml")});
-    ASSERT_TRUE(xmllint.waitForFinished(20000));
+    ASSERT_TRUE(xmllint.waitForFinished(scaledMs(20000)));
     EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
     EXPECT_EQ(decoded, w.editor.pageView()->getProjectXML());
 
