@@ -446,7 +446,7 @@ void CVGGraphicsItem::releasePicture(bool content)
     const bool gui = onThreadOf(this);
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        int &state = content ? stateContent : stateSrc;
+        std::atomic<int> &state = content ? stateContent : stateSrc;
         // Nothing held and the GUI thread told so already: the loader's
         // visits to pages shown as previews post nothing.
         if (!gui && !holds && !texturesReported && state != VGGI_LOAD_DONE && picture.released)
