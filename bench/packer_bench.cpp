@@ -1,23 +1,34 @@
-// The whole packer program on a 40-photo project of real photographs against
-// a shell pipeline doing the same work with peer tools: vipsthumbnail to the
-// same pixel size at JPEG quality 99, then zip.
+// The whole packer program against a shell pipeline doing the same work with
+// peer tools: vipsthumbnail to the same pixel size at JPEG quality 99 (libvips
+// on every core it is given), then zip. Two books:
 //
-// Photos: the JPEG photographs of Debian's plasma-workspace-wallpapers
-// (distinct ones at 2560 x 1600 and 3200 x 2000, taken in turn for the 40
-// photos), stored in the project as the editor stores them (CDCTMIP around
-// the unchanged JPEG). Every frame is 150 mm on its larger side at 300 dpi, so each
-// photo is reduced to 1772 pixels: the usual case of a photo book page.
-// Nothing is committed; the project is built in a temporary folder.
+// - Book400: a 100-page book of 400 photos, the size of a real order. The
+//   photos are the JPEG photographs of Debian's plasma-workspace-wallpapers
+//   (distinct ones at 2560 x 1600 and 3200 x 2000, taken in turn), stored as
+//   the editor stores them (CDCTMIP around the unchanged JPEG). Every frame is
+//   150 mm on its larger side at 300 dpi, so each photo is reduced to 1772
+//   pixels: the usual case of a photo book page.
+// - Progressive16: a 4-page book of 16 frames, each showing its own copy of
+//   one 5640 x 3172 progressive JPEG (a wallpaper tiled to a current camera's
+//   frame, cjpeg -progressive, 4:2:0). Frames of 140 mm at 300 dpi (1654
+//   pixels): above the container's 1024-pixel level, so the JPEG itself is
+//   decoded. A progressive frame keeps all its coefficients until the last
+//   scan, so this is the book whose memory follows the photo, not the output.
 //
-// The bar: the packer at least twice as fast as the peer pipeline (vipsthumbnail
-// with its default threads, then zip) and a peak resident size of at most
-// 400 MB (peak_MB: the packer's, or vipsthumbnail's, read through
-// /usr/bin/time). Both spread over the cores they are given, so
-// `taskset -c 0,1 build/bench/packer_bench` gives the two-core figures.
+// Nothing is committed; the projects are built in a temporary folder
+// (PB_BENCH_KEEP=1 keeps it and prints where, for runs by hand).
+//
+// The bar: the packer at least twice as fast as the peer pipeline, and a peak
+// resident size (peak_MB: VmHWM of the packer, or of vipsthumbnail, read
+// through /usr/bin/time) of at most 400 MB on both books. Both spread over
+// the cores they are given: `taskset -c 0,1 build/bench/packer_bench` gives
+// the two-core figures. The machine may be shared: compare the packer with
+// the peer of the same run only.
 #include "common/projecttransform.h"
 
 #include "imagelib/imagelib.h"
 
+#include "bench_photo.h"
 #include "wallpaper_jpegs.h"
 
 #include <QCoreApplication>
@@ -34,15 +45,29 @@
 
 namespace {
 
-const int kPhotos = 40;
 const int kDpi = 300;
-const double kFrameMm = 150.0;
-const int kTargetPx = 1772;  // round(150 mm * 300 / 25.4)
+
+struct BookSpec {
+    int photos;
+    int perPage;
+    double frameMm;  // larger side of every frame
+    int targetPx;    // round(frameMm * kDpi / 25.4): the peer's size
+};
+
+// 400 photos on 100 pages, 150 mm frames.
+const BookSpec kBook400{400, 4, 150.0, 1772};
+// 16 copies of one large progressive photo on 4 pages, 140 mm frames.
+const BookSpec kProgressive16{16, 4, 140.0, 1654};
+
+const int kLargeWidth = 5640;
+const int kLargeHeight = 3172;
 
 struct Fixture {
     QTemporaryDir dir;
     QString project, book, zip, peerOut, peerZip;
-    QStringList sources;  // the original JPEG files
+    QStringList sources;  // the original JPEG files, one per photo
+    int photos = 0;
+    int targetPx = 0;
     bool ok = false;
     QString error;
 };
@@ -64,18 +89,15 @@ bool storePhoto(const QString &jpeg, const QString &target, int &w, int &h)
         && convertStreamJpegToStreamCDCTMIP(&in, w, h, layout, &out, nullptr, 98, 1024, 1024, 1, 1, true);
 }
 
-Fixture &fixture()
+// A project of spec.photos frames; photo i is the JPEG jpegs[i % size],
+// stored for the packer and copied for the peer under the same name.
+void makeBook(Fixture &f, const BookSpec &spec, const QStringList &jpegs)
 {
-    static Fixture f;
-    static bool made = false;
-    if (made)
-        return f;
-    made = true;
-    // Distinct photographs, used in turn for the 40 photos.
-    const QStringList jpegs = benchphoto::distinctWallpaperJpegs();
-    if (jpegs.isEmpty()) {
-        f.error = QStringLiteral("no JPEG photographs under /usr/share/wallpapers (plasma-workspace-wallpapers)");
-        return f;
+    f.photos = spec.photos;
+    f.targetPx = spec.targetPx;
+    if (qEnvironmentVariableIsSet("PB_BENCH_KEEP")) {
+        f.dir.setAutoRemove(false);
+        fprintf(stderr, "book kept in %s\n", qPrintable(f.dir.path()));
     }
     f.project = f.dir.filePath(QStringLiteral("project"));
     f.peerOut = f.dir.filePath(QStringLiteral("peer"));
@@ -87,36 +109,81 @@ Fixture &fixture()
     f.peerZip = f.dir.filePath(QStringLiteral("peer.zip"));
 
     QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<STAGE type=\"BOOK\" version=\"2.0.0a\" style=\"books\\a4\">\n");
-    for (int i = 0; i < kPhotos; ++i) {
+    for (int i = 0; i < spec.photos; ++i) {
+        const QString jpeg = jpegs[i % jpegs.size()];
         const QString name = QStringLiteral("P%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
         int w = 0, h = 0;
-        if (!storePhoto(jpegs[i % jpegs.size()], f.project + '/' + name, w, h)) {
-            f.error = QStringLiteral("cannot store ") + jpegs[i % jpegs.size()];
-            return f;
+        if (!storePhoto(jpeg, f.project + '/' + name, w, h)) {
+            f.error = QStringLiteral("cannot store ") + jpeg;
+            return;
         }
-        // The peer gets the same bytes under the same distinct names.
         const QString copy = f.dir.filePath(QStringLiteral("src/")) + name;
-        if (!QFile::copy(jpegs[i % jpegs.size()], copy)) {
-            f.error = QStringLiteral("cannot copy ") + jpegs[i % jpegs.size()];
-            return f;
+        if (!QFile::copy(jpeg, copy)) {
+            f.error = QStringLiteral("cannot copy ") + jpeg;
+            return;
         }
         f.sources.append(copy);
-        const double scale = kFrameMm / std::max(w, h);
-        if (i % 2 == 0)
+        const double scale = spec.frameMm / std::max(w, h);
+        if (i % spec.perPage == 0)
             xml += QStringLiteral("    <PAGE width=\"210.000\" height=\"297.000\" dpi=\"%1\">\n").arg(kDpi);
         xml += QStringLiteral("      <REGION type=\"image\">\n         <IMAGE width=\"%1\" height=\"%2\" src=\"book:\\\\%3\"/>\n      </REGION>\n")
                    .arg(QString::asprintf("%.3f", w * scale), QString::asprintf("%.3f", h * scale), name);
-        if (i % 2 == 1)
+        if (i % spec.perPage == spec.perPage - 1 || i == spec.photos - 1)
             xml += QStringLiteral("    </PAGE>\n");
     }
     xml += QStringLiteral("</STAGE>");
     QFile out(f.book);
     if (!out.open(QIODevice::WriteOnly) || out.write(projectfile::encodeProject(xml)) < 0) {
         f.error = QStringLiteral("cannot write the project");
-        return f;
+        return;
     }
     out.close();
     f.ok = true;
+}
+
+void makeBook400(Fixture &f)
+{
+    const QStringList jpegs = benchphoto::distinctWallpaperJpegs();
+    if (jpegs.isEmpty()) {
+        f.error = QStringLiteral("no JPEG photographs under /usr/share/wallpapers (plasma-workspace-wallpapers)");
+        return;
+    }
+    makeBook(f, kBook400, jpegs);
+}
+
+void makeProgressive16(Fixture &f)
+{
+    const std::string wallpaper = benchphoto::findPhoto();
+    if (wallpaper.empty()) {
+        f.error = QStringLiteral("no wallpaper photo (install with scripts/install-deps.sh --bench)");
+        return;
+    }
+    const std::string ppm = f.dir.filePath(QStringLiteral("large.ppm")).toStdString();
+    const QString large = f.dir.filePath(QStringLiteral("large.jpg"));
+    QProcess cjpeg;
+    if (benchphoto::writeTiledPpm(wallpaper, kLargeWidth, kLargeHeight, ppm)) {
+        cjpeg.start(QStringLiteral("cjpeg"), {QStringLiteral("-quality"), QStringLiteral("92"), QStringLiteral("-progressive"),
+                                              QStringLiteral("-outfile"), large, QString::fromStdString(ppm)});
+        cjpeg.waitForFinished(120000);
+    }
+    QFile::remove(QString::fromStdString(ppm));
+    if (cjpeg.exitStatus() != QProcess::NormalExit || cjpeg.exitCode() != 0 || !QFileInfo(large).isFile()) {
+        f.error = QStringLiteral("cannot make the progressive photo with cjpeg");
+        return;
+    }
+    makeBook(f, kProgressive16, {large});
+}
+
+// Each book is made once, when a benchmark first asks for it.
+template <void (*Make)(Fixture &)>
+Fixture &book()
+{
+    static Fixture f;
+    static bool made = false;
+    if (!made) {
+        made = true;
+        Make(f);
+    }
     return f;
 }
 
@@ -146,11 +213,11 @@ int run(const QString &program, const QStringList &args, long *peakKb = nullptr)
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
-// Times `once` (one whole run) on the project; `archive` names its result,
+// Times `once` (one whole run) on the book; `archive` names its result,
 // `peakKb` gets the largest peak resident size of the runs.
-void timeRuns(benchmark::State &state, const std::function<bool(Fixture &, long *)> &once, QString Fixture::*archive)
+void timeRuns(benchmark::State &state, Fixture &f, const std::function<bool(Fixture &, long *)> &once,
+              QString Fixture::*archive)
 {
-    Fixture &f = fixture();
     if (!f.ok) {
         state.SkipWithError(f.error.toLocal8Bit().constData());
         return;
@@ -164,33 +231,51 @@ void timeRuns(benchmark::State &state, const std::function<bool(Fixture &, long 
         }
     }
     state.counters["archive_MB"] = QFileInfo(f.*archive).size() / 1e6;
-    state.counters["photos"] = kPhotos;
+    state.counters["photos"] = f.photos;
     state.counters["peak_MB"] = peakKb / 1024.0;
 }
 
-void BM_Packer40Photos(benchmark::State &state)
+bool runPacker(Fixture &f, long *peakKb)
 {
-    timeRuns(state, [](Fixture &f, long *peakKb) { return run(packerPath(), {f.book, f.zip}, peakKb) == 0; },
-             &Fixture::zip);
+    return run(packerPath(), {f.book, f.zip}, peakKb) == 0;
 }
 
-void BM_PeerVipsthumbnailAndZip40Photos(benchmark::State &state)
+bool runPeer(Fixture &f, long *peakKb)
 {
-    timeRuns(state,
-             [](Fixture &f, long *peakKb) {
-                 QStringList args{QStringLiteral("--size"), QStringLiteral("%1x%1").arg(kTargetPx), QStringLiteral("-o"),
-                                  f.peerOut + QStringLiteral("/%s.jpg[Q=99]")};
-                 args += f.sources;
-                 return run(QStringLiteral("vipsthumbnail"), args, peakKb) == 0
-                     && run(QStringLiteral("/bin/sh"),
-                            {QStringLiteral("-c"), QStringLiteral("zip -q -j \"$0\" \"$1\"/*"), f.peerZip, f.peerOut})
-                     == 0;
-             },
-             &Fixture::peerZip);
+    QStringList args{QStringLiteral("--size"), QStringLiteral("%1x%1").arg(f.targetPx), QStringLiteral("-o"),
+                     f.peerOut + QStringLiteral("/%s.jpg[Q=99]")};
+    args += f.sources;
+    return run(QStringLiteral("vipsthumbnail"), args, peakKb) == 0
+        && run(QStringLiteral("/bin/sh"),
+               {QStringLiteral("-c"), QStringLiteral("zip -q -j \"$0\" \"$1\"/*"), f.peerZip, f.peerOut})
+        == 0;
 }
 
-BENCHMARK(BM_Packer40Photos)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_PeerVipsthumbnailAndZip40Photos)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+void BM_PackerBook400(benchmark::State &state)
+{
+    timeRuns(state, book<makeBook400>(), runPacker, &Fixture::zip);
+}
+
+void BM_PeerVipsthumbnailAndZipBook400(benchmark::State &state)
+{
+    timeRuns(state, book<makeBook400>(), runPeer, &Fixture::peerZip);
+}
+
+void BM_PackerProgressive16(benchmark::State &state)
+{
+    timeRuns(state, book<makeProgressive16>(), runPacker, &Fixture::zip);
+}
+
+void BM_PeerVipsthumbnailAndZipProgressive16(benchmark::State &state)
+{
+    timeRuns(state, book<makeProgressive16>(), runPeer, &Fixture::peerZip);
+}
+
+// Each book's packer and peer run back to back, so both see much the same load.
+BENCHMARK(BM_PackerBook400)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PeerVipsthumbnailAndZipBook400)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PackerProgressive16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PeerVipsthumbnailAndZipProgressive16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 

@@ -97,6 +97,8 @@ void BM_LoaderPass(benchmark::State &state)
     gl.nonPowerOfTwo = true;
     gl.pixelBufferObject = true;
     CVGStorage storage;
+    // Items open only what lies in a registered folder.
+    storage.addPathInEncoder(QStringLiteral("book:\\\\"), QStringLiteral("/usr/share/wallpapers"));
     for (auto _ : state) {
         state.PauseTiming();
         auto spread = std::make_unique<CVGGraphicsItem>(&gl, nullptr);

@@ -205,7 +205,14 @@ void CVGCtrlGeom::mouseAnhorMoveEvent(CVGCtrlItem *control, CVGCtrlAnchor *ancho
         const QPointF h = c->mapToParent(c->mapFromScene(anchor->mapToScene(anchor->rectShape.center())));
         const QLineF l1(c0, m);
         const QLineF l2(c0, h);
-        const double d = (l1.length() - l2.length()) * 0.5;
+        // The pointer measured along the diagonal through the handle, signed:
+        // past the centre it counts as a shrink, where its mere distance
+        // from the centre would grow the item again.
+        const double diagonal = l2.length();
+        const double along = diagonal > 0.0
+            ? ((m.x() - c0.x()) * (h.x() - c0.x()) + (m.y() - c0.y()) * (h.y() - c0.y())) / diagonal
+            : l1.length();
+        const double d = (along - diagonal) * 0.5;
         const double r = c->rect.height() != 0.0 ? c->rect.width() / c->rect.height() : 1.0;
         if (r < 1) {
             dwp = r * d;

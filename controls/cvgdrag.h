@@ -7,6 +7,14 @@
 // The sources and targets read and write the members directly. One window
 // for the whole run, made by the root widget. GUI thread only; a target's
 // dropEvent() slot runs inside release().
+//
+// The picture lasts no longer than the pointer gesture that carries it: a
+// running drag is called off (cancel: hidden, no drop) by Escape, by the
+// program losing the focus, by a modal window that blocks input, by the
+// source object going away, and by a release of the last mouse button that
+// the source did not end the drag on. Sources see it in isRunning() and do
+// not start again before isCalledOff() clears (a new press, or every button
+// up).
 #ifndef CVGDRAG_H
 #define CVGDRAG_H
 
@@ -61,6 +69,13 @@ public:
     // Ends the drag: hides, records the cursor and emits drop() once for
     // every registered target whose screen rectangle holds it.
     void release();
+    // Calls a running drag off: what release() resets is reset and the window
+    // hides, but nothing is delivered.
+    void cancel();
+    // Between exec() and release() or cancel().
+    bool isRunning() const { return m_running; }
+    // The gesture whose drag was called off still holds a mouse button.
+    bool isCalledOff() const { return m_calledOff; }
     // The delivery step of release().
     QWidget *getDropWidget();
     QList<QGraphicsItem *> getSourceContent() const;
@@ -85,9 +100,27 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // The watch over the gesture: the application's events while a drag runs
+    // or a called-off gesture lasts.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void place();
+    void watchGesture(bool on);
+    // The picture, the source and its items gone, the window hidden.
+    void endDrag();
+    // What the targets read of the drag, gone after their drop.
+    void clearCarried();
+    // After a release that left no button held: a drag still running was
+    // not ended by its source.
+    void cancelUnreleased(quint64 drag);
+
+    bool m_running = false;
+    bool m_calledOff = false;
+    bool m_watching = false;
+    quint64 m_dragSerial = 0;     // counts exec() calls
+    QMetaObject::Connection m_sourceGone;
+    QMetaObject::Connection m_focusWatch;
 };
 
 #endif // CVGDRAG_H

@@ -1,5 +1,8 @@
 #include "bookxmlvalues_p.h"
 
+#include <storage/cvgstorage.h>
+
+#include <QCryptographicHash>
 #include <QtGlobal>
 
 #include <cmath>
@@ -181,6 +184,14 @@ bool isPlainGuid(const QString &value)
             return false;
     }
     return true;
+}
+
+QByteArray generatedUseKey(CVGStorage *storage, const QString &key, const QString &src)
+{
+    if (!key.isEmpty() || !src.contains(QLatin1String("style:\\\\")))
+        return QByteArray();
+    const QString decoded = storage ? storage->pathDecode(src) : src;
+    return QCryptographicHash::hash(decoded.toUtf8(), QCryptographicHash::Md5).toHex().toUpper();
 }
 
 } // namespace bookxml

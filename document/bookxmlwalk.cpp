@@ -43,6 +43,12 @@ bool BookXmlWalk::run()
     return !m_xml.hasError();
 }
 
+bool BookXmlWalk::isBookStage() const
+{
+    return elementName().compare(QLatin1String("STAGE"), Qt::CaseInsensitive) == 0 && !attr("style").isEmpty()
+        && !attr("type").isEmpty();
+}
+
 void BookXmlWalk::startElement()
 {
     const QStringRef n = m_xml.r.name();

@@ -56,6 +56,10 @@ protected:
         }
     }
 
+    // The whole-book check of the first element: STAGE (in any letter case)
+    // with a style and a type.
+    bool isBookStage() const;
+
     QString attr(const char *name) const { return attrs.value(QLatin1String(name)).toString(); }
     bool hasAttr(const char *name) const { return attrs.hasAttribute(QLatin1String(name)); }
     QStringRef elementName() const { return m_xml.r.name(); }

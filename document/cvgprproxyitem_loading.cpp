@@ -191,9 +191,14 @@ bool CVGPRProxyItem::loadPicture(const PictureSlot &slot)
         return false;
     if (!slot.texture)
         slot.texture = new CVGTexture(gl, this);
-    QString file = slot.path;
-    if (slot.isStyle) {
-        const bool local = storage && storage->fileExists(slot.path);
+    // Paths come from a book: only a file inside the registered folder its
+    // path names is opened; anything else is missing (state failed). A style
+    // picture that is no local file is fetched into the web cache instead.
+    QString file = storage ? storage->pathInside(slot.path) : QString();
+    if (file.isEmpty() && (!slot.isStyle || slot.path.startsWith(QLatin1Char('/')))) {
+        slot.state = LOAD_FAILED;
+    } else if (slot.isStyle) {
+        const bool local = !file.isEmpty() && storage->fileExists(file);
         if (!local) {
             if (storage && !slot.webCache.isEmpty() && storage->fileExists(slot.webCache)) {
                 file = slot.webCache;
@@ -275,7 +280,12 @@ bool CVGPRProxyItem::readyPicture(const PictureSlot &slot)
 {
     if (slot.state == LOAD_NONE || !slot.isStyle || !storage)
         return true;
-    if (storage->fileExists(slot.path) || (!slot.webCache.isEmpty() && storage->fileExists(slot.webCache)))
+    // A local path outside its folder is missing: nothing to wait for.
+    const QString file = storage->pathInside(slot.path);
+    if (file.isEmpty() && slot.path.startsWith(QLatin1Char('/')))
+        return true;
+    if ((!file.isEmpty() && storage->fileExists(file))
+        || (!slot.webCache.isEmpty() && storage->fileExists(slot.webCache)))
         return true;
     if (slot.state != LOAD_WAITING) {
         storage->getWebStyleElement(slot.path, slot.webCache);

@@ -41,9 +41,17 @@ public:
     // empty style or type; the scene then gets nothing and every use counted
     // while reading is released again.
     bool deserialize(const QString &text, CVGBookScene *scene);
+    // The project reader's checks alone, over the whole text, with no scene
+    // and no storage: true exactly when `deserialize` with a scene would read
+    // the text. Lets a caller refuse a book before it changes anything.
+    static bool isBook(const QString &text);
     // Fragment reader: one page record per complete PAGE, with its content
     // records; what was complete before an XML error.
     QList<CVGGIProxyItem> deserialize(const QString &text);
+    // Fragment reader for text that is applied whole or not at all: false,
+    // with no records, unless the text is well-formed to its end and its root
+    // element is STAGE (in any case) or a single PAGE.
+    bool deserializeWhole(const QString &text, QList<CVGGIProxyItem> *records);
     // Preview reader: the tree of preview nodes of the last PAGE of one page's
     // XML, made by `engine`; null when the text holds no PAGE. The caller owns
     // the tree.

@@ -11,8 +11,6 @@
 #include <render/cvggraphicsitem.h>
 #include <storage/cvgstorage.h>
 
-#include <QCryptographicHash>
-
 #include <cmath>
 
 using namespace bookxml;
@@ -70,14 +68,10 @@ public:
 protected:
     bool firstElement() override
     {
-        if (elementName().compare(QLatin1String("STAGE"), Qt::CaseInsensitive) != 0)
+        if (!isBookStage())
             return false;
         f.style = attr("style");
-        if (f.style.isEmpty())
-            return false;
         f.type = attr("type");
-        if (f.type.isEmpty())
-            return false;
         f.version = attr("version");
         m_scene->setRotateME(readReal(attr("r")), false);
         return true;
@@ -120,15 +114,10 @@ protected:
     void picture(int kind, bool gadget) override
     {
         CVGGraphicsItem *t = target();
-        bool skipHash = false;
-        const QString key = attr("_hashUse");
-        const QString src = attr("src");
-        if (key.isEmpty() && src.contains(QLatin1String("style:\\\\"))) {
-            const QString decoded = f.m_storage ? f.m_storage->pathDecode(src) : src;
-            const QByteArray md5 = QCryptographicHash::hash(decoded.toUtf8(), QCryptographicHash::Md5).toHex().toUpper();
-            f.setValueByAttr(QStringLiteral("_hashUse"), QString::fromLatin1(md5), t, kind);
-            skipHash = true;
-        }
+        const QByteArray generated = generatedUseKey(f.m_storage, attr("_hashUse"), attr("src"));
+        const bool skipHash = !generated.isEmpty();
+        if (skipHash)
+            f.setValueByAttr(QStringLiteral("_hashUse"), QString::fromLatin1(generated), t, kind);
         const bool skipMirr = kind == 2 && hasAttr("flip");
         for (const QXmlStreamAttribute &a : qAsConst(attrs)) {
             const QStringRef n = a.name();
@@ -196,18 +185,52 @@ bool CVGXMLFactoryOld::deserialize(const QString &text, CVGBookScene *scene)
 
 namespace {
 
+// The project reader's walk with nothing built: what it refuses, this refuses.
+class BookCheck : public BookXmlWalk
+{
+public:
+    using BookXmlWalk::BookXmlWalk;
+
+protected:
+    bool firstElement() override { return isBookStage(); }
+    void beginPage() override {}
+    void beginRegion() override {}
+    void picture(int, bool) override {}
+    void param(const QString &, const QString &) override {}
+    void text(const QString &) override {}
+};
+
+} // namespace
+
+bool CVGXMLFactoryOld::isBook(const QString &text)
+{
+    BookCheck check(text);
+    if (check.run())
+        return true;
+    qCWarning(lcDocument) << "Not a book, line" << check.lineNumber() << ":" << check.errorString();
+    return false;
+}
+
+namespace {
+
 // Page fragments into records; each page record is kept at its end tag.
 class FragmentReader : public BookXmlWalk
 {
 public:
-    FragmentReader(CVGXMLFactoryOld &factory, const QString &text)
-        : BookXmlWalk(text), f(factory)
+    FragmentReader(CVGXMLFactoryOld &factory, const QString &text, bool checkRoot = false)
+        : BookXmlWalk(text), f(factory), m_checkRoot(checkRoot)
     {
     }
 
     QList<CVGGIProxyItem> result;
 
 protected:
+    bool firstElement() override
+    {
+        return !m_checkRoot || elementName().compare(QLatin1String("STAGE"), Qt::CaseInsensitive) == 0
+            || elementName() == QLatin1String("PAGE");
+    }
+
     void beginPage() override
     {
         m_page = CVGGIProxyItem();
@@ -282,6 +305,7 @@ private:
     }
 
     CVGXMLFactoryOld &f;
+    const bool m_checkRoot;
     CVGGIProxyItem m_page;
     CVGGIProxyItem m_item;
 };
@@ -294,6 +318,20 @@ QList<CVGGIProxyItem> CVGXMLFactoryOld::deserialize(const QString &text)
     if (!reader.run())
         qCWarning(lcDocument) << "Page XML read up to line" << reader.lineNumber() << ":" << reader.errorString();
     return reader.result;
+}
+
+bool CVGXMLFactoryOld::deserializeWhole(const QString &text, QList<CVGGIProxyItem> *records)
+{
+    if (records)
+        records->clear();
+    FragmentReader reader(*this, text, true);
+    if (!reader.run()) {
+        qCWarning(lcDocument) << "Page XML not read, line" << reader.lineNumber() << ":" << reader.errorString();
+        return false;
+    }
+    if (records)
+        *records = reader.result;
+    return true;
 }
 
 QList<QString> CVGXMLFactoryOld::splitToPage(const QString &text)

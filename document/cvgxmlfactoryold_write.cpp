@@ -23,10 +23,24 @@ struct Variant
     const char *fixedParamIndent;   // the five PARAMs of a gadget region
     const char *pageMaskIndent;
     const char *pageEnd;
+    CVGStorage *storage = nullptr;  // the factory's (whole book), set per call
 };
 
 const Variant kWhole = {true, "         ", "         ", "    </PAGE>\n"};
 const Variant kList = {false, "        ", "      ", "   </PAGE>\n"};
+
+// The "_hashUse" written for a picture. The whole book writes for a style
+// picture without a key the key the project reader would generate for it, so
+// that the first save already holds what every later open and save holds.
+QString useKeyText(const Variant &v, const QByteArray &key, const QString &src)
+{
+    if (key.isEmpty() && v.whole) {
+        const QByteArray generated = generatedUseKey(v.storage, QString(), src);
+        if (!generated.isEmpty())
+            return QString::fromLatin1(generated);
+    }
+    return QString::fromLatin1(key.constData());
+}
 
 // Writes one element's attributes: `name="value"` or, for an attribute left
 // out by its condition, nothing; the separating space stays either way.
@@ -172,9 +186,10 @@ void param(QString &out, const char *indent, const QString &name, const QString 
 void writeImage(QString &out, const Variant &v, const char *indent, const CVGGraphicsItem *item, bool ofPage)
 {
     const QRectF &rc = item->rectContent;
+    const QString src = item->getSrcContentEncode();
     Tag t(out, indent, "IMAGE");
     t.text("guid", item->guidImage)
-        .text("_hashUse", QString::fromLatin1(item->hashUseContent.constData()))
+        .text("_hashUse", useKeyText(v, item->hashUseContent, src))
         .length("left", rc.x())
         .length("top", rc.y())
         .length("width", rc.width())
@@ -191,9 +206,9 @@ void writeImage(QString &out, const Variant &v, const char *indent, const CVGGra
         const bool sizes = !item->styleContent;
         t.optional(sizes, "sw", QString::number(item->srcContentWidth))
             .optional(sizes, "sh", QString::number(item->srcContentHeight))
-            .text("src", item->getSrcContentEncode());
+            .text("src", src);
     } else {
-        t.text("src", item->getSrcContentEncode()).text("srcDecode", item->srcContentDecode);
+        t.text("src", src).text("srcDecode", item->srcContentDecode);
     }
     t.close("/>\n");
 }
@@ -201,11 +216,12 @@ void writeImage(QString &out, const Variant &v, const char *indent, const CVGGra
 void writeMask(QString &out, const Variant &v, const char *indent, const CVGGraphicsItem *item)
 {
     static const QString zero = QStringLiteral("0.0");
+    const QString src = item->getSrcEncode();
     Tag t(out, indent, "MASK");
-    t.text("guid", item->guidMask).text("_hashUse", QString::fromLatin1(item->hashUseSrc.constData()));
+    t.text("guid", item->guidMask).text("_hashUse", useKeyText(v, item->hashUseSrc, src));
     if (v.whole) {
         const bool sizes = !item->styleSource;
-        t.text("src", item->getSrcEncode())
+        t.text("src", src)
             .plain("padding-left", zero)
             .plain("padding-top", zero)
             .plain("padding-right", zero)
@@ -217,7 +233,7 @@ void writeMask(QString &out, const Variant &v, const char *indent, const CVGGrap
             .plain("padding-top", zero)
             .plain("padding-right", zero)
             .plain("padding-bottom", zero)
-            .text("src", item->getSrcEncode())
+            .text("src", src)
             .text("srcDecode", item->srcDecode);
     }
     t.close("/>\n");
@@ -263,10 +279,9 @@ void writeRegion(QString &out, const Variant &v, CVGGraphicsItem *c)
     }
     if (c->stateContent != CVGGraphicsItem::VGGI_LOAD_NONE) {
         if (gadget) {
+            const QString src = c->getSrcContentEncode();
             Tag t(out, "         ", "GADGET");
-            t.text("guid", c->guidImage)
-                .text("_hashUse", QString::fromLatin1(c->hashUseContent.constData()))
-                .text("src", c->getSrcContentEncode());
+            t.text("guid", c->guidImage).text("_hashUse", useKeyText(v, c->hashUseContent, src)).text("src", src);
             if (!v.whole)
                 t.text("srcDecode", c->srcContentDecode);
             t.close(">\n");
@@ -374,10 +389,12 @@ QString CVGXMLFactoryOld::serialize(CVGBookScene *scene)
     QString out;
     out.reserve(1024 + scene->pagesAll.size() * 4096);
     writeHead(out, m_storage, scene);
+    Variant whole = kWhole;
+    whole.storage = m_storage;
     for (QGraphicsItem *g : qAsConst(scene->pagesAll)) {
         auto *page = dynamic_cast<CVGGraphicsItem *>(g);
         if (page && isLive(page))
-            writePage(out, kWhole, page);
+            writePage(out, whole, page);
     }
     out += QLatin1String("</STAGE>");
     return out;

@@ -1,5 +1,6 @@
 // Memory streams.
 #include "vgstream.h"
+#include "vgerror_p.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -104,6 +105,8 @@ CVGMemBuffOutput::~CVGMemBuffOutput()
 
 int CVGMemBuffOutput::Open(uint64_t capacity)
 {
+    if (!vgimage::reserve(capacity))
+        return 1;
     auto *p = static_cast<unsigned char *>(std::malloc(capacity ? size_t(capacity) : 1));
     if (!p)
         return 1;
@@ -147,6 +150,8 @@ int CVGMemBuffOutput::Write(const void *buffer, uint64_t length, uint64_t &put)
         return 1;  // no buffer that large
     if (end > size) {
         // Grows by everything up to the end of this write, on top of the old capacity.
+        if (!vgimage::reserve(grown - size))
+            return 1;
         auto *p = static_cast<unsigned char *>(std::realloc(data, size_t(grown)));
         if (!p)
             return 1;

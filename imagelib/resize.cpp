@@ -27,6 +27,8 @@ unsigned char *resizePlane(const unsigned char *src, int width, int height, int 
     const int64_t workBytes = outBytes > 0 ? vgresize::workBytes(job) : 0;
     if (workBytes < 0)
         riseError("Resize : Temp buffer size error");
+    if (!vgimage::reserve(uint64_t(workBytes) + uint64_t(outBytes > 0 ? outBytes : 0)))
+        riseError("Resize : Temp buffer allocated error");
     // Vector-aligned; workBytes is a multiple of 32.
     void *work = workBytes > 0 ? std::aligned_alloc(32, size_t(workBytes)) : nullptr;
     if (workBytes > 0 && !work)

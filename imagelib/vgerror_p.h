@@ -36,6 +36,10 @@ void attachMask(lvgptr_2 &image, lvgptr_2 &mask);
 // there is none). Asked between rows and levels of long work.
 bool goOn();
 
+// The innermost go-on scope of this thread with a reserve agrees to `bytes`
+// more (true when there is none). Asked before each large allocation.
+bool reserve(uint64_t bytes);
+
 // The innermost reason of a failure that goOn() stopped.
 constexpr const char kStoppedText[] = "stopped";
 

@@ -144,7 +144,7 @@ int64_t vgimage::planeBytes(int width, int height, int channels)
 unsigned char *vgimage::allocPlane(int width, int height, int channels, const char *errorText)
 {
     int64_t bytes = planeBytes(width, height, channels);
-    if (bytes <= 0)
+    if (bytes <= 0 || !reserve(uint64_t(bytes)))
         riseError("%s", errorText);
     auto *p = static_cast<unsigned char *>(std::malloc(size_t(bytes)));
     if (!p)
@@ -218,6 +218,15 @@ struct GoOnAccess {
         const CVGGoOnScope *scope = current;
         return !scope || !scope->m_goOn || scope->m_goOn(scope->m_context);
     }
+
+    static bool askReserve(uint64_t bytes)
+    {
+        for (const CVGGoOnScope *scope = current; scope; scope = scope->m_previous) {
+            if (scope->m_reserve)
+                return scope->m_reserve(scope->m_context, bytes);
+        }
+        return true;
+    }
 };
 
 thread_local CVGGoOnScope *GoOnAccess::current = nullptr;
@@ -227,10 +236,16 @@ bool goOn()
     return GoOnAccess::ask();
 }
 
+bool reserve(uint64_t bytes)
+{
+    return GoOnAccess::askReserve(bytes);
+}
+
 } // namespace vgimage
 
-CVGGoOnScope::CVGGoOnScope(VgGoOnFn goOn, void *context)
+CVGGoOnScope::CVGGoOnScope(VgGoOnFn goOn, void *context, VgReserveFn reserve)
     : m_goOn(goOn)
+    , m_reserve(reserve)
     , m_context(context)
     , m_previous(vgimage::GoOnAccess::current)
 {

@@ -76,7 +76,16 @@ const char *popErrorStr();
 // and must end in the reverse order of their start, on the thread that
 // started them. goOn runs on the decoding thread; a null goOn never stops.
 // Without a scope the checks cost one thread-local read.
+//
+// Bounding memory: a scope's reserve, when it has one, is told of every
+// buffer the library allocates on that thread for a whole image or a row of
+// blocks (pixel planes, resampling buffers, JPEG coefficient stores and rows,
+// memory output streams), with its size in bytes, before it is allocated.
+// The innermost scope that has a reserve is asked. reserve may wait (for
+// other threads to free memory); a false answer fails the allocation as out
+// of memory. Frees are not told: a reserve learns what its thread allocated.
 typedef bool (*VgGoOnFn)(void *context);
+typedef bool (*VgReserveFn)(void *context, uint64_t bytes);
 
 namespace vgimage {
 struct GoOnAccess;
@@ -85,7 +94,7 @@ struct GoOnAccess;
 class CVGGoOnScope
 {
 public:
-    CVGGoOnScope(VgGoOnFn goOn, void *context);
+    CVGGoOnScope(VgGoOnFn goOn, void *context, VgReserveFn reserve = nullptr);
     ~CVGGoOnScope();  // restores the previous scope
     CVGGoOnScope(const CVGGoOnScope &) = delete;
     CVGGoOnScope &operator=(const CVGGoOnScope &) = delete;
@@ -93,6 +102,7 @@ public:
 private:
     friend struct vgimage::GoOnAccess;
     VgGoOnFn m_goOn;
+    VgReserveFn m_reserve;
     void *m_context;
     CVGGoOnScope *m_previous;
 };

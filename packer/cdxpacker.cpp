@@ -1,6 +1,8 @@
 #include "cdxpacker.h"
 
 #include "cdxstorage.h"
+#include "cdxworkqueue.h"
+#include "cdxzipwriter.h"
 
 #include <QDebug>
 #include <QDir>
@@ -8,7 +10,6 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <QThread>
-#include <private/qzipwriter_p.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -27,8 +28,52 @@ CDXPacker::CDXPacker(CDXStorage *storage, QObject *parent)
         m_errorText = QStringLiteral("cannot create the archive \"%1\": %2").arg(storage->outputPath, m_file->errorString());
         return;
     }
-    m_zip = new QZipWriter(m_file);
+    m_zip = new CDXZipWriter(m_file);
 }
+
+// One file of the work folder read and deflated (on a worker, or inline).
+class CDXPacker::EntryTask : public CDXWorkQueue::Task
+{
+public:
+    explicit EntryTask(const QString &path)
+        : m_path(path)
+    {
+    }
+
+    void run() override
+    {
+        QFile file(m_path);
+        // An entry without its content would be a broken order: fail instead.
+        if (!file.open(QIODevice::ReadOnly)) {
+            m_errorText = QStringLiteral("cannot read \"%1\": %2").arg(m_path, file.errorString());
+            return;
+        }
+        // The content, then its deflated copy, are held at once.
+        if (!CDXWorkQueue::reserve(file.size() + CDXZipWriter::deflatedBound(file.size()))) {
+            m_errorText = QStringLiteral("cancelled");
+            return;
+        }
+        const QByteArray content = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            m_errorText = QStringLiteral("cannot read \"%1\": %2").arg(m_path, file.errorString());
+            return;
+        }
+        file.close();
+        // Entries are flat: the bare file name.
+        m_entry = CDXZipWriter::makeEntry(QFileInfo(m_path).fileName(), content);
+    }
+
+    qint64 heldBytes() const override { return m_entry.deflated.size(); }
+
+    QString path() const { return m_path; }
+    QString errorText() const { return m_errorText; }
+    const CDXZipWriter::Entry &entry() const { return m_entry; }
+
+private:
+    QString m_path;
+    QString m_errorText;
+    CDXZipWriter::Entry m_entry;
+};
 
 CDXPacker::~CDXPacker()
 {
@@ -56,43 +101,49 @@ bool CDXPacker::pack()
     if (!isReady())
         return false;
     const QStringList files = listFiles(m_tmpFolder);
+    // Destroyed before returning: a failure waits here for the files still being read.
+    std::unique_ptr<CDXWorkQueue> queue;
+    if (!files.isEmpty())
+        queue.reset(new CDXWorkQueue(qMin(CDXWorkQueue::availableCores(), files.size())));
+    int pushed = 0;
     for (int i = 0; i < files.size(); ++i) {
         if (QThread::currentThread()->isInterruptionRequested()) {
             m_errorText = QStringLiteral("cancelled");
             return false;
         }
+        while (pushed < files.size() && queue->pending() < queue->window())
+            queue->push(std::unique_ptr<CDXWorkQueue::Task>(new EntryTask(files.at(pushed++))));
+        std::unique_ptr<CDXWorkQueue::Task> task = queue->take();
         qDebug() << "CDXPacker::pack addFile" << files.at(i);
-        if (!addFile(files.at(i)))
+        if (!addEntry(*static_cast<EntryTask *>(task.get())))
             return false;
         emit currentValue(i + 1);
     }
-    m_zip->close();  // writes the central directory and closes the file
-    if (m_zip->status() != QZipWriter::NoError) {
-        m_errorText = QStringLiteral("cannot write the archive \"%1\": %2").arg(m_storage->outputPath, m_file->errorString());
+    if (!m_zip->close() || !m_file->flush()) {
+        const QString why = m_zip->errorText().isEmpty() ? m_file->errorString() : m_zip->errorText();
+        m_errorText = QStringLiteral("cannot write the archive \"%1\": %2").arg(m_storage->outputPath, why);
         return false;
     }
+    m_file->close();
     return publish();
 }
 
 bool CDXPacker::addFile(const QString &fileName)
 {
-    qDebug() << "CDXPacker::addFile fileName =" << fileName;
-    QFile file(fileName);
-    // An entry without its content would be a broken order: fail instead.
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_errorText = QStringLiteral("cannot read \"%1\": %2").arg(fileName, file.errorString());
+    EntryTask task(fileName);
+    task.run();
+    return addEntry(task);
+}
+
+bool CDXPacker::addEntry(EntryTask &task)
+{
+    qDebug() << "CDXPacker::addFile fileName =" << task.path();
+    if (!task.errorText().isEmpty()) {
+        m_errorText = task.errorText();
         return false;
     }
-    const QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        m_errorText = QStringLiteral("cannot read \"%1\": %2").arg(fileName, file.errorString());
-        return false;
-    }
-    file.close();
-    // Entries are flat: the bare file name.
-    m_zip->addFile(QFileInfo(fileName).fileName(), content);
-    if (m_zip->status() != QZipWriter::NoError) {
-        m_errorText = QStringLiteral("cannot write the archive \"%1\": %2").arg(m_storage->outputPath, m_file->errorString());
+    if (!m_zip->addEntry(task.entry())) {
+        m_errorText = QStringLiteral("cannot write the archive \"%1\": %2").arg(m_storage->outputPath, m_zip->errorText());
         return false;
     }
     return true;

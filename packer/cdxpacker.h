@@ -3,6 +3,9 @@
 // output path and renamed into place only when it is complete, so a failed
 // run never leaves a partial archive under the final name.
 //
+// pack() reads and deflates the files on all cores (CDXWorkQueue) and writes
+// the finished entries in listing order on its own thread.
+//
 // Threads: built and destroyed on the GUI thread, pack() on the worker thread.
 #ifndef CDXPACKER_H
 #define CDXPACKER_H
@@ -12,8 +15,8 @@
 #include <QStringList>
 
 class CDXStorage;
+class CDXZipWriter;
 class QTemporaryFile;
-class QZipWriter;
 
 class CDXPacker : public QObject
 {
@@ -27,6 +30,7 @@ public:
     bool isReady() const;
     // Adds every file and publishes the archive; false on any failure.
     bool pack();
+    // One file read, deflated and added on this thread.
     bool addFile(const QString &fileName);
     QString errorText() const { return m_errorText; }
 
@@ -38,9 +42,11 @@ signals:
     void currentValue(int);
 
 private:
+    class EntryTask;
+    bool addEntry(EntryTask &task);
     bool publish();
 
-    QZipWriter *m_zip = nullptr;
+    CDXZipWriter *m_zip = nullptr;
     CDXStorage *m_storage;
     QString m_tmpFolder;
     QTemporaryFile *m_file = nullptr;  // the archive until it is complete

@@ -8,6 +8,10 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace {
 
 const int kJpegQuality = 99;
@@ -25,6 +29,13 @@ CDXResizer::~CDXResizer()
 {
     if (m_output)
         m_output->Free();
+    if (!m_staged.isEmpty())
+        QFile::remove(m_staged);
+}
+
+void CDXResizer::setStagingName(const QString &name)
+{
+    m_stagingName = name;
 }
 
 void CDXResizer::setOtherUses(const QVector<Use> &uses)
@@ -154,12 +165,30 @@ bool CDXResizer::encode()
     }
     qDebug() << "CDXResizer::resize: encode stream" << _img->source;
     m_output->Position(m_length);
+    return stage();
+}
+
+bool CDXResizer::stage()
+{
+    // Written here, on the encoding thread, so that neither the bytes nor
+    // their writing wait for the walker; write() only gives the file its name.
+    m_staged = m_tmpFolder + m_stagingName;
+    QFile file(m_staged);
+    const bool opened = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    const qint64 put = opened ? file.write(reinterpret_cast<const char *>(m_output->Data()), qint64(m_length)) : -1;
+    file.close();
+    m_output->Free();
+    m_output.reset();
+    if (put != qint64(m_length) || m_length == 0 || file.error() != QFileDevice::NoError) {
+        qDebug() << "CDXResizer::resize: write file error" << m_staged;
+        return false;
+    }
     return true;
 }
 
 bool CDXResizer::write()
 {
-    if (!m_output)
+    if (m_staged.isEmpty())
         return false;
     const QString projectFolder = m_storage->folder(kBookTag);
     QString relative = _img->source;
@@ -169,21 +198,17 @@ bool CDXResizer::write()
     if (m_takenNames)
         name = uniqueName(name, *m_takenNames);
 
-    QFile file(m_tmpFolder + name);
-    if (!CDXStorage::isPlainFileName(name) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!CDXStorage::isPlainFileName(name)) {
         qDebug() << "CDXResizer::resize: open file error" << name;
         return false;
     }
     qDebug() << "CDXResizer::resize: open file" << name;
-    const qint64 put = file.write(reinterpret_cast<const char *>(m_output->Data()), qint64(m_length));
-    file.close();
-    m_output->Free();
-    m_output.reset();
-    if (put != qint64(m_length) || m_length == 0 || file.error() != QFileDevice::NoError) {
-        qDebug() << "CDXResizer::resize: write file error" << name;
-        file.remove();
+    // rename() replaces an earlier file of that name, as writing it anew would.
+    if (std::rename(QFile::encodeName(m_staged).constData(), QFile::encodeName(m_tmpFolder + name).constData()) != 0) {
+        qDebug() << "CDXResizer::resize: write file error" << name << std::strerror(errno);
         return false;
     }
+    m_staged.clear();
     qDebug() << "CDXResizer::resize: write file" << name;
     m_newFileName = name;
     return true;

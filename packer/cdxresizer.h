@@ -2,10 +2,12 @@
 // need at their page's dpi (never enlarged) and written into the work folder
 // as JPEG (quality 99, the dpi as density) or, with alpha, as PNG.
 //
-// Two steps: encode() (decode, resize, encode into memory) may run on any
-// thread, one resizer per thread; write() (the name and the file) runs on the
-// walker's thread, in document order, since names depend on earlier photos.
-// resize() does both.
+// Two steps: encode() (decode, resize, encode, and write the bytes into a
+// hidden staging file of the work folder) may run on any thread, one resizer
+// per thread; write() (the name, given by renaming the staging file) runs on
+// the walker's thread, in document order, since names depend on earlier
+// photos. resize() does both. A staging file not renamed is removed with the
+// resizer.
 #ifndef CDXRESIZER_H
 #define CDXRESIZER_H
 
@@ -36,12 +38,15 @@ public:
     void setOtherUses(const QVector<Use> &uses);
     // Names already given to other photos in the work folder; the new name avoids them.
     void setTakenNames(const QSet<QString> *names);
+    // The staging file's name in the work folder: hidden (never packed), and
+    // distinct for resizers that run at once.
+    void setStagingName(const QString &name);
 
     bool resize();
-    // The photo encoded in memory; the decoded pixels are gone when it returns.
+    // The photo encoded into its staging file; pixels and bytes are released when it returns.
     bool encode();
-    // After encode(): the encoded photo into the work folder, under a name
-    // that avoids the taken names. The encoded bytes are released.
+    // After encode(): the staging file gets its name in the work folder, one
+    // that avoids the taken names.
     bool write();
     // Name of the written file in the work folder, after a successful resize().
     QString newFileName() const;
@@ -62,9 +67,13 @@ private:
     CDXStorage *m_storage;
     QVector<Use> m_otherUses;
     const QSet<QString> *m_takenNames = nullptr;
-    std::unique_ptr<CVGMemBuffOutput> m_output;  // encode() to write()
+    bool stage();
+
+    std::unique_ptr<CVGMemBuffOutput> m_output;  // while encode() runs
     uint64_t m_length = 0;                       // encoded bytes
     QString m_ext;                               // ".jpg" or ".png"
+    QString m_stagingName = QStringLiteral(".photo.part");
+    QString m_staged;                            // staging file written and not yet renamed
 };
 
 #endif // CDXRESIZER_H

@@ -1,7 +1,7 @@
 #include "cdxxml.h"
 
 #include "cdximage.h"
-#include "cdxphotoqueue.h"
+#include "cdxworkqueue.h"
 #include "cdxstorage.h"
 #include "common/projecttransform.h"
 
@@ -78,20 +78,32 @@ bool readDocument(const QString &text, QDomDocument *doc, QString *message, int 
     return false;
 }
 
-// The encode job of the photo at `path` for the frame `element` on a page of `dpi`.
-std::unique_ptr<CDXPhotoQueue::Job> makeJob(const QString &path, const QDomElement &element, int dpi,
-                                            CDXStorage *storage, const QVector<CDXResizer::Use> &otherUses,
-                                            const QSet<QString> *takenNames)
+// One photo re-encoded on a worker (CDXResizer::encode); the walker names it.
+class PhotoTask : public CDXWorkQueue::Task
 {
-    std::unique_ptr<CDXPhotoQueue::Job> job(new CDXPhotoQueue::Job);
-    job->img.source = path;
-    job->img.dpi = dpi;
-    job->img.setWidth(element.attribute(QStringLiteral("width")).toFloat());
-    job->img.setHeight(element.attribute(QStringLiteral("height")).toFloat());
-    job->resizer.reset(new CDXResizer(&job->img, storage));
-    job->resizer->setOtherUses(otherUses);
-    job->resizer->setTakenNames(takenNames);
-    return job;
+public:
+    CDXImage img;
+    std::unique_ptr<CDXResizer> resizer;  // points at img
+    bool encoded = false;                 // encode() succeeded
+
+    void run() override { encoded = resizer->encode(); }
+    // The result waits in its staging file.
+    qint64 heldBytes() const override { return 0; }
+};
+
+// The task of the photo at `path` for the frame `element` on a page of `dpi`.
+std::unique_ptr<PhotoTask> makeTask(const QString &path, const QDomElement &element, int dpi, CDXStorage *storage,
+                                    const QVector<CDXResizer::Use> &otherUses, const QSet<QString> *takenNames)
+{
+    std::unique_ptr<PhotoTask> task(new PhotoTask);
+    task->img.source = path;
+    task->img.dpi = dpi;
+    task->img.setWidth(element.attribute(QStringLiteral("width")).toFloat());
+    task->img.setHeight(element.attribute(QStringLiteral("height")).toFloat());
+    task->resizer.reset(new CDXResizer(&task->img, storage));
+    task->resizer->setOtherUses(otherUses);
+    task->resizer->setTakenNames(takenNames);
+    return task;
 }
 
 } // namespace
@@ -196,8 +208,8 @@ CDXXML::Result CDXXML::parse()
 
 CDXXML::Result CDXXML::processTargets()
 {
-    // One encode job per photo, at its first use; later uses take its file.
-    std::vector<std::unique_ptr<CDXPhotoQueue::Job>> jobs;
+    // One encode task per photo, at its first use; later uses take its file.
+    std::vector<std::unique_ptr<PhotoTask>> tasks;
     QSet<QString> seen;
     const QString projectFolder = m_storage->folder(kBookTag);
     for (const Target &target : qAsConst(m_targets)) {
@@ -206,17 +218,18 @@ CDXXML::Result CDXXML::processTargets()
         if (!CDXStorage::isPlainFileName(relative) || seen.contains(path))
             continue;
         seen.insert(path);
-        jobs.push_back(makeJob(path, target.element, target.dpi, m_storage, m_uses.value(path), &m_takenNames));
+        tasks.push_back(makeTask(path, target.element, target.dpi, m_storage, m_uses.value(path), &m_takenNames));
+        tasks.back()->resizer->setStagingName(QStringLiteral(".photo-%1.part").arg(tasks.size()));
     }
 
     // Destroyed before returning: a failure waits here for the photos still being encoded.
-    std::unique_ptr<CDXPhotoQueue> queue;
-    if (!jobs.empty())
-        queue.reset(new CDXPhotoQueue(qMin(CDXPhotoQueue::availableCores(), int(jobs.size()))));
+    std::unique_ptr<CDXWorkQueue> queue;
+    if (!tasks.empty())
+        queue.reset(new CDXWorkQueue(qMin(CDXWorkQueue::availableCores(), int(tasks.size()))));
     size_t pushed = 0;
     for (const Target &target : qAsConst(m_targets)) {
-        while (pushed < jobs.size() && queue->pending() < queue->window())
-            queue->push(std::move(jobs[pushed++]));
+        while (pushed < tasks.size() && queue->pending() < queue->window())
+            queue->push(std::move(tasks[pushed++]));
         m_pagesDone = target.page;
         if (!processImage(target, queue.get()))
             return m_cancelled ? ParseCancelled : ParsePhotoFailed;
@@ -286,7 +299,7 @@ bool CDXXML::recordUse(QDomElement element, bool mask)
     return true;
 }
 
-bool CDXXML::processImage(const Target &target, CDXPhotoQueue *queue)
+bool CDXXML::processImage(const Target &target, CDXWorkQueue *queue)
 {
     if (QThread::currentThread()->isInterruptionRequested()) {
         m_cancelled = true;
@@ -309,17 +322,17 @@ bool CDXXML::processImage(const Target &target, CDXPhotoQueue *queue)
 
     QString name = m_written.value(path);
     if (name.isEmpty()) {
-        std::unique_ptr<CDXPhotoQueue::Job> job;
+        std::unique_ptr<PhotoTask> task;
         if (queue) {
             // The queue holds the first use of every photo in document order: this one.
-            job = queue->take();
+            task.reset(static_cast<PhotoTask *>(queue->take().release()));
         } else {
-            job = makeJob(path, element, target.dpi, m_storage, m_uses.value(path), &m_takenNames);
-            job->encoded = job->resizer->encode();
+            task = makeTask(path, element, target.dpi, m_storage, m_uses.value(path), &m_takenNames);
+            task->run();
         }
-        if (!job || job->img.source != path || !job->encoded || !job->resizer->write())
+        if (!task || task->img.source != path || !task->encoded || !task->resizer->write())
             return failPhoto(QString());
-        name = job->resizer->newFileName();
+        name = task->resizer->newFileName();
         m_takenNames.insert(name);
         m_written.insert(path, name);
     }

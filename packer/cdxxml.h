@@ -5,7 +5,7 @@
 //
 // Built on the GUI thread; decode() runs on both threads, parse() and what it
 // calls on the worker thread only. parse() has the photos encoded on all
-// cores (CDXPhotoQueue) and applies them in document order: names, files,
+// cores (CDXWorkQueue) and applies them in document order: names, files,
 // progress values and the failure reported are those of a one-photo-at-a-time walk.
 #ifndef CDXXML_H
 #define CDXXML_H
@@ -19,7 +19,7 @@
 #include <QSet>
 #include <QString>
 
-class CDXPhotoQueue;
+class CDXWorkQueue;
 class CDXStorage;
 
 class CDXXML : public QObject
@@ -73,7 +73,7 @@ private:
     bool visitChildren(const QDomNode &node, bool region);
     bool recordUse(QDomElement element, bool mask);
     Result processTargets();
-    bool processImage(const Target &target, CDXPhotoQueue *queue);
+    bool processImage(const Target &target, CDXWorkQueue *queue);
     bool copyCompanion(const QString &relative);
     bool failPhoto(const QString &why);
 

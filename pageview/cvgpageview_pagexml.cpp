@@ -249,8 +249,14 @@ void CVGPageView::setPageXMLByGUID(QString, QString xml)
         qCWarning(lcPageView) << "page XML: the pressed page is not in the edited spread";
         return;
     }
+    // Read and checked whole before anything changes: what a broken text
+    // held before its fault is not applied.
     CVGXMLFactoryOld reader(storage);
-    const QList<CVGGIProxyItem> records = reader.deserialize(xml);
+    QList<CVGGIProxyItem> records;
+    if (!reader.deserializeWhole(xml, &records)) {
+        qCWarning(lcPageView) << "page XML: not a well-formed page document, nothing changed";
+        return;
+    }
     if (records.isEmpty()) {
         qCWarning(lcPageView) << "page XML: the text holds no page";
         return;

@@ -421,6 +421,10 @@ void CVGPageView::undoRedoPreview(bool redo)
             spread->setScale(1.0);
             restore.append(spread);
         }
+        // One pass in record order: the spread's child order is its page
+        // order, and the next snapshot reads it from there. A page brought
+        // back is attached where it stands in the record, not ahead of the
+        // live pages.
         for (const CVGPGUndoItem &p : s.children) {
             CVGGraphicsItem *page = p.item.data();
             if (!page)
@@ -432,10 +436,8 @@ void CVGPageView::undoRedoPreview(bool redo)
                 if (page->setAnimMetricValues(at, at, 0.0, 1.0, scaleViewPreview, scaleViewPreview, false))
                     page->startAnimMetric();
             }
+            page->setParentItem(p.parent.data());
         }
-        for (const CVGPGUndoItem &p : s.children)
-            if (p.item)
-                p.item->setParentItem(p.parent.data());
     }
     for (CVGGraphicsItem *spread : qAsConst(restore))
         scene->unhibernateItem(spread, nullptr, 0);

@@ -347,8 +347,11 @@ void CVGPageViewScene::finallyDeleteItem(CVGGraphicsItem *item)
 
 void CVGPageViewScene::beginUndo()
 {
-    if (!undoEngine)
+    if (!undoEngine) {
         undoEngine = std::make_unique<CVGPGUndoEngine>();
+        // Page-structure steps and the pages' item steps are one history.
+        undoEngine->setHistory(CVGUndoHistory::of(this));
+    }
     undoEngine->begin(containers);
 }
 

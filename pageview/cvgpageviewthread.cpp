@@ -3,17 +3,39 @@
 #include "cvgpageview.h"
 #include "cvgpageviewscene.h"
 
-#include <controls/uiwait.h>
 #include <render/cvggraphicsitem.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
 // Longest single sleep of a pause: a stop or break waits no longer than this.
 constexpr int kPauseStepMs = 5;
+// How long a stop lets a synchronisation asked for just before run first.
+constexpr int kSyncBoundMs = 500;
+// How long a stop waits for the loop between two hand-overs.
+constexpr int kStopStepMs = 5;
+
+// While `busy()` holds, at most `boundMs` (negative: no bound), hands over
+// what a waiting loop may need of the GUI thread, then sleeps `sleepMs`:
+// the loader's calls to the items and the calls queued to the view (the
+// synchronisation). Nothing else: no repaint, timer or input runs in here.
+void handOverWhile(QObject *view, const std::function<bool()> &busy, int boundMs, int sleepMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QCoreApplication::sendPostedEvents(nullptr, CVGGraphicsItem::loaderCallEventType());
+        if (view)
+            QCoreApplication::sendPostedEvents(view, QEvent::MetaCall);
+        QThread::msleep(unsigned(sleepMs));
+    } while (busy() && (boundMs < 0 || clock.elapsed() <= boundMs));
+}
 
 } // namespace
 
@@ -47,19 +69,22 @@ void CVGPageViewThread::stop()
     // this stop comes from inside it; a request nobody takes within the
     // bound is given up.
     if (!view || !view->inSynchronisation())
-        uiWaitWhile([this]() { return m_syncWanted.load(); });
+        handOverWhile(view, [this]() { return m_syncWanted.load(); }, kSyncBoundMs, 1);
     stopFlag = true;
     breakFlag = true;
     const bool blocked = view ? view->blockSignals(true) : false;
-    uiWaitWhile(
+    // The loop sees the flags wherever it waits (its pauses, its waits for
+    // the GUI thread); what it posted meanwhile is still handed over.
+    handOverWhile(
+        view,
         [this]() {
-            // A nested stop ends with the flags cleared; this one still holds.
+            // A handed-over call may stop and start the loop itself; that
+            // stop ends with the flags cleared, this one still holds.
             stopFlag = true;
             breakFlag = true;
-            return running.load();
+            return !wait(QDeadlineTimer(kStopStepMs));
         },
-        -1, 10);
-    wait();
+        -1, 0);
     if (view)
         view->blockSignals(blocked);
     stopFlag = false;

@@ -30,11 +30,12 @@ public:
 
     // Starts the loop when it is not running.
     void start(QThread::Priority priority = QThread::InheritPriority);
-    // Ends the loop and waits for it, delivering posted events meanwhile so
-    // that a synchronisation the loop asked for just before still runs.
-    // Nothing when not running. The loop gives up waiting for a
-    // synchronisation when it is asked to stop, so a stop from inside the
-    // synchronisation (or anything it calls) returns too.
+    // Ends the loop and waits for it, delivering posted calls (not paint,
+    // timer or input events) meanwhile so that a synchronisation the loop
+    // asked for just before still runs. Nothing when not running. The loop
+    // gives up every wait for the GUI thread when it is asked to stop, so a
+    // stop from inside the synchronisation, or from a slot the loop waits
+    // for, returns too, and no stop depends on the view being repainted.
     void stop();
     // The page being checked ends its loading at its next step.
     void loopBreak();

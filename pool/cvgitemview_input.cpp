@@ -24,6 +24,31 @@ QRect globalRect(const QWidget *w)
 {
     return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
 }
+
+CVGItem *topItemAt(const CVGItemViewScene *sheet, const QPointF &scenePos)
+{
+    for (QGraphicsItem *g : sheet->QGraphicsScene::items(scenePos)) {
+        if (auto *item = dynamic_cast<CVGItem *>(g))
+            return item;
+    }
+    return nullptr;
+}
+
+// The photo of the current sheet under the pointer at `global`, while the
+// pointer is inside the pool; null otherwise.
+CVGItem *photoAtPointer(const CVGItemView *view, const QPoint &global)
+{
+    if (!view->currentScene || !globalRect(view).contains(global))
+        return nullptr;
+    const QGraphicsView *canvas = view->paintBox->canvas;
+    return topItemAt(view->currentScene, canvas->mapToScene(canvas->viewport()->mapFromGlobal(global)));
+}
+
+// The file the preview shows for a photo: a style element's downloaded copy.
+QString previewPath(const CVGItem *item)
+{
+    return item->isStyle && item->useWebCache ? item->webCachePath : item->srcPath;
+}
 } // namespace
 
 void CVGItemView::endPoolDrag()
@@ -39,13 +64,7 @@ void CVGItemView::endPoolDrag()
 
 CVGItem *CVGItemView::itemUnder(const QPointF &scenePos) const
 {
-    if (!currentScene)
-        return nullptr;
-    for (QGraphicsItem *g : currentScene->QGraphicsScene::items(scenePos)) {
-        if (auto *item = dynamic_cast<CVGItem *>(g))
-            return item;
-    }
-    return nullptr;
+    return currentScene ? topItemAt(currentScene, scenePos) : nullptr;
 }
 
 CVGItem *CVGItemView::firstItemIn(const QRectF &cell, const CVGItem *except) const
@@ -88,8 +107,9 @@ void CVGItemView::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
     if (!(event->buttons() & Qt::LeftButton) || !drag)
         return;
 
-    // A drag of files from another program is never taken for our own.
-    if (!poolDrag && !platformDrag) {
+    // A drag of files from another program is never taken for our own; a
+    // gesture whose drag was called off starts none again.
+    if (!poolDrag && !platformDrag && !drag->isCalledOff()) {
         const QPointF moved = event->scenePos() - event->buttonDownScenePos(Qt::LeftButton);
         if (moved.manhattanLength() < QApplication::startDragDistance())
             return;
@@ -121,7 +141,8 @@ void CVGItemView::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
         poolDrag = true;
         dragGap = true;
     }
-    if (!poolDrag)
+    // A drag called off is ended by the next release or tick.
+    if (!poolDrag || !drag->isRunning())
         return;
     drag->process();
     const QRect pool = globalRect(this);
@@ -212,13 +233,16 @@ void CVGItemView::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     if (CVGToolTip *tip = storage ? storage->toolTip() : nullptr)
         tip->hide();
     if (poolDrag && drag) {
+        // A drag called off drops nothing and releases nothing.
+        const bool running = drag->isRunning();
         if (!currentScene) {
             endPoolDrag();
             dragGap = false;
-            drag->release();
+            if (running)
+                drag->release();
             return;
         }
-        if (globalRect(this).contains(drag->geometry())) {
+        if (running && globalRect(this).contains(drag->geometry())) {
             QGraphicsSceneDragDropEvent dropped(QEvent::GraphicsSceneDrop);
             dropped.setScenePos(event->scenePos());
             dropEvent(&dropped);
@@ -228,7 +252,8 @@ void CVGItemView::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
             currentScene->markerBefore = nullptr;
             currentScene->markerAfter = nullptr;
             endPoolDrag();
-            drag->release();
+            if (running)
+                drag->release();
             setPrevFromCurent();
             calcItemsMetrics(orderDrag);
         }
@@ -360,10 +385,31 @@ void CVGItemView::leaveEvent(QEvent *)
 {
     pressed = false;
     hovering = false;
+    // The pointer rests on no photo of the pool any more.
+    if (CVGToolTip *tip = storage ? storage->toolTip() : nullptr)
+        tip->hide();
 }
 
 void CVGItemView::parentTimerEvent()
 {
+    // A drag called off in the middle (Escape, the focus lost, a release
+    // elsewhere) closes its gap here when no release came to the pool.
+    if (poolDrag && drag && !drag->isRunning()) {
+        endPoolDrag();
+        dragGap = false;
+        QGraphicsSceneDragDropEvent leave(QEvent::GraphicsSceneDragLeave);
+        dragLeaveEvent(&leave);
+    }
+    // The preview lasts while the pointer rests on the photo it shows, inside
+    // the pool: it goes once the pointer left without a move the pool saw,
+    // the pool slid away under it, or another photo came under it.
+    if (CVGToolTip *tip = storage ? storage->toolTip() : nullptr) {
+        if (tip->isVisible()) {
+            const CVGItem *item = photoAtPointer(this, globalCursorPos());
+            if (!item || previewPath(item) != tip->path)
+                tip->hide();
+        }
+    }
     if (autoScroll != 0) {
         qCDebug(lcPool) << "auto-scroll" << autoScroll;
         CVGItemViewDrivenScroll *bar = paintBox->drivenScroll;
@@ -396,18 +442,14 @@ void CVGItemView::mouseToolTipEvent(QGraphicsSceneMouseEvent *, bool show)
     }
     if (!currentScene)
         return;
-    const QPoint global = globalCursorPos();
-    QGraphicsView *canvas = paintBox->canvas;
-    const QPointF scenePos = canvas->mapToScene(canvas->viewport()->mapFromGlobal(global));
-    CVGItem *item = itemUnder(scenePos);
-    if (item && globalRect(this).contains(global)) {
+    CVGItem *item = photoAtPointer(this, globalCursorPos());
+    if (item) {
         const int w = qRound(item->imageRect.width());
         const int h = qRound(item->imageRect.height());
+        const QGraphicsView *canvas = paintBox->canvas;
         const QPointF centreScene = item->mapToScene(item->boundingRect().center());
         const QPoint centre = canvas->viewport()->mapToGlobal(canvas->mapFromScene(centreScene));
-        // A style element is shown from its downloaded copy.
-        const QString path = item->isStyle && item->useWebCache ? item->webCachePath : item->srcPath;
-        tip->show(QRect(centre.x() - w / 2, centre.y() - h / 2, w, h), path);
+        tip->show(QRect(centre.x() - w / 2, centre.y() - h / 2, w, h), previewPath(item));
     } else {
         pressed = hovering = false;
         tickCount = 0;

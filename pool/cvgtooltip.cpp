@@ -54,8 +54,10 @@ CVGToolTip::CVGToolTip()
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    // A preview must not take the keyboard from the pool (arrow keys, Delete).
+    // A preview must not take the keyboard from the pool (arrow keys, Delete),
+    // nor keep the program running once the editor's window has closed.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_QuitOnClose, false);
     resize(600, 600);
 }
 

@@ -4,6 +4,11 @@
 
 #include <QSet>
 
+void CVGGIUndoEngine::clearRedo()
+{
+    redoRecords.clear();
+}
+
 void CVGGIUndoEngine::begin(const QList<QGraphicsItem *> &items)
 {
     pending = CVGGIUndoRecord(items);
@@ -60,6 +65,7 @@ bool CVGGIUndoEngine::commit(qint64 ms)
                 undoRecords.removeLast();
         }
         redoRecords.clear();
+        stepRecorded();
     }
     pending.items.clear();
     intermediateRecords.clear();

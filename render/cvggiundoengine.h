@@ -1,22 +1,27 @@
 // The item-property undo of one page: snapshots of the page and its content
 // items taken before an edit, kept as time-stamped steps (a main record and
 // the intermediate records of a long edit), at most `limit` steps. Changes no
-// item: the page view applies what undo and redo return. GUI thread; no locks.
+// item: the page view applies what undo and redo return. A member of its
+// book's history: a step it records ends every redo of the book. GUI thread;
+// no locks.
 #ifndef CVGGIUNDOENGINE_H
 #define CVGGIUNDOENGINE_H
 
 #include "cvggiundorecord.h"
+#include "cvgundohistory.h"
 
 #include <QList>
 
 class QGraphicsItem;
 
-class CVGGIUndoEngine
+class CVGGIUndoEngine final : public CVGUndoHistory::Member
 {
 public:
     CVGGIUndoEngine() = default;
     CVGGIUndoEngine(const CVGGIUndoEngine &) = delete;
     CVGGIUndoEngine &operator=(const CVGGIUndoEngine &) = delete;
+
+    void clearRedo() override;
 
     void begin(const QList<QGraphicsItem *> &items);
     // Adds entries, as they are now, for the items of the list the open step

@@ -24,6 +24,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QEvent>
 #include <QGraphicsItem>
 #include <QImage>
 #include <QList>
@@ -38,6 +39,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 class CVGGIMetricAnim;
@@ -208,6 +210,11 @@ public:
     void setVectorText(bool vector);
 
     // --- loading (loader thread unless noted) ---
+    // The type of the events that carry the loader's calls to an item (its
+    // hand-over records and reports), in the order the loader posts them. A
+    // GUI-side stop of the loader delivers these while it waits: they are
+    // all the loader's calls, and no repaint or timer comes with them.
+    static QEvent::Type loaderCallEventType();
     void setLoadCallback(void *context, LoadCallback function);
     bool loadCallbackCall();
     void check();
@@ -326,6 +333,8 @@ private slots:
     void slotMakeTextures();
 
 protected:
+    // Runs the loader's posted calls.
+    bool event(QEvent *event) override;
     void wheelEvent(QGraphicsSceneWheelEvent *event) override;
     void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
@@ -517,7 +526,17 @@ private:
     bool loadPictureStep(bool content, bool *changed, bool *waiting);
     void loadTextStep(bool *changed, bool *waiting);
     void releasePicture(bool content);
-    void reportLoaded();
+    // The GUI-thread end of a pass: the item the pass began with waits for
+    // it, deeper items post theirs. False: the wait was given up (the load
+    // callback asked to stop); the call still runs on the GUI thread later.
+    bool reportLoaded(int callDepth);
+    // Runs `call` on the item's thread and waits for it, asking the load
+    // callback every little while; false when it asked to stop (the call then
+    // runs later, or not at all when the item goes first). Loader thread.
+    bool runOnItemThread(const std::function<void()> &call);
+    // Posts `call` to the item's thread as a loader call; dropped with the
+    // item when it goes first.
+    void postLoaderCall(std::function<void()> call);
     void postApply();
     void postChangeItem(int code);
     void applyPicture(bool content);
@@ -551,6 +570,7 @@ private:
     bool m_zeroFadePreview = false;   // the loader asked for fadePreview 0 (m_lock)
     QList<int> m_pendingCodes;        // change codes to emit on the GUI thread (m_lock)
     bool m_applyPosted = false;       // a slotApplyLoaded call is queued (m_lock)
+    bool m_repaintPosted = false;     // the queued call repaints the item (m_lock)
     // Larger side in pixels of the own and the content picture as drawn into
     // the page preview (written by the GUI thread, read by the loader).
     std::atomic<int> m_previewPixelsSrc{0};

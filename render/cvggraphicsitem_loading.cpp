@@ -13,17 +13,22 @@
 #include "cvggipreview.h"
 #include "cvgtexture.h"
 #include "glentries_p.h"
+#include "renderlog.h"
 #include "vglock_p.h"
 
 #include "storage/cvgstorage.h"
 
 #include "imagelib/vgimage.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QThread>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -79,7 +84,37 @@ struct GoOnCheck
 // The check of the pass running on this thread, if any.
 thread_local GoOnCheck *currentGoOn = nullptr;
 
+// A call the loader hands to the item's thread.
+class LoaderCallEvent : public QEvent
+{
+public:
+    explicit LoaderCallEvent(std::function<void()> call_)
+        : QEvent(CVGGraphicsItem::loaderCallEventType()), call(std::move(call_))
+    {
+    }
+    std::function<void()> call;
+};
+
 } // namespace
+
+QEvent::Type CVGGraphicsItem::loaderCallEventType()
+{
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+bool CVGGraphicsItem::event(QEvent *event)
+{
+    if (event->type() != loaderCallEventType())
+        return QObject::event(event);
+    static_cast<LoaderCallEvent *>(event)->call();
+    return true;
+}
+
+void CVGGraphicsItem::postLoaderCall(std::function<void()> call)
+{
+    QCoreApplication::postEvent(this, new LoaderCallEvent(std::move(call)));
+}
 
 void CVGGraphicsItem::setLoadCallback(void *context, LoadCallback function)
 {
@@ -195,9 +230,8 @@ bool CVGGraphicsItem::loadTextures(int callDepth)
         texturesReported = true;
     }
     if (report)
-        reportLoaded();
-    else
-        postApply();
+        return reportLoaded(callDepth);
+    postApply();
     return true;
 }
 
@@ -308,10 +342,13 @@ bool CVGGraphicsItem::loadPicture(bool content, quint64 *usedGeneration, bool *s
     if (state == VGGI_LOAD_NONE)
         return false;
     if (!texture) {
-        if (onThreadOf(this))
+        if (onThreadOf(this)) {
             slotMakeTextures();
-        else
-            QMetaObject::invokeMethod(this, "slotMakeTextures", Qt::BlockingQueuedConnection);
+        } else if (!runOnItemThread([this]() { slotMakeTextures(); })) {
+            if (stopped)
+                *stopped = true;
+            return true;
+        }
         std::lock_guard<std::mutex> lock(m_lock);
         texture = content ? textureContent : textureSrc;
     }
@@ -336,10 +373,17 @@ bool CVGGraphicsItem::loadPicture(bool content, quint64 *usedGeneration, bool *s
         info.hasAlpha = texture->hasAlpha;
         info.alphaRect = texture->alphaRect;
     };
-    if (!style && !fromStorage) {
-        decodeFrom(decode);
-    } else if (s && s->fileExists(decode)) {
-        decodeFrom(decode);
+    // Paths come from the book: only a file inside the registered folder its
+    // path names is opened, anything else stays missing. A style or storage
+    // picture that is no local file is fetched into the web cache instead.
+    const QString file = s ? s->pathInside(decode) : QString();
+    const bool refused = file.isEmpty() && (!(style || fromStorage) || decode.startsWith(QLatin1Char('/')));
+    if (refused) {
+        qCWarning(lcRender) << "picture outside the book's folders, not opened:" << decode;
+    } else if (!style && !fromStorage) {
+        decodeFrom(file);
+    } else if (!file.isEmpty() && s->fileExists(file)) {
+        decodeFrom(file);
     } else if (s && !web.isEmpty() && s->fileExists(web)) {
         decodeFrom(web);
     } else if (s) {
@@ -477,12 +521,40 @@ void CVGGraphicsItem::clearTextures(int callDepth)
             c->clearTextures(callDepth + 1);
 }
 
-void CVGGraphicsItem::reportLoaded()
+bool CVGGraphicsItem::reportLoaded(int callDepth)
 {
-    if (onThreadOf(this))
+    if (onThreadOf(this)) {
         slotLoadTextures();
-    else
-        emit signalLoadTextures();
+        return true;
+    }
+    if (callDepth > 0) {
+        // Queued before the report of the item the pass began with, so they
+        // are applied before it runs; a page of many items costs the loader
+        // one wait for the GUI thread, not one per item.
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_repaintPosted = true;
+        }
+        postApply();
+        return true;
+    }
+    return runOnItemThread([this]() { slotLoadTextures(); });
+}
+
+bool CVGGraphicsItem::runOnItemThread(const std::function<void()> &call)
+{
+    // Shared with the posted call, which may run after this returned.
+    auto done = std::make_shared<QSemaphore>();
+    postLoaderCall([call, done]() {
+        call();
+        done->release();
+    });
+    // A stop of the loader must not depend on the GUI thread coming round:
+    // it may be the one waiting for the loader.
+    while (!done->tryAcquire(1, GoOnCheck::kAskEveryMs))
+        if (!loadCallbackCall())
+            return false;
+    return true;
 }
 
 void CVGGraphicsItem::postApply()
@@ -497,8 +569,7 @@ void CVGGraphicsItem::postApply()
             return;
         m_applyPosted = true;
     }
-    // Queued to the item: dropped with it when it goes first.
-    QMetaObject::invokeMethod(this, "slotApplyLoaded", Qt::QueuedConnection);
+    postLoaderCall([this]() { slotApplyLoaded(); });
 }
 
 void CVGGraphicsItem::postChangeItem(int code)
@@ -544,9 +615,12 @@ void CVGGraphicsItem::applyPicture(bool content)
 
 void CVGGraphicsItem::slotApplyLoaded()
 {
+    bool repaint;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_applyPosted = false;
+        repaint = m_repaintPosted;
+        m_repaintPosted = false;
     }
     applyPicture(false);
     applyPicture(true);
@@ -579,6 +653,8 @@ void CVGGraphicsItem::slotApplyLoaded()
         }
         update();
     }
+    if (repaint)
+        update();
     for (int code : codes)
         emit signalChangeItem(this, code);
 }

@@ -1,11 +1,12 @@
-// CVGGraphicsItem: the item-property undo hooks. A page keeps its own engine;
-// a spread forwards to its pages and stamps all of them with one time.
-// GUI thread.
+// CVGGraphicsItem: the item-property undo hooks. A page keeps its own engine,
+// a member of its scene's undo history; a spread forwards to its pages and
+// stamps all of them with one time. GUI thread.
 #include "cvggraphicsitem.h"
 
 #include "cvggiundoengine.h"
 
 #include <QDateTime>
+#include <QGraphicsScene>
 
 #include <algorithm>
 #include <atomic>
@@ -39,6 +40,9 @@ void CVGGraphicsItem::beginUndo()
     if (type == VGGI_PAGE) {
         if (!undoEngine)
             undoEngine = new CVGGIUndoEngine;
+        // The page's steps are steps of its book's one history.
+        if (QGraphicsScene *book = scene())
+            undoEngine->setHistory(CVGUndoHistory::of(book));
         QList<QGraphicsItem *> items;
         items.append(this);
         items.append(childItems());

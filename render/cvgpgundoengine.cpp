@@ -1,5 +1,10 @@
 #include "cvgpgundoengine.h"
 
+void CVGPGUndoEngine::clearRedo()
+{
+    redoRecords.clear();
+}
+
 void CVGPGUndoEngine::begin(const QList<QGraphicsItem *> &containers)
 {
     pending = CVGPGUndoRecord(containers);
@@ -14,6 +19,7 @@ bool CVGPGUndoEngine::commit()
         undoRecords.removeLast();
     redoRecords.clear();
     pending = CVGPGUndoRecord();
+    stepRecorded();
     return true;
 }
 

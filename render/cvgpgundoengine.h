@@ -1,22 +1,26 @@
 // The page-structure undo of the book scene: which spreads the book holds, in
 // which order, and which pages each holds. Keeps references to the live
 // items, never copies; changes no item (the page view rebuilds the book from
-// what undo and redo return). GUI thread; no locks.
+// what undo and redo return). A member of its book's history: a step it
+// records ends every redo of the book. GUI thread; no locks.
 #ifndef CVGPGUNDOENGINE_H
 #define CVGPGUNDOENGINE_H
 
 #include "cvgpgundorecord.h"
+#include "cvgundohistory.h"
 
 #include <QList>
 
 class QGraphicsItem;
 
-class CVGPGUndoEngine
+class CVGPGUndoEngine final : public CVGUndoHistory::Member
 {
 public:
     CVGPGUndoEngine() = default;
     CVGPGUndoEngine(const CVGPGUndoEngine &) = delete;
     CVGPGUndoEngine &operator=(const CVGPGUndoEngine &) = delete;
+
+    void clearRedo() override;
 
     // Snapshots the spreads of `containers` as the pending record.
     void begin(const QList<QGraphicsItem *> &containers);

@@ -117,7 +117,9 @@ int CVGTexture::wantedSize(int srcWidth, int srcHeight, int size, int levels)
 
 QString CVGTexture::maskPath(const QString &path)
 {
-    return path.left(std::max(0, path.size() - 3)) + QStringLiteral("pna");
+    if (path.size() < 3 || path.rightRef(3).contains(QLatin1Char('/')))
+        return QString();
+    return path.left(path.size() - 3) + QStringLiteral("pna");
 }
 
 QRectF CVGTexture::maskBox(const unsigned char *mask, int w, int h)
@@ -185,7 +187,7 @@ bool CVGTexture::loadFromFile(const QString &path, int size, int levels)
 
     if (color == VG_IM_BGRA && decodedColor == VG_IM_BGRA) {
         const QString companion = maskPath(path);
-        if (QFileInfo(companion).isFile()) {
+        if (!companion.isEmpty() && QFileInfo(companion).isFile()) {
             QtStdFileInput maskInput;
             if (maskInput.Open(companion) != 0)
                 return fail(QStringLiteral("cannot open %1").arg(companion));

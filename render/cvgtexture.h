@@ -61,6 +61,8 @@ public:
     // The size a file of srcWidth x srcHeight is decoded at.
     static int wantedSize(int srcWidth, int srcHeight, int size, int levels);
     // The ".pna" companion: the path with its last three characters replaced.
+    // Empty when those reach into the folder part (a name of fewer than three
+    // characters): the companion lies beside the picture or nowhere.
     static QString maskPath(const QString &path);
     // The box of a mask's non-zero bytes as fractions of its size, last row and
     // column included; (0, 0, 0, 0) for a mask without one.

@@ -6,12 +6,26 @@
 #include <QFontDatabase>
 #include <QScriptContext>
 
+#include <cmath>
+
 namespace {
 
 // Qt asserts on weights outside 0..99 (-1: the default weight).
 bool validWeight(int weight)
 {
     return weight >= -1 && weight <= 99;
+}
+
+// Qt keeps spacing in the text layout's 26.6 fixed point (about 2^25 pixels
+// either way) and adds it up over a line there, so larger values wrap
+// around. Finite values are held to limits under which a line of a couple of
+// thousand spaced letters still adds up.
+constexpr qreal kMaxSpacing = 16384;          // pixels: absolute letter spacing, word spacing
+constexpr qreal kMaxSpacingPercent = 10000;   // percent: a hundred times a letter's own advance
+
+qreal heldSpacing(qreal value, qreal limit)
+{
+    return qBound(-limit, value, limit);
 }
 
 } // namespace
@@ -124,8 +138,8 @@ void QScriptFont::setPointSizeF(qreal value)
 
 void QScriptFont::setWordSpacing(qreal value)
 {
-    if (scriptargs::isDrawable(value))
-        QFont::setWordSpacing(value);
+    if (std::isfinite(value))
+        QFont::setWordSpacing(heldSpacing(value, kMaxSpacing));
 }
 
 void QScriptFont::setStyle(const QString &value)
@@ -155,8 +169,11 @@ void QScriptFont::setCapitalization(const QString &value)
 
 void QScriptFont::setLetterSpacing(const QString &type, qreal spacing)
 {
-    if (scriptargs::isDrawable(spacing))
-        QFont::setLetterSpacing(strToQFontSpacingType(type), spacing);
+    if (!std::isfinite(spacing))
+        return;
+    const QFont::SpacingType kind = strToQFontSpacingType(type);
+    QFont::setLetterSpacing(kind, heldSpacing(spacing, kind == QFont::PercentageSpacing ? kMaxSpacingPercent
+                                                                                         : kMaxSpacing));
 }
 
 void QScriptFont::fromFile(const QString &value)

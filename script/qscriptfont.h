@@ -11,8 +11,9 @@ class QScriptContext;
 class QScriptEngine;
 
 // GUI thread. Enumerations cross as names. Real sizes and spacings that are
-// not finite or larger than 1e9 change nothing (they would reach the text
-// layout).
+// not finite change nothing, nor do point sizes larger than 1e9; finite
+// spacings are held to limits that the text layout's fixed point can add up
+// over a line (16384 pixels, or 10000 percent).
 class QScriptFont : public QObject, public QFont
 {
     Q_OBJECT

@@ -125,9 +125,6 @@ private:
     void repaintViews();
     void resetViews();
     void loadPoolSheets();
-    // Structure checks that need no change of state: well-formed XML whose
-    // first element is STAGE.
-    static bool looksLikeBook(const QString &text);
     bool readBook(const QString &text);
     bool hasBook() const;
     QString writeBook();

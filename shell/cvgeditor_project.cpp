@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QXmlStreamReader>
 
 QString CVGEditor::styleFolder(const QString &text)
 {
@@ -56,14 +55,23 @@ bool CVGEditor::setProjectSource(const QString &value)
     }
     const QString bookFolder = QFileInfo(path).absolutePath();
     const QString text = m_storage->xmlRead(path);
+    if (text.isEmpty()) {
+        qCWarning(lcShell) << "unreadable or not UTF-8:" << path;
+        return false;
+    }
 
-    // Every check that needs no change comes first: a refused book leaves the
-    // open one as it was.
+    // The whole book is checked, and its pool folder made, before anything
+    // changes: a refused book leaves the open one as it was, and creates
+    // nothing in its own folder.
     const QString style = styleFolder(text);
     if (style.isEmpty())
         return false;
-    if (!looksLikeBook(text)) {
+    if (!CVGXMLFactoryOld::isBook(text)) {
         qCWarning(lcShell) << "not a book:" << path;
+        return false;
+    }
+    if (!m_storage->dirCreate(bookFolder + QLatin1String("/pool"))) {
+        qCWarning(lcShell) << "cannot create the pool folder of" << bookFolder;
         return false;
     }
 
@@ -72,11 +80,8 @@ bool CVGEditor::setProjectSource(const QString &value)
     m_storage->addPathInEncoder(QStringLiteral("style:\\\\"), style, false);
     m_storage->addPathInEncoder(QStringLiteral("pages:\\\\"), bookFolder + QLatin1String("/pages"), true);
     m_storage->addPathInEncoder(QStringLiteral("layouts:\\\\"), bookFolder + QLatin1String("/layouts"), true);
-    if (!m_storage->dirCreate(QStringLiteral("book:\\\\pool"))) {
-        qCWarning(lcShell) << "cannot create the pool folder of" << bookFolder;
-        return false;
-    }
     loadPoolSheets();
+    // Reads what the check above accepted: it fails only if they disagree.
     if (!readBook(text)) {
         qCWarning(lcShell) << "not a book:" << path;
         return false;
@@ -85,20 +90,6 @@ bool CVGEditor::setProjectSource(const QString &value)
     startupMilestone("book open");
     m_awaitFirstPaint = true;
     return true;
-}
-
-bool CVGEditor::looksLikeBook(const QString &text)
-{
-    QXmlStreamReader reader(text);
-    bool first = true;
-    while (!reader.atEnd()) {
-        if (reader.readNext() == QXmlStreamReader::StartElement && first) {
-            if (reader.name() != QLatin1String("STAGE"))
-                return false;
-            first = false;
-        }
-    }
-    return !reader.hasError() && !first;
 }
 
 bool CVGEditor::readBook(const QString &text)

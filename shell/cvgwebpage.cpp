@@ -42,9 +42,33 @@ void CVGWebPage::javaScriptConsoleMessage(const QString &message, int lineNumber
     g_consoleBox.load()(QStringLiteral("Ошибка интерфейса"), text);
 }
 
+void CVGWebPage::triggerAction(WebAction action, bool checked)
+{
+    switch (action) {
+    case Back:
+    case Forward:
+    case Stop:
+    case Reload:
+    case ReloadAndBypassCache:
+    case OpenLink:
+    case OpenLinkInNewWindow:
+    case OpenLinkInThisWindow:
+    case OpenFrameInNewWindow:
+    case OpenImageInNewWindow:
+        qCInfo(lcShell) << "web action refused:" << action;
+        return;
+    default:
+        QWebPage::triggerAction(action, checked);
+    }
+}
+
 bool CVGWebPage::acceptNavigationRequest(QWebFrame *frame, const QNetworkRequest &request, NavigationType type)
 {
     const QUrl url = request.url();
+    if (m_navigationRefused) {
+        qCInfo(lcShell) << "navigation refused:" << url.toString();
+        return false;
+    }
     if ((!frame || frame == mainFrame()) && localpage::opensOutside(url)) {
         qCInfo(lcShell) << "opened outside the panel:" << url.toString();
         QDesktopServices::openUrl(url);

@@ -1,19 +1,8 @@
 #include "cdxmacosutils.h"
 
-#include <QTextCodec>
-#include <QUrl>
+#include "utf8text_p.h"
 
-namespace {
-// Decoded address bytes to a Qt string (UTF-16, surrogate pairs kept). A byte
-// sequence that is not UTF-8 fails the conversion: the empty text.
-QString utf8ToQString(const QByteArray &bytes)
-{
-    QTextCodec *codec = QTextCodec::codecForName("UTF-8");
-    QTextCodec::ConverterState state(QTextCodec::ConvertInvalidToNull);
-    const QString text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
-    return state.invalidChars > 0 ? QString() : text;
-}
-} // namespace
+#include <QUrl>
 
 QString CDXMacOSUtils::getUrlFromFileId(const QString &fileId) const
 {
@@ -28,5 +17,7 @@ QString CDXMacOSUtils::getUrlFromFileId(const QString &fileId) const
         rest.prepend(QLatin1String("//"));
     }
     const QByteArray encoded = QByteArrayLiteral("file:") + rest.toLatin1();
-    return utf8ToQString(QByteArray::fromPercentEncoding(encoded));
+    // Escapes that are not UTF-8 give the empty text.
+    QString path;
+    return storagetext::decodeUtf8(QByteArray::fromPercentEncoding(encoded), &path) ? path : QString();
 }

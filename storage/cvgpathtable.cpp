@@ -60,6 +60,36 @@ QString CVGPathTable::tagFolder(const QString &value) const
     return folder;
 }
 
+QString CVGPathTable::pathInside(const QString &value) const
+{
+    const QString decoded = pathDecode(value);
+    // Only absolute local paths: a relative one would count from the working
+    // folder, and an address is no file.
+    if (!decoded.startsWith(QLatin1Char('/')))
+        return QString();
+    QString base;
+    {
+        std::shared_lock<std::shared_mutex> lock(m_lock);
+        for (const Pair &pair : m_pairs) {
+            QString folder = pair.folder;
+            folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            // Registered folders end in "/", so a prefix is a whole folder.
+            if (folder.startsWith(QLatin1Char('/')) && folder.size() > base.size() && decoded.startsWith(folder))
+                base = folder;
+        }
+    }
+    if (base.isEmpty())
+        return QString();
+    const QString clean = QDir::cleanPath(decoded);
+    return isBelow(clean, QDir::cleanPath(base)) ? clean : QString();
+}
+
+bool CVGPathTable::isBelow(const QString &path, const QString &base)
+{
+    const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
+    return path.size() > prefix.size() && path.startsWith(prefix);
+}
+
 const CVGPathTable::Pair *CVGPathTable::chooseTag(const QString &value) const
 {
     const Pair *best = nullptr;

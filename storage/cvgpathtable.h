@@ -38,6 +38,17 @@ public:
     // The folder of the tag that pathDecode would replace in `value`, in the
     // slashed form it takes in the decoded text; "" when no tag occurs.
     QString tagFolder(const QString &value) const;
+    // The file a path read from a book may open: `value` decoded, with "."
+    // and ".." resolved as text, when it lies below the local folder that its
+    // decoded text begins with (the longest registered one, the folder it is
+    // saved under). The empty text for a path that climbs out of that folder,
+    // an absolute or relative path under no registered folder, an address.
+    // Symbolic links are not followed: what lies in a registered folder is
+    // the user's.
+    QString pathInside(const QString &value) const;
+    // `path` lies below `base` (both cleaned, "/" separators); `base` itself
+    // does not count.
+    static bool isBelow(const QString &path, const QString &base);
     // Registers a tag or re-points an existing one (keeping its place). False,
     // and no change, when the folder is already registered under any tag, or
     // when create is set and the folder neither exists nor can be made.

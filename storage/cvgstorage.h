@@ -86,6 +86,11 @@ public:
     // Forgets every count; the pool items keep theirs and are not repainted.
     void clearHashBookUse();
 
+    // The file a picture path read from a book may open, or "" when it lies
+    // outside the registered folder it names (CVGPathTable::pathInside).
+    // Reentrant, like the path slots.
+    QString pathInside(const QString &value);
+
     // The root window's project writer: the text's UTF-8 bytes, transformed,
     // replacing the file through a temporary file. False on any failure, and
     // the old file is then left as it was.

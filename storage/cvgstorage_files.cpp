@@ -2,6 +2,7 @@
 // writer.
 #include "cvgstorage.h"
 
+#include "utf8text_p.h"
 #include "common/projecttransform.h"
 
 #include <QCoreApplication>
@@ -29,14 +30,12 @@ QString programRelative(const QString &name)
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
 }
 
-// `path` lies below `base` (both cleaned); `base` itself does not count.
-bool isBelow(const QString &path, const QString &base)
-{
-    const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
-    return path.size() > prefix.size() && path.startsWith(prefix);
-}
-
 } // namespace
+
+QString CVGStorage::pathInside(const QString &value)
+{
+    return m_paths.pathInside(value);
+}
 
 QString CVGStorage::existencePath(const QString &value)
 {
@@ -138,7 +137,15 @@ QString CVGStorage::fileReadEncode(const QString &value)
 QString CVGStorage::xmlRead(const QString &value)
 {
     QByteArray bytes;
-    return readUntilNul(value, &bytes) ? projectfile::decodeProject(bytes) : QString();
+    if (!readUntilNul(value, &bytes))
+        return QString();
+    // The transform maps only NUL to NUL: nothing to cut again after it.
+    if (!projectfile::isPlainProject(bytes))
+        projectfile::transformBytes(bytes);
+    // Refused whole: a text with U+FFFD in place of bad bytes would be saved
+    // over them.
+    QString text;
+    return storagetext::decodeUtf8(bytes, &text) ? text : QString();
 }
 
 bool CVGStorage::writeBytes(const QString &name, const QByteArray &bytes, bool append)
@@ -209,7 +216,7 @@ bool CVGStorage::dirRemove(const QString &value)
         if (slash <= 0)
             break;
         parent.truncate(slash);
-        if (!isBelow(parent, cleanBase) || !dir.rmdir(parent))
+        if (!CVGPathTable::isBelow(parent, cleanBase) || !dir.rmdir(parent))
             break;
     }
     return true;

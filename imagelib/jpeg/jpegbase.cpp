@@ -1,4 +1,5 @@
 #include "jpegbase.h"
+#include "../vgerror_p.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -53,6 +54,8 @@ int CMemoryBuffer::Allocate(int n)
         return JPEG_ERR_MEMORY_ALLOCATION;
     // Round up so SIMD loads past the last used byte stay inside the block.
     size_t bytes = (size_t(n) + 63u) & ~size_t(63u);
+    if (!vgimage::reserve(bytes))
+        return JPEG_ERR_MEMORY_ALLOCATION;
     m_buffer = static_cast<uint8_t *>(std::aligned_alloc(64, bytes ? bytes : 64));
     if (!m_buffer)
         return JPEG_ERR_MEMORY_ALLOCATION;

@@ -382,7 +382,16 @@ int CJPEGDecoder::ParseJPEGBitStream(_JPEG_OPERATION op)
             if (st != JPEG_ERR_NONE || m_stopped)
                 return st;
             continue;  // dispatch the marker that ended the scan
-        default: st = SkipMarker(); break;
+        default:
+            // Reserved codes 0x02-0xBF (TEM is 0x01): skipping one by a
+            // "length" would read on through whatever segment it stands for
+            // and decode the frame without it.
+            if (m_marker >= 0x02 && m_marker <= 0xbf) {
+                SetErrorStr("reserved marker");
+                return JPEG_ERR_BAD_SEGMENT_DATA;
+            }
+            st = SkipMarker();
+            break;
         }
         if (st != JPEG_ERR_NONE)
             return st;

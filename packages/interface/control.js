@@ -209,6 +209,8 @@ var samplePageRequests = {
     message: function (m) { sampleMessage(m.title, m.message, m.explanation); },
     opened: function (m) { sample.bookPath = m.path; sampleNoteSaved(); },
     saved: function () { sampleNoteSaved(); },
+    // The page was loaded again and asks which book is open.
+    which: function () { sampleToPage({ cmd: "book", path: sample.bookPath }); },
     // The page wants to leave the open book (to open or make another).
     leave: function (m) {
         if (appCloseQueryEvent())

@@ -107,9 +107,10 @@ ControlsHarness::ControlsHarness()
 
     spread = dynamic_cast<CVGGraphicsItem *>(scene->containers.first());
     view->setMode(CVGPageView::VGPV_EDIT, spread);
-    // The switch completes when the spread's pictures are in.
+    // The switch completes when the spread's pictures are in; the limit is a
+    // ceiling, stretched by the test time factor.
     if (!waitUntil([this] { return view->modeComplite && view->mode == CVGPageView::VGPV_EDIT; }, 6000)) {
-        qWarning("controls bench: no Edit mode");
+        qWarning("controls bench: the switch to Edit did not complete");
         return;
     }
     geom = scene->ctrlGeom;

@@ -8,6 +8,8 @@
 #include <controls/cvgdrag.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
 #include <QCursor>
 #include <QGraphicsRectItem>
 #include <QGraphicsObject>
@@ -16,6 +18,9 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -168,6 +173,82 @@ TEST(Drag, GoneTargetsAndItemsAreSkipped)
     QGraphicsRectItem plain;
     drag.pageItem = &plain;
     EXPECT_EQ(static_cast<QGraphicsItem *>(drag.pageItem), &plain);
+}
+
+// Gives the focus to `window` and then to no window of the program's.
+void loseFocus(QWidget &window)
+{
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window.windowHandle(); }, 5000));
+    window.hide();
+    EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }, 5000));
+}
+
+// A picture whose gesture ended without its source ending the drag stayed on
+// screen. Each of these ends calls the drag off: the window hides, and a
+// release that the page view makes later hands its target nothing of it.
+TEST(Drag, PictureGoesWithItsGesture)
+{
+    CVGDrag drag;
+    QWidget other;
+    other.setGeometry(700, 100, 200, 150);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    Target target(&drag);
+    target.setGeometry(100, 400, 200, 150);
+    target.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&target));
+    drag.addWidget(&target);
+
+    struct Row
+    {
+        const char *what;
+        std::function<void(QWidget *&source)> end;
+    };
+    std::unique_ptr<QDialog> box;
+    const Row rows[] = {
+        {"Escape", [](QWidget *&source) { QTest::keyClick(source, Qt::Key_Escape); }},
+        {"a release the source never sees", [&](QWidget *&) { QTest::mouseRelease(&other, Qt::LeftButton); }},
+        {"a modal box",
+         [&](QWidget *&) {
+             box = std::make_unique<QDialog>();
+             box->setModal(true);
+             box->show();
+         }},
+        {"the program loses the focus", [&](QWidget *&) { loseFocus(other); }},
+        {"the source goes away",
+         [](QWidget *&source) {
+             delete source;
+             source = nullptr;
+         }},
+    };
+    for (const Row &row : rows) {
+        auto *source = new QWidget;
+        source->setGeometry(100, 100, 300, 200);
+        source->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(source)) << row.what;
+        QImage picture(10, 10, QImage::Format_RGB32);
+        drag.setImage(&picture);
+        drag.setImageGeometry(picture.rect());
+        drag.fromPage = true;
+        drag.sourcePaths = QStringList{QStringLiteral("/p/one.jpg")};
+        drag.exec(source);
+        ASSERT_TRUE(drag.isVisible()) << row.what;
+
+        row.end(source);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !drag.isVisible(); }, 5000)) << row.what;
+        EXPECT_TRUE(drag.image.isNull()) << row.what;
+        // The page view's left release, when it comes, finds the drag ended.
+        target.calls = 0;
+        ASSERT_TRUE(pointerTo(target.mapToGlobal(QPoint(20, 30)))) << row.what;
+        drag.release();
+        EXPECT_EQ(target.calls, 1) << row.what;
+        EXPECT_FALSE(target.sawFromPage) << row.what;
+        EXPECT_TRUE(target.sawPaths.isEmpty()) << row.what;
+        box.reset();
+        delete source;
+        other.show();
+    }
 }
 
 #include "drag_test.moc"

@@ -163,6 +163,58 @@ TEST(Gestures, ProportionalMinimumKeepsTheRatio)
     EXPECT_GT(item->rect.width(), 0);
 }
 
+// A proportional corner dragged on past the opposite corner shrinks the item
+// to the minimum and no further, keeping its ratio and the opposite corner:
+// measured by the pointer's distance from the centre alone, the drag grew the
+// item again once the pointer had crossed the centre.
+TEST(Gestures, ProportionalShrinkPastTheOppositeCornerStopsAtTheMinimum)
+{
+    struct Row {
+        const char *what;
+        const char *handle;
+        int sx, sy;   // the dragged corner; the opposite one stays
+        Qt::KeyboardModifiers mods;
+    } rows[] = {
+        {"bottom-right with Shift", "bottomRight", 1, 1, Qt::ShiftModifier},
+        {"top-left with Shift", "topLeft", -1, -1, Qt::ShiftModifier},
+        {"top-right with Shift", "topRight", 1, -1, Qt::ShiftModifier},
+        {"bottom-left with Shift", "bottomLeft", -1, 1, Qt::ShiftModifier},
+        {"bottom-right proportional handle", "bottomRightScale", 1, 1, Qt::NoModifier},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        ControlsHarness h;
+        ASSERT_TRUE(h.ok());
+        CVGGraphicsItem *item = h.region(0, "photo");   // 90 x 60 mm
+        h.select({item});
+        CVGCtrlGeomItem *f = h.frameOf(item);
+        ASSERT_TRUE(f);
+        const QMap<QString, CVGCtrlAnchor *> handles = {
+            {"bottomRight", f->bottomRightAnchor}, {"topLeft", f->topLeftAnchor},
+            {"topRight", f->topRightAnchor},       {"bottomLeft", f->bottomLeftAnchor},
+            {"bottomRightScale", f->bottomRightScaleAnchor}};
+        const double ratio = item->rect.width() / item->rect.height();
+        const QPointF fixed = corner(item, -r.sx, -r.sy);
+        // 260 canvas pixels towards and past the opposite corner (180 x 120
+        // pixels away) in 8 moves; the item never grows on the way.
+        const QPointF from = ControlsHarness::at(handles.value(r.handle));
+        const QPointF by(-r.sx * 260.0, -r.sy * 260.0);
+        h.press(from, r.mods);
+        double width = item->rect.width();
+        for (int i = 1; i <= 8; ++i) {
+            h.move(from + by * (i / 8.0), r.mods);
+            EXPECT_LE(item->rect.width(), width + kMm) << "move " << i;
+            width = item->rect.width();
+        }
+        h.release(from + by, r.mods);
+        EXPECT_NEAR(std::min(item->rect.width(), item->rect.height()), 5, kMm) << "10 canvas pixels";
+        EXPECT_NEAR(item->rect.width() / item->rect.height(), ratio, 1e-9);
+        const QPointF fixedAfter = corner(item, -r.sx, -r.sy);
+        EXPECT_NEAR(fixedAfter.x(), fixed.x(), 2 * kMm);
+        EXPECT_NEAR(fixedAfter.y(), fixed.y(), 2 * kMm);
+    }
+}
+
 TEST(Gestures, RotationSnapsToStepsOf45WithoutSnapping)
 {
     struct Row { double towards; double expect; double tolerance; } rows[] = {

@@ -300,3 +300,73 @@ TEST(Undo, ReplacingTheSceneClearsTheExternalBracket)
     EXPECT_EQ(h.bookXml(), before) << "the drag was its own step";
     EXPECT_FALSE(h.undo()) << "nothing older";
 }
+
+// One history per book: a new step ends the redo of every page, the page it
+// touched or not, and redo replays only the step undone last. Keys as the
+// user presses them.
+TEST(Undo, NewStepEndsTheRedoOfEveryPage)
+{
+    using Step = std::function<void(ControlsHarness &)>;
+    struct HistoryRow
+    {
+        const char *what;
+        Step undone;       // a step, undone at once
+        Step newer;        // the step after that undo
+        bool undoNewer;    // the newer step is undone too before the redo
+    };
+    const HistoryRow rows[] = {
+        {"right page's region, then a photo of the left page",
+         [](ControlsHarness &h) {
+             h.select({h.region(1, "photo")});
+             h.geom->setOpaqItem(77);
+         },
+         [](ControlsHarness &h) {
+             h.select({h.region(0, "small 1")});
+             h.geom->setMirrorItem(3);
+         },
+         true},
+        {"a drag over both pages, then an arrow key on the right page",
+         [](ControlsHarness &h) {
+             CVGGraphicsItem *left = h.region(0, "photo");
+             h.select({left, h.region(1, "photo")});
+             h.drag(grabPoint(left), grabPoint(left) + QPointF(33, -17));
+         },
+         [](ControlsHarness &h) {
+             h.select({h.region(1, "small 1")});
+             h.key(Qt::Key_Up);
+         },
+         false},
+    };
+    for (const HistoryRow &r : rows) {
+        SCOPED_TRACE(r.what);
+        ControlsHarness h;
+        ASSERT_TRUE(h.ok());
+        SettleWaits waits(h);
+        const QString before = h.bookXml();
+        r.undone(h);
+        h.settle();
+        ASSERT_NE(h.bookXml(), before) << "the first step changed nothing";
+        h.key(Qt::Key_Z, Qt::ControlModifier);
+        h.idle();
+        ASSERT_TRUE(h.bookXml() == before) << firstDifference(h.bookXml(), before);
+        r.newer(h);
+        h.settle();
+        const QString after = h.bookXml();
+        ASSERT_NE(after, before) << "the newer step changed nothing";
+        if (r.undoNewer) {
+            h.key(Qt::Key_Z, Qt::ControlModifier);
+            h.idle();
+            ASSERT_TRUE(h.bookXml() == before) << firstDifference(h.bookXml(), before);
+        }
+        h.key(Qt::Key_Y, Qt::ControlModifier);
+        h.idle();
+        EXPECT_TRUE(h.bookXml() == after) << "redo: " << firstDifference(h.bookXml(), after);
+        // Nothing older is left to redo: the book stays as it is.
+        h.key(Qt::Key_Y, Qt::ControlModifier);
+        h.idle();
+        EXPECT_TRUE(h.bookXml() == after) << "second redo: " << firstDifference(h.bookXml(), after);
+        h.key(Qt::Key_Z, Qt::ControlModifier);
+        h.idle();
+        EXPECT_TRUE(h.bookXml() == before) << "undo of the newer step: " << firstDifference(h.bookXml(), before);
+    }
+}

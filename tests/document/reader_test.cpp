@@ -187,6 +187,8 @@ TEST(ProjectReader, Cases)
         bool ok = false;
         readBook(row.text, *scene, &ok);
         EXPECT_EQ(ok, row.ok);
+        // The check a caller makes before it changes anything agrees with the read.
+        EXPECT_EQ(CVGXMLFactoryOld::isBook(row.text), row.ok);
         EXPECT_EQ(spreads(*scene), row.spreads);
         EXPECT_EQ(scene->pagesAll.size(), std::accumulate(row.spreads.begin(), row.spreads.end(), 0));
         if (row.check) {

@@ -1,6 +1,7 @@
 // The whole-book and page-list writers: the exact lines of each element.
 #include "doctest_helpers.h"
 
+#include <QCryptographicHash>
 #include <QLocale>
 
 #include <functional>
@@ -54,6 +55,10 @@ struct Row
 
 TEST(BookWriter, Lines)
 {
+    // A style picture without key gets in the whole book the key the project
+    // reader would give it: the MD5 of its decoded path.
+    const QString g1Key = QString::fromLatin1(
+        QCryptographicHash::hash((styleFolder() + "/gadgets/g1.png").toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
     const QString pageWhole = QStringLiteral(
         "    <PAGE guid=\"P1\" width=\"210.000\" height=\"297.000\" dpi=\"300\" bgcolor=\"FFFFFF\" lock=\"0\" "
         "pageDragLock=\"0\" view=\"1\" shade=\"0\" side1=\"0.000\" side2=\"0.000\" side3=\"0.000\" side4=\"0.000\"   "
@@ -115,14 +120,22 @@ TEST(BookWriter, Lines)
          [](CVGPageViewScene &s) {
              pageWithRegion(s, 5)->setSourceContent(QStringLiteral("style:\\\\gadgets/g1.png"));
          },
-         {"         <GADGET guid=\"I1\" _hashUse=\"\" src=\"style:\\\\gadgets/g1.png\">", "         </GADGET>"}, {}},
+         {"         <GADGET guid=\"I1\" _hashUse=\"" + g1Key + "\" src=\"style:\\\\gadgets/g1.png\">", "         </GADGET>"},
+         {}},
+        {"list: a style picture without key is written without", false,
+         [](CVGPageViewScene &s) {
+             pageWithRegion(s, 5)->setSourceContent(QStringLiteral("style:\\\\gadgets/g1.png"));
+         },
+         {"         <GADGET guid=\"I1\" _hashUse=\"\" src=\"style:\\\\gadgets/g1.png\" srcDecode=\""
+              + styleFolder() + "/gadgets/g1.png\">"},
+         {}},
         {"gadget params inside GADGET", true,
          [](CVGPageViewScene &s) {
              CVGGraphicsItem *r = pageWithRegion(s, 5);
              r->setSourceContent(QStringLiteral("style:\\\\gadgets/g1.png"));
              r->params = {{"month", "5"}, {"a&b", "x]]>y"}};
          },
-         {"         <GADGET guid=\"I1\" _hashUse=\"\" src=\"style:\\\\gadgets/g1.png\">",
+         {"         <GADGET guid=\"I1\" _hashUse=\"" + g1Key + "\" src=\"style:\\\\gadgets/g1.png\">",
           "            <PARAM name=\"month\"><![CDATA[5]]></PARAM>",
           "            <PARAM name=\"a&amp;b\"><![CDATA[x]]]]><![CDATA[>y]]></PARAM>", "         </GADGET>"},
          {}},
@@ -155,9 +168,10 @@ TEST(BookWriter, Lines)
          [](CVGPageViewScene &s) {
              CVGGraphicsItem *r = pageWithRegion(s, 4);
              r->setSourceContent(QStringLiteral("style:\\\\cliparts/c1.png"));
+             r->hashUseContent = "C1";
              r->srcContentWidth = 48;
          },
-         {"         <IMAGE guid=\"I1\" _hashUse=\"\" left=\"0.000\" top=\"0.000\" width=\"0.000\" height=\"0.000\" "
+         {"         <IMAGE guid=\"I1\" _hashUse=\"C1\" left=\"0.000\" top=\"0.000\" width=\"0.000\" height=\"0.000\" "
           "angle=\"0.00\" flip=\"\" mirr=\"0\" opaq=\"255\" r=\"255\" g=\"255\" b=\"255\"   "
           "src=\"style:\\\\cliparts/c1.png\"/>"},
          {}},

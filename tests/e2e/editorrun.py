@@ -234,8 +234,10 @@ class EditorRun:
     def findings(self):
         if not os.path.exists(self.findings_file):
             return []
-        with open(self.findings_file, encoding='utf-8') as f:
-            return [json.loads(line) for line in f if line.strip()]
+        with open(self.findings_file, encoding='utf-8', errors='replace') as f:
+            text = f.read()
+        # A line the driver is still writing has no newline yet: it is read next time.
+        return [json.loads(line) for line in text.split('\n')[:-1] if line.strip()]
 
     def messages(self):
         """What the page sent the control script, decoded."""

@@ -14,6 +14,7 @@ pool's slots) are skipped with the name of what is missing.
 import filecmp
 import glob
 import hashlib
+import json
 import os
 import re
 import shutil
@@ -71,6 +72,23 @@ def shot(run, name):
     if SHOTS:
         os.makedirs(SHOTS, exist_ok=True)
         run.screenshot(os.path.join(SHOTS, name + '.png'))
+
+
+# Refused-book fixtures, each made from the demo's text: the bytes of its book file.
+def nested_6000(text):
+    at = text.index('</PAGE>')
+    return (text[:at] + '<G>' * 6000 + '</G>' * 6000 + text[at:]).encode('utf-8')
+
+
+def doctype_entities(text):
+    at = text.index('<STAGE')
+    doctype = '<!DOCTYPE STAGE [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;">]>\n'
+    return (text[:at] + doctype + text[at:].replace('<PAGE ', '<PAGE label="&b;" ')).encode('utf-8')
+
+
+def not_utf8(text):
+    # An overlong "/" in a page's attribute.
+    return text.encode('utf-8').replace(b'<PAGE ', b'<PAGE label="\xc0\xaf" ', 1)
 
 
 class Road(unittest.TestCase):
@@ -163,6 +181,21 @@ class Road(unittest.TestCase):
     def quit(self, run):
         """Closes the window the ordinary way; the close question decides."""
         run.js('app.closeApp(), "closing"')
+
+    @staticmethod
+    def centre(box):
+        return (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
+
+    def whole_screen(self, run):
+        # Every pool photo in sight, once the editor has laid itself out anew.
+        xdotool('windowmove', run.main, 0, 0)
+        xdotool('windowsize', run.main, 1280, 1000)
+        wait_until(lambda: run.window_size() == (0, 0, 1280, 1000), 10, 'the window at 1280 x 1000')
+
+    def pool_row(self, run):
+        """The screen box of the pool's row of photos, under the pages."""
+        x, y, w, h = run.geometry(run.main)
+        return (x, y + h * 4 // 5, x + w, y + h)
 
 
 class StartTest(Road):
@@ -369,6 +402,47 @@ class BadBookTest(Road):
                 self.assertNoErrorBox(run)
                 run.stop()
 
+    # Books that pass the page's first look (a streaming read of the first
+    # element and its style) but that the editor refuses: what, fixture maker.
+    REFUSED = [('nested-6000', nested_6000), ('doctype-entities', doctype_entities), ('not-utf8', not_utf8)]
+
+    def test_a_refused_book_leaves_the_open_book_savable(self):
+        run = self.start(self.editor())
+        self.require(run, 'editor.getProjectXML', 'editor.setItemTextByGUID')
+        caption = next(r.get('guid') for r in ET.fromstring(run.js('editor.getProjectXML()')).iter('REGION')
+                       if r.get('type') == 'text')
+        self.assertEqual(run.js('editor.setItemTextByGUID("%s", "Not saved yet")' % caption), 'true')
+        with open(os.path.join(BIN, 'products/books/square20/demo/book.folio'), encoding='utf-8') as f:
+            demo_text = f.read()
+        for what, make in self.REFUSED:
+            with self.subTest(what):
+                folder = run.path('projects/' + what)
+                os.makedirs(folder)
+                book = os.path.join(folder, 'book.folio')
+                data = make(demo_text)
+                with open(book, 'wb') as f:
+                    f.write(data)
+                # The page's own open, as it goes on after the control script let it leave the book.
+                run.js('sampleToPage({ cmd: "proceed", next: { action: "open", path: %s } }), "asked"'
+                       % json.dumps(book))
+                window = self.box(run, 'cannot be opened')
+                with open(book, 'rb') as f:
+                    self.assertEqual(f.read(), data, 'the refused book is byte for byte as it was')
+                self.assertEqual(os.listdir(folder), ['book.folio'], 'nothing made in its folder')
+                self.assertEqual(self.book_tag(run), run.path('projects/Demo/'), 'the open book stays')
+                self.close_box(run, window)
+                self.assertNoErrorBox(run)
+
+        # The open book saves to its own file, the edit in it.
+        self.open_drawer(run)
+        self.click(run, 'save')
+        wait_until(lambda: any(m.get('cmd') == 'saved' for m in run.messages()) or windows('could not be saved'),
+                   20, 'the save or its refusal')
+        self.assertEqual(windows('could not be saved'), [], 'the open book could not be saved')
+        with open(run.path('projects/Demo/book.folio'), 'rb') as f:
+            self.assertIn('Not saved yet', bookfile.decode(f.read()))
+        self.assertNoErrorBox(run)
+
 
 class OrderTest(Road):
     def order(self, run, on_packer=None):
@@ -561,16 +635,6 @@ class EditingRoadTest(Road):
         xdotool('mousemove', *point, 'click', 1)
         self.last_page_click = time.monotonic()
 
-    def whole_screen(self, run):
-        # Every pool photo in sight, once the editor has laid itself out anew.
-        xdotool('windowmove', run.main, 0, 0)
-        xdotool('windowsize', run.main, 1280, 1000)
-        wait_until(lambda: run.window_size() == (0, 0, 1280, 1000), 10, 'the window at 1280 x 1000')
-
-    @staticmethod
-    def centre(box):
-        return (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
-
     def add_photos(self, run, photos):
         """The page's add path: its button, then the file dialog."""
         before = self.project_xml(run, 'before_photos')
@@ -734,8 +798,7 @@ class EditingRoadTest(Road):
         in_caption = (box[0] + 40, (box[1] + box[3]) // 2)
         menu = self.menu_at(run, in_caption)
         shot(run, 'context_menu')
-        x, y, w, h = run.geometry(run.main)
-        pool = (x, y + h * 4 // 5, x + w, y + h)   # the pool's row of photos, under the pages
+        pool = self.pool_row(run)
         thumb = wait_until(steady(lambda: colour_box(run.grab(), DEMO_SKY, 6, pool)), 20,
                            "the first demo photo's sky in its place in the pool")
         pool_menu = self.menu_at(run, self.centre(thumb))
@@ -756,6 +819,85 @@ class EditingRoadTest(Road):
         self.choose(run, self.menu_at(run, in_caption), 0)
         run.wait_drawer('open')
         self.type_text(run, 'Берег')
+        self.assertNoErrorBox(run)
+
+
+class EndTest(Road):
+    """Closing the editor's window ends the program, whatever other window of
+    it is on screen: the large preview of a pool photo (a window of its own),
+    or a window that the control script left open. (Its message boxes are
+    modal: the window does not close while one is open.)"""
+
+    def preview(self, run):
+        """Rests the pointer on the first demo photo in the pool; returns the
+        preview's window once it is on screen above the photo."""
+        self.whole_screen(run)
+        thumb = wait_until(steady(lambda: colour_box(run.grab(), DEMO_SKY, 6, self.pool_row(run))), 20,
+                           "the first demo photo's sky in its place in the pool")
+        x, y = self.centre(thumb)
+        before = set(run.windows())
+
+        def above():
+            for window in set(run.windows()) - before:
+                box = run.geometry(window)
+                if box and box[1] + box[3] <= y and box[0] <= x < box[0] + box[2]:
+                    return window
+            return None
+        xdotool('mousemove', x, y)
+        return wait_until(above, 20, 'the preview above the photo')
+
+    def script_window(self, run):
+        run.js('var e2eLeft = new QWidget(); e2eLeft.setWindowTitle("A window left open");'
+               ' e2eLeft.setGeometry(300, 300, 200, 100); e2eLeft.show(), "shown"')
+        return self.box(run, '^A window left open$')
+
+    def test_closing_the_window_ends_the_program(self):
+        for what, show in (('the preview of a pool photo', self.preview), ('a window of the control script', self.script_window)):
+            with self.subTest(what):
+                run = self.start(self.editor())
+                self.assertIn(show(run), run.windows())
+                shot(run, 'left_open_' + what.split()[-1])
+                # The close question has nothing to ask: the book is as saved.
+                self.quit(run)
+                try:
+                    code = run.wait_exit(30)
+                except subprocess.TimeoutExpired:
+                    self.fail('the editor still runs 30 s after its window closed, with %s on screen' % what)
+                self.assertEqual(code, 0)
+                run.cleanup()
+
+
+class PanelTest(Road):
+    """The drawer shows the interface and nothing of a browser's own: the
+    web view's reload key and its context menu would load the page again,
+    which forgets the open book, and Save would then do nothing."""
+
+    def test_reload_key_and_right_click_leave_the_page_its_book(self):
+        run = self.start(self.editor())
+        self.open_drawer(run)
+        x, y = self.origin(run)
+        blank = (x + VIEW_X + 600, y + VIEW_Y + 400)   # below the start screen's columns
+        xdotool('mousemove', *blank, 'click', 1)
+        xdotool('key', 'XF86Reload')
+        run.js('"the keys handled"')
+        xdotool('mousemove', *blank, 'click', 3)
+        before = len(run.messages())
+        self.click(run, 'save')
+        wait_until(lambda: any(m.get('cmd') == 'saved' for m in run.messages()[before:]), 10, 'the save')
+        self.assertNoErrorBox(run)
+
+    def test_a_page_loaded_again_saves_the_open_book(self):
+        # The page itself may load again (its own script, a navigation the
+        # view does not stop): it asks for the open book and Save still saves.
+        run = self.start(self.editor())
+        before = len(run.messages())
+        run.js('app.webControl.load(storage.pathDecode("interface_root:\\\\\\\\index.html")); "loading"')
+        wait_until(lambda: any(m.get('cmd') == 'which' for m in run.messages()[before:]), 20, 'the page again')
+        self.open_drawer(run)
+        before = len(run.messages())
+        self.click(run, 'save')
+        wait_until(lambda: any(m.get('cmd') == 'saved' for m in run.messages()[before:]), 10, 'the save')
+        self.assertEqual(run.boxes()[before:], [])
         self.assertNoErrorBox(run)
 
 

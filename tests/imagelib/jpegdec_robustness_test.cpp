@@ -471,3 +471,51 @@ TEST(JpegDecoderDamage, ComponentScanAfterFullScanInOneMcuRow)
         }
     }
 }
+
+// A marker code byte changed into a reserved code (0x02-0xBF) was skipped by
+// its "length": a DQT marker made 0xFF23 left the frame without its
+// quantisation table and decoded as noise. A reserved marker is refused
+// wherever it stands, with a text; the legal codes that are skipped still are.
+TEST(JpegDecoderRefusal, ReservedMarkerInTheHeader)
+{
+    const Bytes seq = fileBytes(corpusJpeg("reserved_marker", 48, 32, 3, "-quality 90"));
+    const Bytes prog = progressive420();
+    const StreamResult plain = decodeStream(seq);
+    ASSERT_TRUE(plain.ok) << plain.error;
+    const size_t dqt = findSegment(seq, 0xdb), app0 = findSegment(seq, 0xe0);
+    ASSERT_NE(dqt, std::string::npos);
+    ASSERT_NE(app0, std::string::npos);
+    const Bytes reservedBeforeSecondScan = insertSegment(prog, nthScan(prog, 1), 0x23, {1, 2, 3});
+
+    struct Case { const char *what; Bytes jpeg; bool refused; bool inHeader; };
+    const Case cases[] = {
+        {"DQT marker made 0xFF23", patched(seq, dqt + 1, {0x23}), true, true},
+        {"DQT marker made 0xFF02, the first reserved code", patched(seq, dqt + 1, {0x02}), true, true},
+        {"DQT marker made 0xFFBF, the last reserved code", patched(seq, dqt + 1, {0xbf}), true, true},
+        {"APP0 marker made 0xFF80", patched(seq, app0 + 1, {0x80}), true, true},
+        {"a reserved segment between progressive scans", reservedBeforeSecondScan, true, false},
+        {"APP0 marker made APP2", patched(seq, app0 + 1, {0xe2}), false, true},
+        {"APP0 marker made JPG0 (0xFFF0)", patched(seq, app0 + 1, {0xf0}), false, true},
+        {"APP0 marker made COM", patched(seq, app0 + 1, {0xfe}), false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const StreamResult r = decodeStream(c.jpeg);
+        if (!c.refused) {
+            EXPECT_TRUE(r.ok) << r.error;
+            EXPECT_EQ(r.pixels, plain.pixels);
+            continue;
+        }
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.error.empty());
+        const CodecResult codec = decodeCodec(c.jpeg, JPEG_COLOR_RGB, 3);
+        if (c.inHeader) {
+            EXPECT_EQ(codec.headerStatus, JPEG_ERR_BAD_SEGMENT_DATA);
+            EXPECT_EQ(codec.errorText, "ParseJPEGBitStream() failed");
+        } else {
+            EXPECT_EQ(codec.headerStatus, JPEG_ERR_NONE);
+            EXPECT_EQ(codec.dataStatus, JPEG_ERR_BAD_SEGMENT_DATA);
+            EXPECT_FALSE(codec.errorText.empty());
+        }
+    }
+}

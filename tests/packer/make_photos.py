@@ -3,7 +3,7 @@
 
 usage: make_photos.py <folder> name:kind:width:height ...
 kinds: rgb (JPEG), grey (JPEG), progressive (progressive 4:2:0 JPEG of
-noise), rgbpng (PNG without alpha), rgba (PNG whose left half is transparent)
+noise), progressivephoto (progressive 4:2:0 JPEG of the gradients), rgbpng (PNG without alpha), rgba (PNG whose left half is transparent)
 and pna (grey PNG mask: dark left, light right).
 """
 import sys
@@ -14,10 +14,14 @@ from PIL import Image
 
 def photo(w, h, mode):
     # Smooth gradients with a little structure: a JPEG of it is photo-like.
-    x = np.arange(w, dtype=np.int64)[None, :].repeat(h, 0)
-    y = np.arange(h, dtype=np.int64)[:, None].repeat(w, 1)
-    rgb = np.stack([(x * 255) // max(w - 1, 1), (y * 255) // max(h - 1, 1), ((x ^ y) & 63) + 96], axis=2)
-    img = Image.fromarray(rgb.astype(np.uint8), 'RGB')
+    # Built in small types: tests make photos of tens of megapixels.
+    x = np.arange(w, dtype=np.int64)
+    y = np.arange(h, dtype=np.int64)
+    rgb = np.empty((h, w, 3), dtype=np.uint8)
+    rgb[..., 0] = ((x * 255) // max(w - 1, 1)).astype(np.uint8)[None, :]
+    rgb[..., 1] = ((y * 255) // max(h - 1, 1)).astype(np.uint8)[:, None]
+    rgb[..., 2] = ((x.astype(np.uint16)[None, :] ^ y.astype(np.uint16)[:, None]) & 63) + 96
+    img = Image.fromarray(rgb, 'RGB')
     return img.convert(mode) if mode != 'RGB' else img
 
 
@@ -31,6 +35,8 @@ def main():
             photo(w, h, 'RGB').save(path, 'JPEG', quality=95)
         elif kind == 'grey':
             photo(w, h, 'L').save(path, 'JPEG', quality=95)
+        elif kind == 'progressivephoto':
+            photo(w, h, 'RGB').save(path, 'JPEG', quality=90, progressive=True, subsampling=2)
         elif kind == 'progressive':
             noise = np.random.default_rng(1).integers(0, 256, (h, w, 3), dtype=np.uint8)
             Image.fromarray(noise, 'RGB').save(path, 'JPEG', quality=50, progressive=True, subsampling=2)

@@ -8,6 +8,7 @@
 #include "common/projecttransform.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
@@ -307,4 +308,40 @@ TEST(PackerPhotos, AllCoresGiveTheArchiveAndProgressOfOneCore)
     EXPECT_EQ(one.progress.at(9), QStringLiteral("pbValue == 91"));
     EXPECT_EQ(one.progress.at(10), QStringLiteral("pbValue == 100"));
     EXPECT_EQ(one.progress.at(12), QStringLiteral("pbValue == 8"));
+}
+
+// Eight copies of a 24-megapixel progressive photo for frames of 2000
+// pixels. A progressive decode keeps the whole coefficient store (about
+// 70 MB here) besides the photo at half size; the packer used to decode one
+// per core at once (near 600 MB on eight cores). Work in flight is held to a
+// budget now: at most a few such photos at once, and any number of cores.
+TEST(PackerPhotos, LargeProgressivePhotosOnAllCoresStayWithinTheMemoryBudget)
+{
+    QTemporaryDir dir;
+    const QString first = QStringLiteral("progressive-6000x4000-1.jpg");
+    ASSERT_TRUE(makePhotos(dir.path(), {first + ":progressivephoto:6000:4000"}));
+    Page page;
+    for (int i = 1; i <= 8; ++i) {
+        const QString name = QStringLiteral("progressive-6000x4000-%1.jpg").arg(i);
+        if (i > 1) {
+            ASSERT_TRUE(QFile::copy(dir.filePath(first), dir.filePath(name)));
+        }
+        page.items.append(photo("book:\\\\" + name, mmFor(2000, 300), mmFor(1333, 300)));
+    }
+    const QString book = dir.filePath("book.folio");
+    ASSERT_TRUE(writeProject(book, bookXml({page})));
+    const QString zip = dir.filePath("order.zip");
+
+    long peakKb = -1;
+    const RunResult r = runPackerMeasured({book, zip}, &peakKb);
+    ASSERT_TRUE(r.finished) << r.err.right(2000).toStdString();
+    ASSERT_EQ(r.exitCode, 0) << r.err.right(2000).toStdString();
+    ASSERT_GT(peakKb, 0) << "no peak size from /usr/bin/time";
+    EXPECT_LE(peakKb, 400 * 1024);
+    const QMap<QString, Entry> entries = readEntries(zip);
+    EXPECT_EQ(entries.size(), 8);
+    for (const Entry &e : entries) {
+        EXPECT_EQ(e.width, 2000);
+        EXPECT_NEAR(e.height, 1333, 1);
+    }
 }

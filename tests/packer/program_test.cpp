@@ -133,3 +133,55 @@ TEST(PackerProgram, PackingAgainReplacesTheArchive)
     EXPECT_EQ(zipEntries(p.zip()), (QStringList{"b.txt", "book.folio", "book.folio.original"}));
     EXPECT_EQ(QFileInfo(p.zip()).permissions() & QFile::ReadOther, QFile::ReadOther);
 }
+
+// Every entry as Qt's zip writer stores it (deflated, UTF-8 names, made on
+// Unix with mode 0600), entries in listing order, the data and CRC right:
+// also for photos written in many deflate blocks (over 64 KB), for text that
+// must still shrink, and for an empty file.
+TEST(PackerProgram, ArchiveEntriesAreDeflatedWithUtf8NamesAndUnixModes)
+{
+    Project p;
+    ASSERT_TRUE(makePhotos(p.folder(), {"big.jpg:rgb:1600:1200", "alpha.png:rgba:320:240"}));
+    Page page;
+    page.items = {photo(QStringLiteral("book:\\\\big.jpg"), 1600 * 25.4 / 300, 1200 * 25.4 / 300),
+                  photo(QStringLiteral("book:\\\\alpha.png"), 320 * 25.4 / 300, 240 * 25.4 / 300)};
+    ASSERT_TRUE(writeProject(p.book(), bookXml({page})));
+    const QByteArray text = QByteArray("обложка, страница ").repeated(400);
+    ASSERT_TRUE(writeAll(p.file("обложка.txt"), text));
+    ASSERT_TRUE(writeAll(p.file("empty.txt"), QByteArray()));
+
+    const RunResult r = runPacker({p.book(), p.zip(), QStringLiteral("обложка.txt,empty.txt")});
+    ASSERT_TRUE(r.finished) << r.err.toStdString();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(zipTestOk(p.zip()));
+    EXPECT_EQ(zipEntry(p.zip(), "обложка.txt"), text);
+
+    QByteArray out;
+    ASSERT_EQ(runTool(QStringLiteral(PB_PYTHON3), {QStringLiteral(PB_SOURCE_DIR "/tests/packer/zip_layout.py"), p.zip()},
+                      &out),
+              0);
+    QStringList lines = QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.takeFirst(), QStringLiteral("ok"));
+    QStringList names;
+    qint64 lastOffset = -1;
+    for (const QString &line : lines) {
+        const QStringList f = line.split(' ');
+        ASSERT_EQ(f.size(), 8) << line.toStdString();
+        const QString &name = f[0];
+        names.append(name);
+        EXPECT_EQ(f[1], QStringLiteral("8")) << name.toStdString();        // deflated
+        EXPECT_EQ(f[2], QStringLiteral("0x800")) << name.toStdString();    // UTF-8 name
+        EXPECT_EQ(f[3], QStringLiteral("3")) << name.toStdString();        // Unix
+        EXPECT_EQ(f[4], QStringLiteral("0o100600")) << name.toStdString();
+        EXPECT_GT(f[7].toLongLong(), lastOffset) << "local headers in directory order";
+        lastOffset = f[7].toLongLong();
+        if (name == QLatin1String("big.jpg")) {
+            EXPECT_GT(f[5].toLongLong(), 65535) << "not in several deflate blocks";
+        }
+        if (name == QStringLiteral("обложка.txt")) {
+            EXPECT_LT(f[6].toLongLong() * 10, f[5].toLongLong()) << "text that repeats itself must shrink";
+        }
+    }
+    EXPECT_EQ(names, (QStringList{"alpha.png", "big.jpg", "book.folio", "book.folio.original", "empty.txt", "обложка.txt"}));
+}

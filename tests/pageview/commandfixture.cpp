@@ -188,17 +188,29 @@ CVGPageViewScene *openNamed(View &v, const QList<int> &counts, const QString &me
     return s;
 }
 
-QList<QStringList> spreadNames(CVGPageViewScene *s)
+QList<QList<CVGGraphicsItem *>> spreadPages(CVGPageViewScene *s)
 {
-    QList<QStringList> out;
+    QList<QList<CVGGraphicsItem *>> out;
     for (QGraphicsItem *g : s->containers) {
         CVGGraphicsItem *spread = item(g);
         if (!spread || spread->stateDel != CVGGraphicsItem::VGGI_LIVE)
             continue;
-        QStringList names;
+        QList<CVGGraphicsItem *> live;
         for (QGraphicsItem *c : spread->childItems())
             if (CVGGraphicsItem *p = item(c); p && p->stateDel == CVGGraphicsItem::VGGI_LIVE)
-                names.append(p->name);
+                live.append(p);
+        out.append(live);
+    }
+    return out;
+}
+
+QList<QStringList> spreadNames(CVGPageViewScene *s)
+{
+    QList<QStringList> out;
+    for (const QList<CVGGraphicsItem *> &spread : spreadPages(s)) {
+        QStringList names;
+        for (CVGGraphicsItem *p : spread)
+            names.append(p->name);
         out.append(names);
     }
     return out;

@@ -55,6 +55,8 @@ QList<int> repeated(int n, int value);
 // numbers when short), shown, with the meta applied.
 CVGPageViewScene *openNamed(viewtest::View &v, const QList<int> &counts, const QString &meta,
                             const QStringList &names = {});
+// The live pages of each live spread in child order, spreads in book order.
+QList<QList<CVGGraphicsItem *>> spreadPages(CVGPageViewScene *s);
 // Names of the live pages of each live spread, in book order.
 QList<QStringList> spreadNames(CVGPageViewScene *s);
 

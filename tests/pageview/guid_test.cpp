@@ -205,7 +205,8 @@ protected:
         return nullptr;
     }
 
-    QTemporaryDir dir;
+    // Photos inside the book: a book opens nothing outside its folders.
+    QTemporaryDir dir{bookfixture::bookFolder() + QStringLiteral("/photos-XXXXXX")};
     QStringList files;
     View v;
     CVGPageViewScene *s = nullptr;
@@ -297,7 +298,7 @@ TEST_F(PageXml, KeptAndDroppedPicturesCountTheirUses)
     ASSERT_TRUE(editTarget());
     v.view->setPageXMLByGUID(QString(), xml);
     settle(v.view.get());
-    EXPECT_EQ(both->getSrcEncode(), files.at(0)) << "the source stays untouched";
+    EXPECT_EQ(both->getSrcEncode(), st.pathEncode(files.at(0))) << "the source stays untouched";
     EXPECT_TRUE(both->getSrcContentEncode().isEmpty()) << "the content went";
     EXPECT_EQ(st.valieHashBookUse(key(0)), src);
     EXPECT_EQ(st.valieHashBookUse(key(1)), content - 1);
@@ -329,6 +330,54 @@ TEST_F(PageXml, ItsOwnXmlChangesNothingAndBadInputIsRefused)
     s->clickedPage = item(s->pagesAll.at(3));
     v.view->setPageXMLByGUID(QString(), v.view->getPageXMLByGUID(scratch->guid));
     EXPECT_EQ(v.view->getProjectXML(), before);
+}
+
+// Text that is not a whole, well-formed page document changes nothing: a
+// complete PAGE followed by a broken tag was applied as far as it was read,
+// an empty page that emptied the pressed one.
+TEST_F(PageXml, MalformedTextChangesNothing)
+{
+    region(target, CVGGraphicsItem::VGGI_KIND_IMAGE, 0, 1, QRectF(5, 5, 40, 30));
+    region(target, CVGGraphicsItem::VGGI_KIND_IMAGE, 2, -1, QRectF(50, 5, 40, 30));
+    region(scratch, CVGGraphicsItem::VGGI_KIND_IMAGE, 3, -1, QRectF(20, 60, 40, 30));
+    ASSERT_TRUE(editTarget());
+    settle(v.view.get());
+    // A good page of two other regions: each bad text below is made of it.
+    const QString good = v.view->getPageXMLByGUID(scratch->guid).trimmed();
+    ASSERT_TRUE(good.contains(QLatin1String("<PAGE")) && good.endsWith(QLatin1String("</STAGE>")));
+    const QString stageOpen = good.left(good.indexOf(QLatin1String("<PAGE")));
+    const QString pages = good.mid(stageOpen.size(), good.size() - stageOpen.size() - int(strlen("</STAGE>")));
+    const QString before = v.view->getPageXMLByGUID(target->guid);
+    const int steps = target->undoEngine ? target->undoEngine->undoRecords.size() : 0;
+    struct Row
+    {
+        const char *what;
+        QString xml;
+    };
+    const QList<Row> rows{
+        {"a complete empty page, then a truncated tag",
+         QStringLiteral("<STAGE><PAGE guid=\"Y\"></PAGE><REGION type=\"im")},
+        {"a good page, then a truncated tag", stageOpen + pages + QStringLiteral("<REGION type=\"im")},
+        {"unclosed STAGE", stageOpen + pages},
+        {"unclosed REGION inside the page", QStringLiteral("<STAGE><PAGE guid=\"Y\"><REGION type=\"image\"></PAGE></STAGE>")},
+        {"trailing garbage after the document", good + QStringLiteral("<junk")},
+        {"a second root element", good + QStringLiteral("<STAGE/>")},
+        {"wrong root element", QStringLiteral("<BOOK>") + pages + QStringLiteral("</BOOK>")},
+        {"two pages without a root element", pages + pages},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        v.view->setPageXMLByGUID(QString(), row.xml);
+        settle(v.view.get());
+        EXPECT_EQ(v.view->getPageXMLByGUID(target->guid), before);
+        EXPECT_EQ(regions(target).size(), 2);
+        EXPECT_EQ(target->undoEngine ? target->undoEngine->undoRecords.size() : 0, steps);
+    }
+    // The same page, whole, is applied; also alone, as the pool keeps layouts.
+    v.view->setPageXMLByGUID(QString(), pages);
+    settle(v.view.get());
+    EXPECT_NE(v.view->getPageXMLByGUID(target->guid), before);
+    EXPECT_EQ(regions(target).size(), 1);
 }
 
 TEST_F(PageXml, OneUndoGivesThePageBack)

@@ -5,6 +5,8 @@
 // (Xvfb's pointer does not move with synthetic events).
 #include "viewfixture.h"
 
+#include "../common/bookfixture.h"
+
 #include <controls/cursorpos.h>
 #include <controls/cvgctrlgeom.h>
 #include <controls/cvgctrlpage.h>
@@ -223,7 +225,8 @@ TEST(ViewInput, KeysTurnSpreadsInEdit)
 
 TEST(ViewInput, LongPressPicksThePhotoUp)
 {
-    QTemporaryDir dir;
+    // Photos inside the book: a book opens nothing outside its folders.
+    QTemporaryDir dir(bookfixture::bookFolder() + QStringLiteral("/photos-XXXXXX"));
     QImage photo(64, 48, QImage::Format_RGB888);
     photo.fill(QColor(10, 200, 90));
     const QString file = dir.filePath("photo.jpg");

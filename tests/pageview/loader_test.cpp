@@ -7,16 +7,20 @@
 #include "../common/testtime.h"
 
 #include <controls/uiwait.h>
+#include <document/cvgxmlfactoryold.h>
 #include <pageview/cvgpageview.h>
 #include <pageview/cvgpageviewscene.h>
 #include <pageview/cvgpageviewthread.h>
 #include <render/cvggraphicsitem.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -127,21 +131,126 @@ TEST(Loader, NestedStopsAndStartsNeitherHangNorDoubleTheLoop)
     v.view->slotSynhronize();  // stopped: the synchronisation may run
     EXPECT_FALSE(removed);
 
-    // From inside a stop's own wait: a nested stop and start change nothing
-    // and the outer stop still ends the loop.
+    // From inside a stop's own wait (a call posted to the GUI thread, which
+    // the stop delivers): a nested stop and start change nothing and the
+    // outer stop still ends the loop.
     t.start();
     int steps = 0;
-    setUiWaitStepHookForTest([&]() {
-        if (steps++ == 0) {
-            t.stop();
-            t.start();
-        }
-    });
+    QMetaObject::invokeMethod(
+        v.view.get(),
+        [&]() {
+            if (steps++ == 0) {
+                t.stop();
+                t.start();
+            }
+        },
+        Qt::QueuedConnection);
     t.stop();
-    setUiWaitStepHookForTest({});
     EXPECT_GE(steps, 1);
     EXPECT_FALSE(t.isRunning());
     EXPECT_FALSE(t.running);
+}
+
+// A book of one page crowded with `frames` empty photo frames, with a
+// background picture of the style: the loader asks the page's load callback
+// before it decodes that, then reports every frame to the GUI thread.
+QString crowdedPageBook(int frames)
+{
+    QString text = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<STAGE type=\"BOOK\" version=\"2.0.0a\" style=\"books\\a4\">\n"
+        "<PAGE guid=\"PA00C0000000000000000000000000D1\" width=\"210.000\" height=\"297.000\" dpi=\"300\" "
+        "bgcolor=\"FFFFFF\" lock=\"0\" view=\"1\" name=\"crowded\">\n"
+        "<IMAGE left=\"0.000\" top=\"0.000\" width=\"210.000\" height=\"297.000\" "
+        "src=\"style:\\\\backgrounds/bg1.jpg\"/>\n");
+    for (int i = 0; i < frames; ++i)
+        text += QStringLiteral("<REGION guid=\"RE00C%1\" type=\"image\" name=\"frame\" left=\"%2\" top=\"%3\" "
+                               "width=\"3.000\" height=\"3.000\"></REGION>\n")
+                    .arg(i, 27, 16, QLatin1Char('0'))
+                    .arg((i % 50) * 4)
+                    .arg((i / 50) * 4 % 280);
+    return text + QStringLiteral("</PAGE>\n</STAGE>\n");
+}
+
+// Answers the loader as the view's thread does and notes that it answered
+// "go on".
+struct NotingCallback
+{
+    CVGPageViewThread *thread = nullptr;
+    std::atomic<bool> goesOn{false};
+    static bool call(void *self, CVGGraphicsItem *item)
+    {
+        auto *n = static_cast<NotingCallback *>(self);
+        const bool on = CVGPageViewThread::callLoadStatic(n->thread, item);
+        if (on)
+            n->goesOn = true;
+        return on;
+    }
+};
+
+// Counts the paint events a widget gets.
+struct PaintCounter : QObject
+{
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// The save that follows an open stops the loader while it is in its first
+// pass over a crowded page. That stop hands the loader only what was posted
+// to the GUI thread: it neither repaints the view nor turns the event loop
+// once per frame (one repaint per frame was how such a book hung). The page
+// is saved whole.
+TEST(Loader, SaveAfterOpeningACrowdedPageStopsItWithoutRepaints)
+{
+    const int kFrames = 3000;
+    View v;
+    CVGPageViewScene *s = v.view->createScene();
+    CVGXMLFactoryOld reader(&bookfixture::storage());
+    ASSERT_TRUE(reader.deserialize(crowdedPageBook(kFrames), s));
+    ASSERT_EQ(s->pagesAll.size(), 1);
+    CVGGraphicsItem *page = item(s->pagesAll[0]);
+    NotingCallback noting;
+    noting.thread = &v.view->thread;
+    page->setLoadCallback(&noting, &NotingCallback::call);
+    v.view->setScene(s);
+    v.view->idle = CVGPageView::VGPV_IDLE_NONE;
+    // The loader goes on into the page's pass; the GUI thread delivers
+    // nothing before the save, as when the save follows the open at once.
+    QElapsedTimer clock;
+    clock.start();
+    while (!noting.goesOn && clock.elapsed() < 10000)
+        QThread::msleep(1);
+    ASSERT_TRUE(noting.goesOn);
+
+    PaintCounter counter;
+    v.viewport()->installEventFilter(&counter);
+    // A stop that turns the event loop more than this often is the fault;
+    // it is then handed what the loader waits for until it ends, so that the
+    // test ends.
+    const int kTurns = 50;
+    int turns = 0;
+    bool gaveUp = false;
+    setUiWaitStepHookForTest([&]() {
+        if (++turns <= kTurns || gaveUp)
+            return;
+        gaveUp = true;
+        while (v.view->thread.running) {
+            QCoreApplication::sendPostedEvents();
+            QThread::msleep(1);
+        }
+    });
+    v.view->prepareToSave();
+    setUiWaitStepHookForTest({});
+    v.viewport()->removeEventFilter(&counter);
+    EXPECT_FALSE(gaveUp) << "the stop turned the event loop " << turns << " times";
+    EXPECT_EQ(counter.paints, 0) << "the stop repainted the view";
+    EXPECT_TRUE(v.view->thread.isRunning()) << "the loader goes on after the save";
+
+    CVGXMLFactoryOld writer(&bookfixture::storage());
+    EXPECT_EQ(writer.serialize(s).count(QStringLiteral("<REGION ")), kFrames);
 }
 
 // Every listed page is live under a listed spread; counts match the lists.

@@ -3,6 +3,8 @@
 // zoom and scroll widgets' edge cases.
 #include "commandfixture.h"
 
+#include "../common/bookfixture.h"
+
 #include <controls/cvgctrlpage.h>
 #include <controls/cvgdrag.h>
 #include <pageview/cvgpageview.h>
@@ -159,7 +161,8 @@ TEST(Presses, LongPressPicksThePhotoUpOnTheTenthTick)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        QTemporaryDir dir;
+        // Photos inside the book: a book opens nothing outside its folders.
+        QTemporaryDir dir(bookfixture::bookFolder() + QStringLiteral("/photos-XXXXXX"));
         QImage picture(100, 130, row.format);
         picture.fill(row.colour);
         const QString path = dir.filePath(QStringLiteral("odd.png"));

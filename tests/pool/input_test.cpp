@@ -9,6 +9,7 @@
 #include "pool/cvgitemviewscroll.h"
 #include "pool/cvgitemviewsheetbtn.h"
 #include "pool/cvgitemviewtoolbox.h"
+#include "pool/cvgtooltip.h"
 
 #include "controls/cursorpos.h"
 #include "controls/cvgdrag.h"
@@ -18,6 +19,7 @@
 #include "tools/waituntil.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +30,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 QStringList order(const CVGItemViewScene *sheet)
@@ -182,6 +186,154 @@ TEST(PoolInput, MouseDragMovesPhotosInsideThePool)
     const QByteArray file = pool.poolFile();
     EXPECT_LT(file.indexOf("c.jpg"), file.indexOf("a.jpg"));
     EXPECT_LT(file.indexOf("a.jpg"), file.indexOf("d.jpg"));
+}
+
+namespace {
+// Another window of the program, where a release or the focus can go.
+struct Elsewhere
+{
+    Elsewhere()
+    {
+        window.setGeometry(1000, 600, 120, 100);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            ADD_FAILURE() << "the other window was not shown";
+    }
+    QWidget window;
+    std::unique_ptr<QDialog> box;
+};
+} // namespace
+
+// The drag picture of an unreadable photo (the frame alone) stayed over the
+// pool when its gesture ended without a release that the pool saw. Each way
+// of ending hides it; the pool's next tick closes the gap, and neither a
+// later move of the same gesture nor a release moves a photo.
+TEST(PoolInput, DragPictureGoesWithItsGesture)
+{
+    struct Row
+    {
+        const char *what;
+        bool buttonHeld;   // the gesture still holds the left button afterwards
+        bool sheetStays;
+        std::function<void(ShownPool &, Elsewhere &)> end;
+    };
+    const Row rows[] = {
+        {"Escape", true, true, [](ShownPool &pool, Elsewhere &) { QTest::keyClick(pool.port(), Qt::Key_Escape); }},
+        {"a release on another window", false, true,
+         [](ShownPool &, Elsewhere &other) { QTest::mouseRelease(&other.window, Qt::LeftButton); }},
+        {"a modal box", true, true,
+         [](ShownPool &, Elsewhere &other) {
+             other.box = std::make_unique<QDialog>();
+             other.box->setModal(true);
+             other.box->show();
+         }},
+        {"the program loses the focus (to the other window, then to none)", true, true,
+         [](ShownPool &, Elsewhere &other) {
+             other.window.activateWindow();
+             waitFor([&] { return QGuiApplication::focusWindow() == other.window.windowHandle(); }, 5000);
+             other.window.hide();
+             EXPECT_TRUE(waitFor([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }, 5000));
+         }},
+        {"the sheet goes away", true, false, [](ShownPool &pool, Elsewhere &) { pool.view.freeSceneList(); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        ShownPool pool({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+        Elsewhere other;
+        CVGItem *a = pool.sheet->items[0];
+        const QPoint start = pool.at(a);
+        const QPoint over = pool.at(pool.sheet->items[2], 15);
+        const QByteArray file = pool.poolFile();
+        setCursorPosForTest(pool.port()->mapToGlobal(start));
+        QTest::mousePress(pool.port(), Qt::LeftButton, Qt::NoModifier, start);
+        leftMove(pool.port(), start + QPoint(15, 0));
+        leftMove(pool.port(), (start + over) / 2);
+        ASSERT_TRUE(pool.drag.isVisible());
+        ASSERT_TRUE(pool.view.dragGap);
+
+        row.end(pool, other);
+        EXPECT_TRUE(waitFor([&] { return !pool.drag.isVisible(); }, 5000));
+        EXPECT_TRUE(pool.drag.sourcePaths.isEmpty());
+        pool.view.parentTimerEvent();
+        EXPECT_FALSE(pool.view.poolDrag);
+        if (other.box)
+            other.box->close();
+        if (!row.sheetStays) {
+            clearCursorPosForTest();
+            continue;
+        }
+        EXPECT_FALSE(pool.view.dragGap);
+        EXPECT_FALSE(a->dragMark);
+        EXPECT_EQ(pool.sheet->markerBefore, nullptr);
+        if (row.buttonHeld) {
+            leftMove(pool.port(), over);
+            EXPECT_FALSE(pool.drag.isVisible()) << "no new drag in the same gesture";
+            EXPECT_FALSE(pool.view.poolDrag);
+        }
+        QTest::mouseRelease(pool.port(), Qt::LeftButton, Qt::NoModifier, over);
+        clearCursorPosForTest();
+        EXPECT_EQ(order(pool.sheet), (QStringList{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+        EXPECT_EQ(pool.poolFile(), file);
+    }
+}
+
+// The preview of an unreadable photo (its 20 x 20 frame) stayed on screen
+// after the pointer had gone: it lasts only while the pointer rests on the
+// photo it shows, inside the pool.
+TEST(PoolInput, PreviewGoesWithItsGesture)
+{
+    struct Row
+    {
+        const char *what;
+        std::function<void(ShownPool &)> end;
+    };
+    const Row rows[] = {
+        {"the pointer leaves the pool",
+         [](ShownPool &pool) {
+             QEvent leave(QEvent::Leave);
+             QApplication::sendEvent(&pool.view, &leave);
+         }},
+        {"the pointer is elsewhere without a move the pool saw",
+         [](ShownPool &pool) { setCursorPosForTest(pool.view.mapToGlobal(QPoint(300, -40))); }},
+        {"the pool slides away under the pointer",
+         [](ShownPool &pool) { pool.view.move(pool.view.pos() + QPoint(0, 300)); }},
+        {"another photo scrolls under the pointer",
+         [](ShownPool &pool) { pool.view.setScrollPos(pool.view.getScrollPos() + 400); }},
+        {"the photo is removed",
+         [](ShownPool &pool) {
+             pool.sheet->items[0]->setSelected(true);
+             pool.view.delSelectedItems();
+         }},
+    };
+    QStringList names;
+    for (int i = 0; i < 30; ++i)
+        names << QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        ShownPool pool(names);
+        ASSERT_TRUE(pool.view.scrollable);
+        setCursorPosForTest(pool.port()->mapToGlobal(pool.at(pool.sheet->items[0])));
+        pool.view.hovering = true;
+        pool.view.tickCount = 0;
+        for (int i = 0; i < 10; ++i)
+            pool.view.parentTimerEvent();
+        CVGToolTip *tip = pool.folder.storage->toolTip();
+        ASSERT_TRUE(tip && tip->isVisible());
+        EXPECT_EQ(tip->windowRect.size(), QSize(20, 20));
+        // While the pointer rests there, the ticks keep it.
+        for (int i = 0; i < 3; ++i)
+            pool.view.parentTimerEvent();
+        EXPECT_TRUE(tip->isVisible());
+
+        row.end(pool);
+        EXPECT_TRUE(waitFor(
+            [&] {
+                pool.view.parentTimerEvent();
+                return !tip->isVisible();
+            },
+            10000));
+        clearCursorPosForTest();
+    }
 }
 
 TEST(PoolInput, DeleteAndArrowKeys)

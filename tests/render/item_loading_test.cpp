@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -567,6 +568,51 @@ TEST(ItemLoading, OverviewPages)
     }
 }
 
+// A crowded page: a few thousand empty frames, each reported to the GUI
+// thread on the first pass. The loader hands the frames' reports over without
+// waiting for each, and gives up its one wait (the page's) when the load
+// callback tells it to stop, so a GUI thread that is itself waiting for the
+// loader to stop does not have to come round for it. Nothing is lost: the
+// reports run when the GUI thread delivers them.
+TEST(ItemLoading, CrowdedPagePassEndsWithoutTheGuiThreadWhenToldToStop)
+{
+    const int kFrames = 3000;
+    CVGGL gl(nullptr);
+    TempBook book;
+    Book crowded(&gl, &book.storage, 1, kFrames);
+    editing(crowded);
+    CVGGraphicsItem *page = crowded.page(0);
+    Breaker stopping;
+    stopping.breakAt = 1;  // every question is answered "stop"
+    page->setLoadCallback(&stopping, &Breaker::call);
+
+    std::atomic<bool> ended{false};
+    std::atomic<bool> result{true};
+    std::thread loader([&] {
+        result = page->loadTextures();
+        ended = true;
+    });
+    // The GUI thread does not deliver anything meanwhile.
+    QElapsedTimer clock;
+    clock.start();
+    while (!ended && clock.elapsed() < 10000)
+        QThread::msleep(5);
+    const bool endedAlone = ended;
+    EXPECT_TRUE(endedAlone) << "the loader waited for the GUI thread";
+    if (!endedAlone)
+        pumpUntil([&] { return ended.load(); }, 600000);
+    loader.join();
+    EXPECT_FALSE(result.load()) << "a pass that gave up its wait says so";
+    EXPECT_GE(stopping.calls.load(), 1);
+
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(crowded.log.count(page, CVGGraphicsItem::VGGI_CC_TEXTURES_LOADED), 1);
+    int reported = 0;
+    for (QGraphicsItem *child : page->childItems())
+        reported += dynamic_cast<CVGGraphicsItem *>(child)->texturesReported ? 1 : 0;
+    EXPECT_EQ(reported, kFrames);
+}
+
 // A call the loader posts goes with the item when the item goes first.
 TEST(ItemLoading, PostedCallsGoWithTheItem)
 {
@@ -677,13 +723,14 @@ TEST(ItemLoading, PreviewPassDecodesAtThePreviewSize)
     }
 }
 
-// Counts the calls posted to an object.
+// Counts the calls posted to an object (queued slots and the loader's calls).
 class PostCounter : public QObject
 {
 public:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        posted += event->type() == QEvent::MetaCall ? 1 : 0;
+        const QEvent::Type type = event->type();
+        posted += type == QEvent::MetaCall || type == CVGGraphicsItem::loaderCallEventType() ? 1 : 0;
         return false;
     }
     int posted = 0;

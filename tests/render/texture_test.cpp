@@ -26,6 +26,11 @@ TEST(Texture, MaskCompanionPath)
 {
     EXPECT_EQ(CVGTexture::maskPath("/p/holiday.jpg"), "/p/holiday.pna");
     EXPECT_EQ(CVGTexture::maskPath("/p/holiday.jpeg"), "/p/holiday.jpna");
+    // The companion stays beside its picture: a name of three characters is
+    // replaced whole, a shorter one has none (the cut would reach the folder).
+    EXPECT_EQ(CVGTexture::maskPath("/p/abc"), "/p/pna");
+    EXPECT_EQ(CVGTexture::maskPath("/p/ab"), "");
+    EXPECT_EQ(CVGTexture::maskPath("ab"), "");
 }
 
 TEST(Texture, MaskBoxIncludesItsLastRowAndColumn)

@@ -8,13 +8,16 @@
 #include "render/cvggiundoengine.h"
 #include "render/cvggimetricanim.h"
 #include "render/cvgpgundoengine.h"
+#include "render/cvgundohistory.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGraphicsScene>
 #include <QPointer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace itemtest;
@@ -503,6 +506,75 @@ TEST(PageUndo, RemovedItemsGoWithTheirLastEntry)
     engine.redoRecords.clear();
     delete spread;
     deleteLaterNow();
+}
+
+// One history per book: the item engines of a scene's pages and its
+// page-structure engine share it. A step any of them records ends the redo
+// of all of them; a bracket that records nothing ends none; another scene's
+// book keeps its own.
+TEST(BookHistory, AStepOfAnyEngineEndsEveryRedoOfTheBook)
+{
+    using Step = std::function<void(UndoScene &, CVGPGUndoEngine &)>;
+    struct Row
+    {
+        const char *what;
+        Step step;
+        bool ends;
+    };
+    const Row rows[] = {
+        {"an item step on the other page",
+         [](UndoScene &s, CVGPGUndoEngine &) {
+             s.book.page(1)->beginUndo();
+             s.region(0, 1)->setRect(QRectF(5, 5, 30, 30));
+             s.book.page(1)->commitUndo();
+         },
+         true},
+        {"a bracket over the spread that changed nothing",
+         [](UndoScene &s, CVGPGUndoEngine &) {
+             s.book.spread->beginUndo();
+             s.book.spread->commitUndo();
+         },
+         false},
+        {"a page-structure step",
+         [](UndoScene &s, CVGPGUndoEngine &pages) {
+             pages.begin({s.book.spread});
+             pages.commit();
+         },
+         true},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        // The scenes outlive the books, which delete their spreads.
+        QGraphicsScene scene;
+        QGraphicsScene otherScene;
+        UndoScene s(2, 2);
+        UndoScene other(1, 1);
+        scene.addItem(s.book.spread);
+        otherScene.addItem(other.book.spread);
+        CVGPGUndoEngine pages;
+        pages.setHistory(CVGUndoHistory::of(&scene));
+
+        // A page-structure step and an item step, both undone (a step ends
+        // the redo of the steps before it, an undo none), and an undone step
+        // of the other book.
+        pages.begin({s.book.spread});
+        ASSERT_TRUE(pages.commit());
+        s.book.page(0)->beginUndo();
+        s.region(0)->setRect(QRectF(20, 20, 50, 40));
+        s.book.page(0)->commitUndo();
+        ASSERT_EQ(s.engine(0)->undo().size(), 1);
+        ASSERT_EQ(pages.undo({s.book.spread}).size(), 1);
+        other.book.page(0)->beginUndo();
+        other.region(0)->setRect(QRectF(20, 20, 50, 40));
+        other.book.page(0)->commitUndo();
+        ASSERT_EQ(other.engine()->undo().size(), 1);
+
+        r.step(s, pages);
+        const int left = r.ends ? 0 : 1;
+        EXPECT_EQ(s.engine(0)->redoRecords.size(), left) << "the item step undone before";
+        EXPECT_EQ(pages.redoRecords.size(), left) << "the page-structure step undone before";
+        EXPECT_EQ(other.engine()->redoRecords.size(), 1) << "another book's step";
+    }
 }
 
 #include "undo_test.moc"

@@ -22,7 +22,7 @@ TEST_P(ScriptFile, EveryRowPasses)
 
 INSTANTIATE_TEST_SUITE_P(Groups, ScriptFile,
                          ::testing::Values("engine.js", "geometry.js", "image.js", "gradients.js", "painter.js",
-                                           "fonts.js", "xml.js"),
+                                           "fonts.js", "font_spacing_overflow.js", "xml.js"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));

@@ -10,7 +10,15 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QWebFrame>
+#include <QWebHistory>
 
 namespace {
 
@@ -143,4 +151,131 @@ TEST(ShellPanel, ConsoleMessagesGoToTheBoxSeam)
     ASSERT_EQ(g_boxes.size(), 2);
     EXPECT_EQ(g_boxes[0], QString::fromUtf8("Ошибка интерфейса|2 : hello : file:///fixture/page.html"));
     EXPECT_TRUE(g_boxes[1].startsWith(QString::fromUtf8("Ошибка интерфейса|3 : ReferenceError"))) << g_boxes[1].toStdString();
+}
+
+namespace {
+
+// A menu of the view's own, when one opens: its entries; its "Reload" is
+// chosen, as a user would.
+struct MenuWatch
+{
+    bool shown = false;
+    QStringList entries;
+    void arm()
+    {
+        QTimer::singleShot(0, [this] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            shown = true;
+            QAction *reload = nullptr;
+            for (QAction *action : menu->actions()) {
+                entries << action->text();
+                if (action->text() == QLatin1String("Reload"))
+                    reload = action;
+            }
+            if (reload)
+                reload->trigger();
+            menu->close();
+        });
+    }
+};
+
+void key(QWidget *view, int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, k, modifiers);
+    QApplication::sendEvent(view, &press);
+    QKeyEvent release(QEvent::KeyRelease, k, modifiers);
+    QApplication::sendEvent(view, &release);
+}
+
+} // namespace
+
+// The panel shows the interface and nothing of a browser's own: no menu with
+// Back and Reload, no key, action or dropped file that reloads or leaves the
+// page (a reloaded interface has forgotten the open book). The engine starts
+// such loads within the call that asks for them.
+TEST(ShellPanel, NoNavigationOfTheViewsOwn)
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath("first.html");
+    const QString second = dir.filePath("second.html");
+    ASSERT_TRUE(writeFile(first, "<html><body><p>first</p></body></html>"));
+    ASSERT_TRUE(writeFile(second, "<html><body><p>second</p></body></html>"));
+    Drawer d;
+    d.control->expand();
+    QWebView *view = d.control->webView();
+    QWebPage *page = view->page();
+    const QPoint inPage(200, 100);
+    MenuWatch menu;
+
+    struct Row
+    {
+        const char *what;
+        bool forwardAhead;   // starts on the first page with the second ahead
+        std::function<void()> input;
+    };
+    const Row rows[] = {
+        {"the view's context menu and its Reload", false, [&] {
+             menu.arm();
+             QContextMenuEvent event(QContextMenuEvent::Mouse, inPage, view->mapToGlobal(inPage));
+             QApplication::sendEvent(view, &event);
+         }},
+        {"the Reload key", false, [&] { key(view, Qt::Key_Refresh); }},
+        {"F5", false, [&] { key(view, Qt::Key_F5); }},
+        {"the Back key", false, [&] { key(view, Qt::Key_Back); }},
+        {"Backspace", false, [&] { key(view, Qt::Key_Backspace); }},
+        {"Alt+Left", false, [&] { key(view, Qt::Key_Left, Qt::AltModifier); }},
+        {"the Forward key", true, [&] { key(view, Qt::Key_Forward); }},
+        {"a file dropped on the page", false, [&] {
+             QMimeData mime;
+             mime.setUrls({QUrl::fromLocalFile(first)});
+             const Qt::DropActions actions = Qt::CopyAction | Qt::LinkAction;
+             QDragEnterEvent enter(inPage, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(view, &enter);
+             QDragMoveEvent move(inPage, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(view, &move);
+             QDropEvent drop(inPage, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(view, &drop);
+         }},
+        {"the page's Reload action", false, [&] { page->triggerAction(QWebPage::Reload); }},
+        {"the page's Back action", false, [&] { page->triggerAction(QWebPage::Back); }},
+        {"the page's Forward action", true, [&] { page->triggerAction(QWebPage::Forward); }},
+    };
+    for (const Row &row : rows) {
+        ASSERT_TRUE(loadAndWait(view, QUrl::fromLocalFile(first))) << row.what;
+        ASSERT_TRUE(loadAndWait(view, QUrl::fromLocalFile(second))) << row.what;
+        if (row.forwardAhead) {
+            bool back = false;
+            const auto c = QObject::connect(view, &QWebView::loadFinished, [&] { back = true; });
+            page->history()->back();
+            waitUntil([&] { return back; }, 15000);
+            QObject::disconnect(c);
+            ASSERT_EQ(view->url(), QUrl::fromLocalFile(first)) << row.what;
+        }
+        const QUrl before = view->url();
+        page->mainFrame()->evaluateJavaScript("window.mark = 'kept';");
+        int started = 0;
+        int finished = 0;
+        const auto s = QObject::connect(view, &QWebView::loadStarted, [&] { ++started; });
+        const auto f = QObject::connect(view, &QWebView::loadFinished, [&] { ++finished; });
+        menu = MenuWatch();
+        row.input();
+        const int startedByInput = started;
+        // A load that did start is let finish before the next row.
+        waitUntil([&] { return finished >= started; }, 15000);
+        QObject::disconnect(s);
+        QObject::disconnect(f);
+        EXPECT_FALSE(menu.shown) << row.what << ": " << menu.entries.join(", ").toStdString();
+        EXPECT_EQ(startedByInput, 0) << row.what;
+        EXPECT_EQ(view->url(), before) << row.what;
+        EXPECT_EQ(page->mainFrame()->evaluateJavaScript("window.mark").toString(), "kept") << row.what;
+    }
+
+    // The page's own handler still gets the right click.
+    page->mainFrame()->evaluateJavaScript(
+        "document.addEventListener('contextmenu', function () { window.asked = 'menu'; });");
+    QContextMenuEvent event(QContextMenuEvent::Mouse, inPage, view->mapToGlobal(inPage));
+    QApplication::sendEvent(view, &event);
+    EXPECT_EQ(page->mainFrame()->evaluateJavaScript("window.asked").toString(), "menu");
 }

@@ -111,3 +111,17 @@ TEST(ShellProgram, ConsoleMessagesAreSeen)
     EXPECT_TRUE(run.output().contains("page console:")) << run.output().toStdString();
     EXPECT_TRUE(run.output().contains("a message from the page")) << run.output().toStdString();
 }
+
+// The editor's window closes and the program ends, whatever else is on
+// screen: here a window that the control script shows and never closes.
+TEST(ShellProgram, EndsWithItsWindow)
+{
+    EditorRun run;
+    run.setControlCase("var left = new QWidget();\n"
+                       "left.setWindowTitle('left open');\n"
+                       "left.setGeometry(300, 300, 200, 100);\n"
+                       "left.show();\n"
+                       "record('left', left.isVisible());\n");
+    ASSERT_TRUE(ranCleanly(run));
+    EXPECT_EQ(run.finding("control_left"), "true");
+}

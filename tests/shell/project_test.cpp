@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QXmlStreamReader>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -24,6 +25,36 @@ QByteArray withStyle(const QByteArray &book, const QByteArray &style)
 {
     QByteArray out = book;
     return out.replace("style=\"books\\a4\"", "style=\"" + style + "\"");
+}
+
+// The GUID of the first text region of a book text; empty when there is none.
+QString firstTextRegion(const QString &xml)
+{
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("REGION")
+            && reader.attributes().value("type") == QLatin1String("text"))
+            return reader.attributes().value("guid").toString();
+    }
+    return QString();
+}
+
+// Book fixtures the reader refuses though they are well-formed enough for a
+// streaming first look: elements nested 6,000 deep, and a DOCTYPE whose
+// entities expand into the book.
+QByteArray nestedDeep(const QByteArray &book)
+{
+    QByteArray out = book;
+    const int at = out.indexOf("</PAGE>");
+    return out.insert(at, QByteArray("<G>").repeated(6000) + QByteArray("</G>").repeated(6000));
+}
+
+QByteArray doctypeEntities(const QByteArray &book)
+{
+    QByteArray out = book;
+    const int at = out.indexOf("<STAGE");
+    out.insert(at, "<!DOCTYPE STAGE [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>\n");
+    return out.replace("<PAGE ", "<PAGE label=\"&b;\" ");
 }
 
 // Two fixture books, "first" and "second", and an editor pointed at the world.
@@ -57,8 +88,16 @@ TEST(ShellProject, RefusedBooksLeaveTheOpenOneAsItWas)
     const QString openFolder = w.bookFolder();
     EXPECT_EQ(openFolder, w.path("first"));
     EXPECT_TRUE(w.editor.isProjectOpen());
-    const QString shown = w.editor.pageView()->getProjectXML();
     const QByteArray good = projectfile::decodeProject(readAll(w.first)).toUtf8();
+    // The loader held: the shown book changes as it finds the fixture's
+    // pictures, and a refusal must change nothing.
+    CVGLoaderPause pause(w.editor.pageView());
+    // An edit not saved yet: every refusal below must leave it to be saved.
+    const QString caption = firstTextRegion(w.editor.pageView()->getProjectXML());
+    ASSERT_FALSE(caption.isEmpty());
+    ASSERT_TRUE(w.editor.pageView()->setItemTextByGUID(caption, "an edit not saved yet"));
+    const QString shown = w.editor.pageView()->getProjectXML();
+    ASSERT_TRUE(shown.contains("an edit not saved yet"));
 
     struct Row { const char *what; QByteArray content; bool exists; bool result; };
     const Row rows[] = {
@@ -76,6 +115,10 @@ TEST(ShellProject, RefusedBooksLeaveTheOpenOneAsItWas)
         {"cut in half", good.left(good.size() / 2), true, false},
         {"not XML", "style=\"books\\a4\" \x01\x02\xff plain bytes", true, false},
         {"another first element", "<?xml version=\"1.0\"?><POOL style=\"books\\a4\"/>", true, false},
+        // Refused only by the reader itself.
+        {"no type", QByteArray(good).replace("type=\"BOOK\"", ""), true, false},
+        {"elements nested 6,000 deep", nestedDeep(good), true, false},
+        {"a DOCTYPE with entities", doctypeEntities(good), true, false},
     };
     int n = 0;
     for (const Row &row : rows) {
@@ -101,6 +144,53 @@ TEST(ShellProject, RefusedBooksLeaveTheOpenOneAsItWas)
     }
     // Nothing was made beside the products folder either.
     EXPECT_FALSE(QFileInfo::exists(w.path("x")));
+    // The open book went on saving to its own file, the edit in it.
+    EXPECT_TRUE(projectfile::decodeProject(readAll(w.first)).contains("an edit not saved yet"));
+}
+
+TEST(ShellProject, BooksThatAreNotUtf8AreRefusedUntouched)
+{
+    World w;
+    ASSERT_TRUE(w.editor.setProjectSource(w.first));
+    const QString openFolder = w.bookFolder();
+    CVGLoaderPause pause(w.editor.pageView());
+    const QString shown = w.editor.pageView()->getProjectXML();
+    const QByteArray good = projectfile::decodeProject(readAll(w.first)).toUtf8();
+
+    struct Row { const char *what; QByteArray bytes; bool atEnd; };
+    const Row rows[] = {
+        {"lone continuation byte", "\x80", false},
+        {"overlong slash", "\xC0\xAF", false},
+        {"overlong three bytes", "\xE0\x80\xAF", false},
+        {"surrogate encoded", "\xED\xA0\x80", false},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"truncated before a quote", "\xE2\x82", false},
+        {"truncated at the end of the file", "\xE2\x82", true},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        for (const bool scrambled : {false, true}) {
+            const std::string what = std::string(row.what) + (scrambled ? ", scrambled" : ", plain");
+            // In a page name, where a lenient decoding would let the book open.
+            QByteArray bytes = good;
+            if (row.atEnd)
+                bytes += row.bytes;
+            else
+                bytes.replace("<PAGE ", "<PAGE label=\"" + row.bytes + "\" ");
+            if (scrambled)
+                projectfile::transformBytes(bytes);
+            ASSERT_EQ(projectfile::isPlainProject(bytes), !scrambled) << what;
+            const QString path = w.path(QString("not-utf8-%1/book.folio").arg(++n));
+            ASSERT_TRUE(writeFile(path, bytes));
+            const QStringList before = w.book.listing();
+            EXPECT_FALSE(w.editor.setProjectSource(path)) << what;
+            EXPECT_EQ(readAll(path), bytes) << what << ": byte for byte as it was";
+            EXPECT_EQ(w.book.listing(), before) << what << ": nothing created";
+            EXPECT_EQ(w.bookFolder(), openFolder) << what;
+            EXPECT_EQ(w.editor.pageView()->getProjectXML(), shown) << what;
+        }
+    }
+    EXPECT_TRUE(w.editor.saveProjectToFile(w.first));
 }
 
 TEST(ShellProject, LaterFailuresAndSaving)
@@ -109,15 +199,16 @@ TEST(ShellProject, LaterFailuresAndSaving)
     ASSERT_FALSE(w.second.isEmpty());
     EXPECT_FALSE(w.editor.saveProjectToFile(w.first)) << "no book open";
 
-    // A well-formed book the reader refuses (no type): the tags are
-    // registered, no book is shown or saved.
+    // A well-formed book the reader refuses (no type): no tag registered,
+    // nothing made in its folder, no book shown or saved.
     const QByteArray good = readAll(w.first);
     QByteArray noType = good;
     noType.replace("type=\"BOOK\"", "");
     ASSERT_NE(noType, good);
     ASSERT_TRUE(writeFile(w.path("broken/book.folio"), noType));
     EXPECT_FALSE(w.editor.setProjectSource(w.path("broken/book.folio")));
-    EXPECT_EQ(w.bookFolder(), w.path("broken"));
+    EXPECT_FALSE(w.editor.isProjectOpen());
+    EXPECT_EQ(QDir(w.path("broken")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"book.folio"}));
     EXPECT_FALSE(w.editor.saveProjectToFile(w.path("broken/book.folio")));
     EXPECT_EQ(readAll(w.path("broken/book.folio")), noType);
 

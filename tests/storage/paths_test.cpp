@@ -124,6 +124,50 @@ std::string rowName(const ::testing::TestParamInfo<PathRow> &info)
 
 INSTANTIATE_TEST_SUITE_P(Table, PathRows, ::testing::ValuesIn(kPathRows), rowName);
 
+// The file a book's path may open: below the folder it names, "" otherwise.
+TEST(PathInside, StaysInTheFolderItNames)
+{
+    // The start-up tags and a book opened under the program's folder.
+    Tags tags = kStartUp;
+    tags.push_back({R"(book:\\)", "/opt/pb/projects/B"});
+    tags.push_back({R"(pages:\\)", "/opt/pb/projects/B/pages"});
+    tags.push_back({R"(web:\\)", "http://h.example/w/"});
+    CVGPathTable table;
+    fill(table, tags);
+    const struct
+    {
+        const char *what;
+        const char *input;
+        const char *inside;
+    } rows[] = {
+        {"book photo", R"(book:\\a.jpg)", "/opt/pb/projects/B/a.jpg"},
+        {"tag in capitals", R"(BOOK:\\a.jpg)", "/opt/pb/projects/B/a.jpg"},
+        {"dot-dot that stays in the book", R"(book:\\sub/../a.jpg)", "/opt/pb/projects/B/a.jpg"},
+        {"backslashes", R"(book:\\sub\a.jpg)", "/opt/pb/projects/B/sub/a.jpg"},
+        {"another tag", R"(pages:\\p.png)", "/opt/pb/projects/B/pages/p.png"},
+        {"real path in the book", "/opt/pb/projects/B/a.jpg", "/opt/pb/projects/B/a.jpg"},
+        {"real path under another tag", "/opt/pb/interface/x.png", "/opt/pb/interface/x.png"},
+        {"a sibling whose name begins like the book's", "/opt/pb/projects/Bx/a.jpg", "/opt/pb/projects/Bx/a.jpg"},
+        {"dot-dot out of the book, into the program's folder", R"(book:\\../Other/a.jpg)", ""},
+        {"dot-dot out of everything, backslashes", R"(book:\\..\..\..\..\x.jpg)", ""},
+        {"dot-dot in the middle", R"(book:\\sub/../../x.jpg)", ""},
+        // Saved as "pages:\\../a.jpg": the folder its text begins with is pages.
+        {"dot-dot out of a nested tag's folder", R"(book:\\pages/../a.jpg)", ""},
+        {"real path climbing out of the book", "/opt/pb/projects/B/../C/a.jpg", ""},
+        {"real path under no tag", "/etc/passwd", ""},
+        {"real path under no tag, backslashes", R"(\etc\passwd)", ""},
+        {"relative path", "a.jpg", ""},
+        {"relative path climbing", "../a.jpg", ""},
+        {"tag in the middle", R"(x/book:\\a.jpg)", ""},
+        {"the folder itself", R"(book:\\)", ""},
+        {"the folder itself, dotted", R"(book:\\.)", ""},
+        {"address", R"(web:\\a.png)", ""},
+        {"empty", "", ""},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(table.pathInside(QString::fromUtf8(row.input)).toStdString(), row.inside) << row.what;
+}
+
 TEST(PathCheck, Normalises)
 {
     struct Row

@@ -45,6 +45,7 @@ TEST(GetUrlFromFileId, PathBasedAndDecoded)
         {"", ""},
         // Escapes that are not UTF-8 cannot become a path.
         {"file:///tmp/%FF.jpg", ""},
+        {"file:///tmp/a%E2%82", ""},
     };
     CDXMacOSUtils utils;
     for (const Row &row : rows)

@@ -68,7 +68,8 @@ TEST(XmlRead, PlainAndTransformedFiles)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString plainUtf8 = QString::fromUtf8("<?xml version=\"1.0\"?><POOL name=\"Фото\"/>");
-    QByteArray transformedWithXml = QByteArray("<?xml?>") + projectfile::encodeProject(QStringLiteral("ab"));
+    // Transformed, "\x04b" is "5b": still UTF-8 when taken as plain.
+    QByteArray transformedWithXml = QByteArray("<?xml?>") + projectfile::encodeProject(QStringLiteral("\x04" "b"));
 
     struct Row
     {
@@ -95,6 +96,53 @@ TEST(XmlRead, PlainAndTransformedFiles)
     }
     EXPECT_EQ(storage.xmlRead(R"(book:\\missing.folio)"), QString());
     EXPECT_EQ(storage.xmlRead(R"(book:\\)"), QString()) << "a folder";
+}
+
+TEST(XmlRead, TextThatIsNotUtf8IsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    CVGStorage storage;
+    ASSERT_TRUE(storage.addPathInEncoder(R"(book:\\)", dir.path()));
+    const QByteArray head("<?xml version=\"1.0\"?><STAGE name=\"");
+    const QByteArray tail("\"/>");
+
+    struct Row
+    {
+        const char *what;
+        QByteArray bytes;
+        bool utf8;
+    };
+    const Row rows[] = {
+        {"lone continuation byte", head + "a\x80z" + tail, false},
+        {"overlong slash", head + "\xC0\xAF" + tail, false},
+        {"overlong three bytes", head + "\xE0\x80\xAF" + tail, false},
+        {"surrogate encoded", head + "\xED\xA0\x80" + tail, false},
+        {"beyond U+10FFFF", head + "\xF4\x90\x80\x80" + tail, false},
+        {"byte that never occurs", head + "\xFE" + tail, false},
+        {"truncated before the quote", head + "\xE2\x82" + tail, false},
+        {"truncated at the end", head + tail + "\xF0\x9F\x8E", false},
+        {"four-byte emoji", head + "\xF0\x9F\x8E\x82" + tail, true},
+        {"U+FFFD written as such", head + "\xEF\xBF\xBD" + tail, true},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        for (const bool scrambled : {false, true}) {
+            SCOPED_TRACE(std::string(row.what) + (scrambled ? ", scrambled" : ", plain"));
+            QByteArray stored = row.bytes;
+            if (scrambled)
+                projectfile::transformBytes(stored);
+            ASSERT_EQ(projectfile::isPlainProject(stored), !scrambled);
+            const QString name = QStringLiteral("book:\\\\u%1.folio").arg(n++);
+            writeFile(storage.pathDecode(name), stored);
+            const QString text = storage.xmlRead(name);
+            if (row.utf8)
+                EXPECT_EQ(text.toUtf8(), row.bytes);
+            else
+                EXPECT_TRUE(text.isEmpty()) << str(text);
+            EXPECT_EQ(readFile(storage.pathDecode(name)), stored);
+        }
+    }
 }
 
 TEST(ProjectWriter, RoundTripIsExact)

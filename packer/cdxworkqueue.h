@@ -1,0 +1,98 @@
+// Runs tasks on worker threads and hands them back in the order they were
+// pushed, so the consumer applies them as one thread would (the photos of a
+// walk, the entries of the archive).
+//
+// Memory: a running task announces what it allocates, through reserve() and,
+// for the image library's large buffers, through the reserve of the go-on
+// scope each worker installs. A task whose announcement would take the queue
+// past its budget waits there, except the oldest task, which the consumer
+// waits for and which never waits. So the tasks hold at most the budget plus
+// what the oldest one needs (a photo larger than the budget is decoded
+// alone). A finished task keeps heldBytes() until it is taken. At most
+// window() tasks are pushed and not yet taken.
+//
+// Threads: push(), take(), pending() and the destructor from one thread (the
+// consumer's); Task::run() on a worker, where reserve() may be called.
+#ifndef CDXWORKQUEUE_H
+#define CDXWORKQUEUE_H
+
+#include <QtGlobal>
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class CDXWorkQueue
+{
+public:
+    class Task
+    {
+    public:
+        virtual ~Task() = default;
+        // On a worker thread.
+        virtual void run() = 0;
+        // After run(): the bytes the task holds until it is taken.
+        virtual qint64 heldBytes() const = 0;
+    };
+
+    // The packer's budget for work in flight. With the program itself (about
+    // 40 MB) and the oldest task's overshoot, a run stays near 400 MB at most
+    // while eight photos of 6 megapixels still decode at once.
+    static const qint64 kBudgetBytes = qint64(256) << 20;
+
+    CDXWorkQueue(int workers, qint64 budgetBytes = kBudgetBytes);
+    // Running tasks are told to stop (reserve() answers false) and awaited;
+    // tasks not started are dropped.
+    ~CDXWorkQueue();
+    CDXWorkQueue(const CDXWorkQueue &) = delete;
+    CDXWorkQueue &operator=(const CDXWorkQueue &) = delete;
+
+    // Cores this process may run on (its CPU affinity), at least 1.
+    static int availableCores();
+
+    int window() const { return m_window; }
+    // Tasks pushed and not yet taken.
+    int pending() const;
+    // Call only while pending() < window().
+    void push(std::unique_ptr<Task> task);
+    // The oldest task once it has run; null when none is pending.
+    std::unique_ptr<Task> take();
+
+    // From a task's run(): waits until `bytes` more fit the budget (or the
+    // task is the oldest). False when the queue is stopping: the task is to
+    // give up. True at once on a thread that is not a worker of a queue.
+    static bool reserve(qint64 bytes);
+
+    // The most bytes the tasks held at once (announced and kept), for tests.
+    qint64 peakHeld() const;
+
+private:
+    enum class State { Waiting, Running, Done };
+    struct Slot {
+        std::unique_ptr<Task> task;
+        State state = State::Waiting;
+        qint64 held = 0;  // announced while running, heldBytes() once done
+    };
+
+    void work();
+    bool reserveFor(Slot *slot, qint64 bytes);
+    static bool reserveFromLibrary(void *context, uint64_t bytes);
+    void addHeld(Slot *slot, qint64 bytes);
+
+    const int m_window;
+    const qint64 m_budget;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;     // a task to start, or stop
+    std::condition_variable m_done;     // a task finished
+    std::condition_variable m_freed;    // bytes given back, a new oldest task, or stop
+    std::deque<Slot> m_slots;           // pushed and not taken, oldest first
+    qint64 m_held = 0;                  // sum of the slots' held
+    qint64 m_peakHeld = 0;
+    bool m_stop = false;
+    std::vector<std::thread> m_workers;
+};
+
+#endif // CDXWORKQUEUE_H
