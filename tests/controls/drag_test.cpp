@@ -179,9 +179,9 @@ TEST(Drag, GoneTargetsAndItemsAreSkipped)
 void loseFocus(QWidget &window)
 {
     window.activateWindow();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window.windowHandle(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window.windowHandle(); }, scaledMs(5000)));
     window.hide();
-    EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }, scaledMs(5000)));
 }
 
 // A picture whose gesture ended without its source ending the drag stayed on
@@ -193,11 +193,11 @@ TEST(Drag, PictureGoesWithItsGesture)
     QWidget other;
     other.setGeometry(700, 100, 200, 150);
     other.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, scaledMs(5000)));
     Target target(&drag);
     target.setGeometry(100, 400, 200, 150);
     target.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&target));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&target, scaledMs(5000)));
     drag.addWidget(&target);
 
     struct Row
@@ -226,7 +226,7 @@ TEST(Drag, PictureGoesWithItsGesture)
         auto *source = new QWidget;
         source->setGeometry(100, 100, 300, 200);
         source->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(source)) << row.what;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(source, scaledMs(5000))) << row.what;
         QImage picture(10, 10, QImage::Format_RGB32);
         drag.setImage(&picture);
         drag.setImageGeometry(picture.rect());
@@ -236,7 +236,7 @@ TEST(Drag, PictureGoesWithItsGesture)
         ASSERT_TRUE(drag.isVisible()) << row.what;
 
         row.end(source);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !drag.isVisible(); }, 5000)) << row.what;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !drag.isVisible(); }, scaledMs(5000))) << row.what;
         EXPECT_TRUE(drag.image.isNull()) << row.what;
         // The page view's left release, when it comes, finds the drag ended.
         target.calls = 0;

@@ -221,7 +221,7 @@ TEST(Loader, SaveAfterOpeningACrowdedPageStopsItWithoutRepaints)
     // nothing before the save, as when the save follows the open at once.
     QElapsedTimer clock;
     clock.start();
-    while (!noting.goesOn && clock.elapsed() < 10000)
+    while (!noting.goesOn && clock.elapsed() < scaledMs(10000))
         QThread::msleep(1);
     ASSERT_TRUE(noting.goesOn);
 

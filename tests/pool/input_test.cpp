@@ -196,7 +196,7 @@ struct Elsewhere
     {
         window.setGeometry(1000, 600, 120, 100);
         window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
+        if (!QTest::qWaitForWindowExposed(&window, scaledMs(5000)))
             ADD_FAILURE() << "the other window was not shown";
     }
     QWidget window;

@@ -595,7 +595,7 @@ TEST(ItemLoading, CrowdedPagePassEndsWithoutTheGuiThreadWhenToldToStop)
     // The GUI thread does not deliver anything meanwhile.
     QElapsedTimer clock;
     clock.start();
-    while (!ended && clock.elapsed() < 10000)
+    while (!ended && clock.elapsed() < scaledMs(10000))
         QThread::msleep(5);
     const bool endedAlone = ended;
     EXPECT_TRUE(endedAlone) << "the loader waited for the GUI thread";
