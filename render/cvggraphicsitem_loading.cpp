@@ -105,6 +105,9 @@ QEvent::Type CVGGraphicsItem::loaderCallEventType()
 
 bool CVGGraphicsItem::event(QEvent *event)
 {
+    // A loader's call comes through Qt's event queue, whose lock
+    // ThreadSanitizer does not see: what the loader wrote is ours now.
+    tsanAcquire(event);
     if (event->type() != loaderCallEventType())
         return QObject::event(event);
     static_cast<LoaderCallEvent *>(event)->call();
@@ -113,7 +116,9 @@ bool CVGGraphicsItem::event(QEvent *event)
 
 void CVGGraphicsItem::postLoaderCall(std::function<void()> call)
 {
-    QCoreApplication::postEvent(this, new LoaderCallEvent(std::move(call)));
+    auto *event = new LoaderCallEvent(std::move(call));
+    tsanRelease(event);
+    QCoreApplication::postEvent(this, event);
 }
 
 void CVGGraphicsItem::setLoadCallback(void *context, LoadCallback function)
