@@ -3,6 +3,7 @@
 #include "cvgpageview.h"
 #include "cvgpageviewscene.h"
 
+#include <common/sanitizerhints.h>
 #include <render/cvggraphicsitem.h>
 
 #include <QCoreApplication>
@@ -50,6 +51,9 @@ CVGPageViewThread::~CVGPageViewThread()
     stopFlag = true;
     breakFlag = true;
     wait();
+    // All the thread did (Qt's reads of this object as it started included)
+    // comes before wait() returns, which ThreadSanitizer cannot see.
+    tsanAcquire(this);
 }
 
 void CVGPageViewThread::start(QThread::Priority priority)
@@ -85,6 +89,8 @@ void CVGPageViewThread::stop()
             return !wait(QDeadlineTimer(kStopStepMs));
         },
         -1, 0);
+    // Ended (wait() above): what the loop did is ours now.
+    tsanAcquire(this);
     if (view)
         view->blockSignals(blocked);
     stopFlag = false;
@@ -175,6 +181,7 @@ void CVGPageViewThread::run()
         pause(getSleepLoop());
     }
     running = false;
+    tsanRelease(this);
 }
 
 CVGLoaderPause::CVGLoaderPause(CVGPageView *view)
