@@ -2,6 +2,7 @@
 // the load callback, text and fonts, previews read back, and the hand-over to
 // the GUI thread. The loader runs on a thread of its own as in the page view;
 // a real storage on temporary folders; no GL (a wrapper on a null context).
+#include "common/testtime.h"
 #include "itemtest_helpers.h"
 #include "rendertest_helpers.h"
 

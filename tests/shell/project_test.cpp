@@ -82,9 +82,6 @@ TEST(ShellProject, RefusedBooksLeaveTheOpenOneAsItWas)
     World w;
     ASSERT_FALSE(w.first.isEmpty());
     ASSERT_TRUE(w.editor.setProjectSource(w.first));
-    // What the loader learns of a picture (a missing photo's size) goes into
-    // the book whenever it comes in: the book is compared without it.
-    CVGLoaderPause pause(w.editor.pageView());
     const QString openFolder = w.bookFolder();
     EXPECT_EQ(openFolder, w.path("first"));
     EXPECT_TRUE(w.editor.isProjectOpen());
