@@ -9,10 +9,11 @@
 # A report fails its test (exit code 66). The suppressions (scripts/tsan.supp)
 # name only what Qt, Mesa, X and D-Bus do inside themselves, each with its
 # reason; a race in our code is mended, never suppressed.
-# ThreadSanitizer runs the code five to fifteen times slower: of the page
-# view's program only the loader's suites run here (its layout, input and
-# edit suites, and the page view commands and controls, work on the GUI
-# thread alone and run in the main and ASan passes).
+# ThreadSanitizer runs the code five to fifteen times slower: the suites that
+# work on the GUI thread alone run in the main and ASan passes only (of the
+# page view's program all but the loader's; the page view commands and
+# controls; the pool's input and tooltip, the previews' drawing, the items'
+# geometry and undo, and GL drawing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -20,8 +21,9 @@ jobs=${PB_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 programs="render_tests;render_gl_tests;render_item_tests;render_item_gl_tests;document_preview_tests"
 programs+=";pageview_view_tests;pool_tests;storage_tests"
-# Every suite of those programs but the page view's and GL drawing's own.
-skip='^(PageView|PageViewWidgets|ViewInput|ViewLayout|UndoRedo|Drop|TextDraw|TextureDraw)\.'
+# Every suite of those programs but those of the GUI thread alone.
+skip='^(PageView|PageViewWidgets|ViewInput|ViewLayout|UndoRedo|Drop|TextDraw|TextureDraw'
+skip+='|PoolInput|ToolTip|PreviewRender|ItemGeometry|ItemUndo)\.'
 # A thousand rounds of edits take longer than the time limit under
 # ThreadSanitizer; the loader's other suites run here, it runs in the others.
 skip+='|^Loader\.ThousandRoundsOfChangesWhileItLoads$'
