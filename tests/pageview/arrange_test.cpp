@@ -132,7 +132,12 @@ TEST(PageArrange, MouseDragsAPageAndAnImmovablePageRaisesTheAlarm)
     QMouseEvent moveCover(QEvent::MouseMove, next, port->mapToGlobal(next), Qt::NoButton, Qt::LeftButton,
                           Qt::NoModifier);
     QApplication::sendEvent(port, &moveCover);
-    QPointer<CVGCtrlPageItem> frame = s->ctrlPage->pageControls().value(0);
+    // The cover's frame stands once the view has handled the move.
+    QPointer<CVGCtrlPageItem> frame;
+    waitUntil([&]() {
+        frame = s->ctrlPage->pageControls().value(0);
+        return frame && frame->item == cover;
+    });
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->item, cover);
     // Faded in over 300 ms.

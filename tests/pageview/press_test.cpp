@@ -11,7 +11,6 @@
 #include <pageview/cvgpageviewdrivenscroll.h>
 #include <pageview/cvgpageviewpaintbox.h>
 #include <pageview/cvgpageviewscene.h>
-#include <pageview/cvgpageviewthread.h>
 #include <pageview/cvgpageviewtoolbox.h>
 #include <pageview/cvgpageviewtoolboxscaleslider.h>
 #include <pool/cvgscrollstyle.h>
@@ -170,16 +169,7 @@ TEST(Presses, LongPressPicksThePhotoUpOnTheTenthTick)
         View v;
         CVGPageViewScene *s = openNamed(v, {2}, productMeta(0, 100, 0, false));
         CVGGraphicsItem *page = pages(s).at(0);
-        CVGGraphicsItem *photo = nullptr;
-        {
-            // Items come under a page only while the loader is stopped.
-            CVGLoaderPause pause(v.view.get());
-            photo = s->createItem(page);
-            photo->kind = CVGGraphicsItem::VGGI_KIND_IMAGE;
-            photo->setRect(QRectF(20, 20, 100, 130));
-            photo->setSourceContent(path);
-            photo->setRectContent(QRectF(0, 0, 100, 130));
-        }
+        CVGGraphicsItem *photo = v.addPhoto(page, QRectF(20, 20, 100, 130), path, QRectF(0, 0, 100, 130));
         ASSERT_TRUE(v.edit(item(s->containers.at(0))));
         ASSERT_TRUE(waitUntil([&]() { return photo->stateContent == CVGGraphicsItem::VGGI_LOAD_DONE; }, 5000));
 

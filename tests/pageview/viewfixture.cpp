@@ -12,6 +12,7 @@
 #include <pageview/cvgpageviewcanvas.h>
 #include <pageview/cvgpageviewpaintbox.h>
 #include <pageview/cvgpageviewscene.h>
+#include <pageview/cvgpageviewthread.h>
 #include <render/cvggraphicsitem.h>
 
 #include <QApplication>
@@ -109,6 +110,19 @@ bool View::preview(int ms)
 bool View::setViewportSize(const QSize &size)
 {
     return ::setViewportSize(view.get(), viewport(), size);
+}
+
+CVGGraphicsItem *View::addPhoto(CVGGraphicsItem *page, const QRectF &rect, const QString &path,
+                                const QRectF &content)
+{
+    CVGLoaderPause pause(view.get());
+    CVGGraphicsItem *photo = view->scene->createItem(page);
+    photo->kind = CVGGraphicsItem::VGGI_KIND_IMAGE;
+    photo->setRect(rect);
+    photo->setSourceContent(path);
+    if (content.isValid())
+        photo->setRectContent(content);
+    return photo;
 }
 
 bool View::contentLoaded(const QList<CVGGraphicsItem *> &items, int ms)

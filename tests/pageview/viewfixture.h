@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QRectF>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
@@ -58,6 +59,11 @@ struct View
     // scaled). The load state is the loader's: it is read with the loader
     // stopped, and the loader gets 50 ms between two looks.
     bool contentLoaded(const QList<CVGGraphicsItem *> &items, int ms = 3000);
+    // A photo region under `page` at `rect` showing the file at `path` (its
+    // content at `content` when that is valid), made with the loader stopped:
+    // items come under a page only then.
+    CVGGraphicsItem *addPhoto(CVGGraphicsItem *page, const QRectF &rect, const QString &path,
+                              const QRectF &content = QRectF());
     // The canvas as drawn now (viewport pixels).
     QImage grabCanvas();
     QWidget *viewport();
