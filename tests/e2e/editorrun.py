@@ -68,6 +68,27 @@ def xdotool(*args, check=True):
     return r.stdout.strip()
 
 
+def bind_keys(text):
+    """Gives each character of `text` outside the keymap a spare key of its own
+    for the rest of the display's life. Without one xdotool maps the character
+    onto a scratch key just before it presses it and takes the key back at
+    once; a program that reads the keymap only after that, as a loaded machine
+    lets happen, loses the character."""
+    table = subprocess.run(['xmodmap', '-pke'], capture_output=True, text=True, check=True).stdout
+    spare, known = [], set()
+    for line in table.splitlines():
+        head, _, syms = line.partition('=')
+        if syms.split():
+            known.update(syms.split())
+        elif int(head.split()[1]) > 8:
+            spare.append(int(head.split()[1]))
+    wanted = sorted({'U%04X' % ord(c) for c in text if ord(c) > 0x7e} - known)
+    if len(wanted) > len(spare):
+        raise AssertionError('no spare keys for ' + text)
+    for code, sym in zip(reversed(spare), wanted):
+        subprocess.run(['xmodmap', '-e', 'keycode %d = %s %s' % (code, sym, sym)], check=True)
+
+
 def windows(name):
     """Ids of the visible windows whose title matches the regular expression."""
     out = xdotool('search', '--onlyvisible', '--name', name, check=False)

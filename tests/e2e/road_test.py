@@ -32,8 +32,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import bookfile  # noqa: E402
 import zip_entries  # noqa: E402
-from editorrun import (EditorRun, colour_box, colour_mask, mean_colour, steady, time_scale, wait_until,  # noqa: E402
-                       windows, xdotool)
+from editorrun import (EditorRun, bind_keys, colour_box, colour_mask, mean_colour, steady,  # noqa: E402
+                       time_scale, wait_until, windows, xdotool)
 
 BIN = None
 SHOTS = os.environ.get('PB_E2E_SHOTS')
@@ -158,7 +158,11 @@ class Road(unittest.TestCase):
     def type_text(self, run, text):
         """Types `text` into the open drawer's text field (replacing what is
         there) and waits until Enter has put it on the page."""
-        # The keys go where the pointer put them last: into the field.
+        # The editor reads the new keys' map before the look that follows
+        # (through the X server too); the keys go where the pointer put them
+        # last: into the field.
+        bind_keys(text)
+        run.js('"keys bound"')
         self.click(run, 'text')
         xdotool('key', 'ctrl+a', 'BackSpace')
         xdotool('type', '--delay', 120, text)
