@@ -41,9 +41,10 @@ export QT_NO_GLIB=1
 # detect_deadlocks=0: llvmpipe's shader compiler holds more locks at once than
 # the detector can track (it stops with an internal CHECK).
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 detect_deadlocks=0 suppressions=$root/scripts/tsan.supp"
-# The waits' limits stretch with the slower code (tests/common/testtime.h).
+# The waits' limits stretch with the slower code (tests/common/testtime.h),
+# by about the slowdown of the busiest suites.
 scale=${PB_TEST_TIME_SCALE:-4}
-export PB_TEST_TIME_SCALE=$(awk -v s="$scale" 'BEGIN { print s * 4 }')
+export PB_TEST_TIME_SCALE=$(awk -v s="$scale" 'BEGIN { print s * 8 }')
 
 cd build-tsan
 xvfb-run -a -s "-screen 0 1280x1024x24" \
