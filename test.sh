@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, checks the layering, runs every test (under
-# Xvfb for GL and widgets), runs them again under ASan + UBSan, then the image
-# library's vector-level and fuzz checks. Prints the time of each phase.
+# Xvfb for GL and widgets), runs them again under ASan + UBSan, the tests of
+# the folders with threads under ThreadSanitizer, then the image library's
+# vector-level and fuzz checks. Prints the time of each phase.
+# The tests wait for states; PB_TEST_TIME_SCALE stretches their limits
+# (default 4, for a loaded two-core machine; see tests/common/testtime.h).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -32,4 +35,5 @@ phase build ./scripts/build.sh
 phase layering ./scripts/check-layering.py build
 phase tests main_tests
 phase sanitizers ./scripts/sanitize-tests.sh
+phase threads ./scripts/tsan-tests.sh
 phase imagelib-checks ./scripts/imagelib-checks.sh

@@ -22,7 +22,18 @@ function(pb_add_test_program name)
   else()
     set(main_lib GTest::gtest_main)
   endif()
-  add_executable(${name} ${srcs})
+  # A tree of some test programs only (PB_TEST_PROGRAMS): the others stay
+  # defined, for the folder's own references to them, but are not built and
+  # register no tests.
+  set(wanted TRUE)
+  if(PB_TEST_PROGRAMS AND NOT name IN_LIST PB_TEST_PROGRAMS)
+    set(wanted FALSE)
+  endif()
+  if(wanted)
+    add_executable(${name} ${srcs})
+  else()
+    add_executable(${name} EXCLUDE_FROM_ALL ${srcs})
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} ${main_lib} GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PB_SOURCE_DIR}/tests)
   pb_private_view(${name} ${T_PRIVATE_OF})
@@ -39,6 +50,10 @@ function(pb_add_test_program name)
     PB_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
     PB_PYTHON3="/usr/bin/python3")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(NOT wanted)
+    return()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY PB_BUILT_TEST_PROGRAMS ${name})
   if(T_OFFSCREEN)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;QT_QPA_PLATFORM=offscreen")
   elseif(T_OWN_DISPLAY)
@@ -47,9 +62,16 @@ function(pb_add_test_program name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300
+    PROPERTIES TIMEOUT ${PB_TEST_TIMEOUT}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()
+
+# Seconds a test may take before CTest stops it as hung; a tree of slower
+# code (ThreadSanitizer's) sets more.
+set(PB_TEST_TIMEOUT 300 CACHE STRING "Time limit of each test, in seconds")
+# The test programs a tree builds and registers (empty: all, and the road
+# tests); the ThreadSanitizer pass (scripts/tsan-tests.sh) names its own.
+set(PB_TEST_PROGRAMS "" CACHE STRING "Test programs to build (empty: all)")
 
 # pb_add_library(<name> [SOURCES <files...>] PUBLIC_HEADERS <headers...>
 #                [PUBLIC_LIBS <libs...>] [PRIVATE_LIBS <libs...>])
@@ -102,16 +124,33 @@ endfunction()
 # and lists them. Only for a test that cannot run under ASan, with the reason
 # stated here; call it after pb_add_test_program in the same folder.
 function(pb_no_sanitizer program)
+  pb_discovered_tests_properties(${program} no_sanitizer "LABELS no-sanitizer" ${ARGN})
+endfunction()
+
+# pb_quiet_machine(<test program> REASON <why> TESTS <test names...>)
+# Runs the named tests alone (CTest's RUN_SERIAL: no other test of the run
+# beside them), for a test that checks the product's own timing (a timer's
+# period against the wall clock) and so needs a quiet machine rather than
+# failing under load. Every other test waits for states; give the reason here.
+function(pb_quiet_machine program)
+  pb_discovered_tests_properties(${program} quiet_machine "RUN_SERIAL TRUE" ${ARGN})
+endfunction()
+
+# Sets `properties` on tests that gtest_discover_tests registers at build time:
+# through a file CTest reads after the include file of the discovered tests.
+function(pb_discovered_tests_properties program what properties)
   cmake_parse_arguments(N "" "REASON" "TESTS" ${ARGN})
   if(NOT N_REASON OR NOT N_TESTS)
-    message(FATAL_ERROR "pb_no_sanitizer(${program}): REASON and TESTS are required")
+    message(FATAL_ERROR "pb_${what}(${program}): REASON and TESTS are required")
+  endif()
+  if(PB_TEST_PROGRAMS AND NOT program IN_LIST PB_TEST_PROGRAMS)
+    return()
   endif()
   set(script "# ${program}: ${N_REASON}\n")
   foreach(test ${N_TESTS})
-    string(APPEND script "set_tests_properties(\"${test}\" PROPERTIES LABELS no-sanitizer)\n")
+    string(APPEND script "set_tests_properties(\"${test}\" PROPERTIES ${properties})\n")
   endforeach()
-  set(file ${CMAKE_CURRENT_BINARY_DIR}/${program}_no_sanitizer.cmake)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${program}_${what}.cmake)
   file(WRITE ${file} "${script}")
-  # Read by CTest after the include file of the discovered tests.
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()

@@ -4,6 +4,7 @@
 #include "cvgpageviewscene.h"
 #include "pageslock_p.h"
 
+#include <common/sanitizerhints.h>
 #include <render/cvggraphicsitem.h>
 
 #include <QCoreApplication>
@@ -54,6 +55,9 @@ CVGPageViewThread::~CVGPageViewThread()
     stopFlag = true;
     breakFlag = true;
     wait();
+    // All the thread did (Qt's reads of this object as it started included)
+    // comes before wait() returns, which ThreadSanitizer cannot see.
+    tsanAcquire(this);
 }
 
 void CVGPageViewThread::start(QThread::Priority priority)
@@ -91,6 +95,8 @@ void CVGPageViewThread::stop()
             return !wait(QDeadlineTimer(kStopStepMs));
         },
         -1, 0);
+    // Ended (wait() above): what the loop did is ours now.
+    tsanAcquire(this);
     if (view)
         view->blockSignals(blocked);
     stopFlag = false;
@@ -222,6 +228,7 @@ void CVGPageViewThread::run()
         pause(getSleepLoop());
     }
     running = false;
+    tsanRelease(this);
 }
 
 CVGLoaderPause::CVGLoaderPause(CVGPageView *view)

@@ -15,7 +15,6 @@
 #include <QGraphicsSceneDragDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QMutexLocker>
 #include <QUrl>
 
 #include <cmath>
@@ -307,7 +306,7 @@ void CVGItemView::dropEvent(QGraphicsSceneDragDropEvent *event)
             return;
         }
         {
-            QMutexLocker lock(&thread.itemMutex);
+            std::lock_guard<std::mutex> lock(thread.itemMutex);
             CVGItem *anchor = insertAt < s->items.size() ? s->items.at(insertAt) : nullptr;
             for (CVGItem *item : qAsConst(moving))
                 s->items.removeOne(item);

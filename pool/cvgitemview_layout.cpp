@@ -7,8 +7,6 @@
 #include "cvgitemviewscroll.h"
 #include "cvgitemviewtoolbox.h"
 
-#include <QMutexLocker>
-
 #include <algorithm>
 #include <cmath>
 
@@ -278,7 +276,7 @@ void CVGItemView::sort(int type)
     default: break;
     }
     if (less) {
-        QMutexLocker lock(&thread.itemMutex);
+        std::lock_guard<std::mutex> lock(thread.itemMutex);
         std::stable_sort(currentScene->items.begin(), currentScene->items.end(), less);
     }
     setPrevFromCurent();

@@ -14,7 +14,6 @@
 #include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
-#include <QMutex>
 #include <QRegularExpression>
 
 namespace {
@@ -23,7 +22,7 @@ namespace {
 class WorkerLock
 {
 public:
-    explicit WorkerLock(QMutex *mutex)
+    explicit WorkerLock(std::mutex *mutex)
         : m(mutex)
     {
         if (m)
@@ -38,7 +37,7 @@ public:
     WorkerLock &operator=(const WorkerLock &) = delete;
 
 private:
-    QMutex *m;
+    std::mutex *m;
 };
 
 QByteArray md5Key(const QString &path)
@@ -93,7 +92,7 @@ CVGItemViewScene::~CVGItemViewScene()
     delete sheetButton.data();
 }
 
-QMutex *CVGItemViewScene::workerMutex() const
+std::mutex *CVGItemViewScene::workerMutex() const
 {
     return view ? &view->thread.itemMutex : nullptr;
 }

@@ -22,13 +22,13 @@
 #include <QString>
 
 #include <atomic>
+#include <mutex>
 
 class CVGItem;
 class CVGItemView;
 class CVGItemViewSheetBtn;
 class CVGMakeup;
 class CVGStorage;
-class QMutex;
 
 class CVGItemViewScene : public QGraphicsScene
 {
@@ -86,7 +86,7 @@ public:
     // Sets the worker's position under the item lock.
     void setIterThread(int index);
     // The worker's item lock, null without a view.
-    QMutex *workerMutex() const;
+    std::mutex *workerMutex() const;
 
     QHash<QByteArray, QPointer<CVGItem>> hash;
     QPointer<CVGItemViewSheetBtn> sheetButton;

@@ -36,22 +36,25 @@ void CVGItemViewThread::start(QThread::Priority priority)
 
 void CVGItemViewThread::stop()
 {
-    QMutexLocker lock(&lockMutex);
+    std::lock_guard<std::mutex> lock(lockMutex);
     stopFlag = true;
     breakFlag = true;
     ++generation;
-    waitCondition.wakeAll();
+    waitCondition.notify_all();
 }
 
 void CVGItemViewThread::stopWorker()
 {
     stop();
     wait();
+    // QThread::wait orders nothing for ThreadSanitizer (it waits inside Qt);
+    // `running` falls after the worker's last step and says the same.
+    (void)running.load();
 }
 
 void CVGItemViewThread::lockWake()
 {
-    waitCondition.wakeAll();
+    waitCondition.notify_all();
     lockMutex.unlock();
 }
 
@@ -66,33 +69,32 @@ void CVGItemViewThread::markHandled(quint64 seq, qint64 postedMs)
         handledSeq = seq;
         lastLagMs = poolClockMs() - postedMs;
     }
-    waitCondition.wakeAll();
+    waitCondition.notify_all();
 }
 
-bool CVGItemViewThread::waitHandled(quint64 seq)
+bool CVGItemViewThread::waitHandled(std::unique_lock<std::mutex> &lock, quint64 seq)
 {
-    // Caller holds lockMutex.
     while (!stopFlag && handledSeq < seq)
-        waitCondition.wait(&lockMutex);
+        waitCondition.wait(lock);
     return !stopFlag;
 }
 
 void CVGItemViewThread::listsCheck()
 {
-    QMutexLocker lock(&lockMutex);
+    std::unique_lock<std::mutex> lock(lockMutex);
     const quint64 seq = ++postedSeq;
     emit listsCheckSignal(seq, generation.load());
-    waitHandled(seq);
+    waitHandled(lock, seq);
 }
 
 void CVGItemViewThread::itemCheck(CVGItemResult &result)
 {
-    QMutexLocker lock(&lockMutex);
+    std::unique_lock<std::mutex> lock(lockMutex);
     result.seq = ++postedSeq;
     result.generation = generation.load();
     result.postedMs = poolClockMs();
     emit itemCheckSignal(result);
-    waitHandled(result.seq);
+    waitHandled(lock, result.seq);
 }
 
 void CVGItemViewThread::pause(int ms)
@@ -139,7 +141,7 @@ void CVGItemViewThread::run()
         CVGItemInputs in;
         bool passStart = false;
         {
-            QMutexLocker lock(&itemMutex);
+            std::lock_guard<std::mutex> lock(itemMutex);
             passStart = sheet->iterThread <= 0 || sheet->iterThread >= sheet->items.size();
             item = sheet->itemFromIterThreadInc();
             if (item)
@@ -174,7 +176,7 @@ void CVGItemViewThread::run()
             if (breakFlag || !recheck)
                 break;
             recheck = false;
-            QMutexLocker lock(&itemMutex);
+            std::lock_guard<std::mutex> lock(itemMutex);
             if (!sheet->items.contains(item))
                 break;
             in = item->checkInputs();
@@ -189,7 +191,7 @@ void CVGItemViewThread::run()
             workSincePassStart = true;
             qint64 lag = 0;
             {
-                QMutexLocker lock(&lockMutex);
+                std::lock_guard<std::mutex> lock(lockMutex);
                 lag = lastLagMs;
             }
             // The pause only while the GUI thread lags behind.

@@ -12,17 +12,19 @@
 // Locks: `itemMutex` guards taking an item and copying its fields (never held
 // while decoding); `lockMutex` with `waitCondition` is the handshake. The
 // worker never holds both; the GUI never holds `itemMutex` while it waits for
-// the worker.
+// the worker. Standard mutexes, which ThreadSanitizer sees (a QMutex that
+// waits inside Qt is hidden from it); the worker's end is seen through
+// `running`, which falls after its last step.
 #ifndef CVGITEMVIEWTHREAD_H
 #define CVGITEMVIEWTHREAD_H
 
 #include "cvgitemcheck.h"
 
-#include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 class CVGItemView;
 
@@ -50,10 +52,10 @@ public:
     // GUI side, with lockMutex held: the worker may go on past `seq`.
     void markHandled(quint64 seq, qint64 postedMs);
 
-    QMutex itemMutex;
+    std::mutex itemMutex;
     CVGItemView *view;
-    QMutex lockMutex;
-    QWaitCondition waitCondition;
+    std::mutex lockMutex;
+    std::condition_variable waitCondition;
     std::atomic<bool> stopFlag{false};
     std::atomic<bool> breakFlag{false};
     std::atomic<bool> running{false};
@@ -77,7 +79,7 @@ protected:
 private:
     void listsCheck();
     void itemCheck(CVGItemResult &result);
-    bool waitHandled(quint64 seq);
+    bool waitHandled(std::unique_lock<std::mutex> &lock, quint64 seq);
     void pause(int ms);
 
     quint64 postedSeq = 0;   // under lockMutex

@@ -390,8 +390,10 @@ public:
     int mode = VGGI_MODE_OVERVIEW;
     int modeNeed = VGGI_MODE_OVERVIEW;
     int stateDel = VGGI_LIVE;
-    int stateSrc = VGGI_LOAD_NONE;
-    int stateContent = VGGI_LOAD_NONE;
+    // Written by the loader under the item's lock, read by the GUI thread
+    // (controls, menus, the writer) without it.
+    std::atomic<int> stateSrc{VGGI_LOAD_NONE};
+    std::atomic<int> stateContent{VGGI_LOAD_NONE};
     int stateText = 0;           // 0 no text, 1 to build, 3 waiting for the font
     int undoUses = 0;            // undo entries holding the item
     int orderLocal = 0;          // index among live pages (or live spreads)

@@ -116,6 +116,9 @@ QEvent::Type CVGGraphicsItem::loaderCallEventType()
 
 bool CVGGraphicsItem::event(QEvent *event)
 {
+    // A loader's call comes through Qt's event queue, whose lock
+    // ThreadSanitizer does not see: what the loader wrote is ours now.
+    tsanAcquire(event);
     if (event->type() != loaderCallEventType())
         return QObject::event(event);
     static_cast<LoaderCallEvent *>(event)->call();
@@ -149,7 +152,9 @@ quint64 CVGGraphicsItem::loaderWorkCount()
 
 void CVGGraphicsItem::postLoaderCall(std::function<void()> call)
 {
-    QCoreApplication::postEvent(this, new LoaderCallEvent(std::move(call)));
+    auto *event = new LoaderCallEvent(std::move(call));
+    tsanRelease(event);
+    QCoreApplication::postEvent(this, event);
 }
 
 void CVGGraphicsItem::setLoadCallback(void *context, LoadCallback function)
@@ -548,7 +553,7 @@ void CVGGraphicsItem::releasePicture(bool content)
     const bool gui = onThreadOf(this);
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        int &state = content ? stateContent : stateSrc;
+        std::atomic<int> &state = content ? stateContent : stateSrc;
         // Nothing held and the GUI thread told so already: the loader's
         // visits to pages shown as previews post nothing.
         if (!gui && !holds && !texturesReported && state != VGGI_LOAD_DONE && picture.released)

@@ -352,7 +352,7 @@ void CVGGraphicsItem::releaseAfterPreview()
     }
     std::lock_guard<std::mutex> lock(m_lock);
     texturesReported = false;
-    for (int *state : {&stateSrc, &stateContent})
+    for (std::atomic<int> *state : {&stateSrc, &stateContent})
         if (*state == VGGI_LOAD_PENDING || *state == VGGI_LOAD_DONE)
             *state = VGGI_LOAD_PENDING;
 }

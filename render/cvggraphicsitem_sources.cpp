@@ -67,7 +67,7 @@ void CVGGraphicsItem::setSourceImpl(bool content, const QString &path, CVGStorag
     QString &webField = content ? srcContentWebName : srcWebName;
     bool &styleField = content ? styleContent : styleSource;
     bool &changedField = content ? contentChanged : srcChanged;
-    int &stateField = content ? stateContent : stateSrc;
+    std::atomic<int> &stateField = content ? stateContent : stateSrc;
 
     if (!path.isEmpty()) {
         // The storage has locks of its own: ask it before taking ours.

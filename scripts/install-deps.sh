@@ -11,7 +11,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core fonts-liberation2
   libjpeg-turbo-progs pngcheck jpeginfo libxml2-utils python3 python3-pil python3-numpy python3-fonttools
-  imagemagick unzip zip xdotool openssl time
+  imagemagick unzip zip xdotool x11-xserver-utils openssl time
   clang libclang-rt-14-dev ccache
   libturbojpeg0-dev libopencv-dev
   plasma-workspace-wallpapers

@@ -22,6 +22,10 @@ jobs=$(nproc 2>/dev/null || echo 2)
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:malloc_context_size=2
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The sanitized code runs two to three times slower: the waits' limits
+# stretch with it (tests/common/testtime.h).
+scale=${PB_TEST_TIME_SCALE:-4}
+export PB_TEST_TIME_SCALE=$(awk -v s="$scale" 'BEGIN { print s * 2 }')
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \

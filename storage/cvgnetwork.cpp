@@ -2,6 +2,8 @@
 
 #include "webcachename.h"
 
+#include <common/sanitizerhints.h>
+
 #include <QAuthenticator>
 #include <QDebug>
 #include <QFile>
@@ -144,10 +146,20 @@ CVGNetwork::~CVGNetwork()
     // Clean up on the download thread, where the replies live, and come back
     // to this thread so the base class is destroyed where it is owned.
     QThread *const owner = QThread::currentThread();
-    if (m_thread->isRunning())
-        QMetaObject::invokeMethod(this, [this, owner] { shutdown(owner); }, Qt::BlockingQueuedConnection);
-    else
+    if (m_thread->isRunning()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, owner] {
+                shutdown(owner);
+                tsanRelease(this);
+            },
+            Qt::BlockingQueuedConnection);
+        // The blocking call returns through a semaphore inside Qt, unseen by
+        // ThreadSanitizer: what the download thread wrote last is ours now.
+        tsanAcquire(this);
+    } else {
         shutdown(nullptr);
+    }
     m_thread->quit();
     m_thread->wait();
     delete m_thread;
@@ -200,7 +212,7 @@ void CVGNetwork::netStatusChange(bool available)
 void CVGNetwork::setNetCacheHost(const QString &value)
 {
     {
-        QMutexLocker lock(&m_cacheHostLock);
+        std::lock_guard<std::mutex> lock(m_cacheHostLock);
         m_cacheHostGui = value;
     }
     QMetaObject::invokeMethod(this, [this, value] { m_cacheHost = value; }, Qt::QueuedConnection);
@@ -208,7 +220,7 @@ void CVGNetwork::setNetCacheHost(const QString &value)
 
 QString CVGNetwork::getNetCacheHost() const
 {
-    QMutexLocker lock(&m_cacheHostLock);
+    std::lock_guard<std::mutex> lock(m_cacheHostLock);
     return m_cacheHostGui;
 }
 

@@ -7,11 +7,12 @@
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
-#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSet>
 #include <QString>
+
+#include <mutex>
 
 class QAuthenticator;
 class QSslError;
@@ -138,9 +139,10 @@ private:
     Timing m_timing;
     QTimer *m_retryTimer;               // download thread: wakes tasks whose back-off ended
     QHash<QString, int> m_attempts;     // tries so far of each unfinished task, by local name
-    QMutex m_markerLock;                // guards m_runMarkers and the "this run only" pairs on disk
+    // Standard mutexes, which ThreadSanitizer sees (a QMutex waits inside Qt).
+    std::mutex m_markerLock;            // guards m_runMarkers and the "this run only" pairs on disk
     QSet<QString> m_runMarkers;         // this run's empty files of failures that hold for this run only
-    mutable QMutex m_cacheHostLock;     // guards m_cacheHostGui
+    mutable std::mutex m_cacheHostLock; // guards m_cacheHostGui
     QString m_cacheHostGui;             // the callers' copy
 };
 

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
 
 namespace {
 
@@ -53,7 +52,7 @@ void removePair(const QString &marker)
 
 void CVGNetwork::markFailedForGood(const QString &fileName)
 {
-    QMutexLocker lock(&m_markerLock);
+    std::lock_guard<std::mutex> lock(m_markerLock);
     if (QFile::exists(fileName))
         return;
     // A note left alone by a run that died must not make this one look transient.
@@ -63,7 +62,7 @@ void CVGNetwork::markFailedForGood(const QString &fileName)
 
 void CVGNetwork::markFailedForThisRun(const QString &fileName)
 {
-    QMutexLocker lock(&m_markerLock);
+    std::lock_guard<std::mutex> lock(m_markerLock);
     if (QFile::exists(fileName))
         return;
     // The note goes first, so the marker never stands without it: without a
@@ -80,7 +79,7 @@ void CVGNetwork::markFailedForThisRun(const QString &fileName)
 
 bool CVGNetwork::takeStaleMarker(const QString &fileName)
 {
-    QMutexLocker lock(&m_markerLock);
+    std::lock_guard<std::mutex> lock(m_markerLock);
     if (m_runMarkers.contains(markerKey(fileName)) || !isEmptyFile(fileName)
         || !QFile::exists(retryNote(fileName)))
         return false;
@@ -90,7 +89,7 @@ bool CVGNetwork::takeStaleMarker(const QString &fileName)
 
 void CVGNetwork::dropRunMarkers()
 {
-    QMutexLocker lock(&m_markerLock);
+    std::lock_guard<std::mutex> lock(m_markerLock);
     for (const QString &marker : qAsConst(m_runMarkers))
         removePair(marker);
     m_runMarkers.clear();
@@ -101,7 +100,7 @@ void CVGNetwork::clearTransientMarkers(const QString &folder)
     if (folder.isEmpty())
         return;
     const QDir dir(folder);
-    QMutexLocker lock(&m_markerLock);
+    std::lock_guard<std::mutex> lock(m_markerLock);
     const QStringList notes = dir.entryList({QLatin1Char('*') + kRetrySuffix}, QDir::Files | QDir::Hidden);
     for (const QString &note : notes) {
         const QString marker = dir.filePath(note.left(note.size() - kRetrySuffix.size()));

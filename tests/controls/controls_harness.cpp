@@ -1,6 +1,8 @@
 #include "controls_harness.h"
 
 #include "../common/bookfixture.h"
+#include "../common/testtime.h"
+#include "../common/viewportsize.h"
 #include "tools/waituntil.h"
 
 #include <controls/cvgctrlanchor.h>
@@ -82,7 +84,7 @@ ControlsHarness::ControlsHarness()
     view = std::make_unique<CVGPageView>(&bookfixture::storage(), dragWindow.get(), nullptr);
     view->resize(1000, 800);
     view->show();
-    if (!QTest::qWaitForWindowExposed(view.get()))
+    if (!QTest::qWaitForWindowExposed(view.get(), scaledMs(5000)))
         return;
     scene = view->createScene();
     {
@@ -96,21 +98,18 @@ ControlsHarness::ControlsHarness()
     view->setScene(scene);
     if (scene->containers.isEmpty())
         return;
-    waitUntil([] { return false; }, 50);
     // A canvas of 890 x 700: the spread (420 x 297 mm, less the view's 50
     // pixel margins) fits at exactly 2 pixels a millimetre.
-    const QSize want(890, 700);
-    for (int tries = 0; tries < 4 && canvas()->size() != want; ++tries) {
-        const QSize frame = view->size() - canvas()->size();
-        view->resize(want + frame);
-        waitUntil([&] { return canvas()->size() == want; }, 500);
+    if (!setViewportSize(view.get(), canvas(), QSize(890, 700))) {
+        qWarning("controls bench: canvas %dx%d", canvas()->width(), canvas()->height());
+        return;
     }
 
     spread = dynamic_cast<CVGGraphicsItem *>(scene->containers.first());
     view->setMode(CVGPageView::VGPV_EDIT, spread);
-    // A bound, not a speed: on a machine busy with other test programs the
-    // switch (the spread's pictures loaded) takes many seconds.
-    if (!waitUntil([this] { return view->modeComplite && view->mode == CVGPageView::VGPV_EDIT; }, 20000)) {
+    // The switch completes when the spread's pictures are in; the limit is a
+    // ceiling, stretched by the test time factor.
+    if (!waitUntil([this] { return view->modeComplite && view->mode == CVGPageView::VGPV_EDIT; }, 6000)) {
         qWarning("controls bench: the switch to Edit did not complete");
         return;
     }
@@ -188,9 +187,10 @@ void ControlsHarness::idle()
     settle();
     // A look at the load states with the loader stopped, then 50 ms for it
     // between two looks.
+    const int limit = scaledMs(5000);
     QElapsedTimer clock;
     clock.start();
-    while (!m_loaderPaused && clock.elapsed() < 5000) {
+    while (!m_loaderPaused && clock.elapsed() < limit) {
         const bool running = view->thread.isRunning();
         if (running)
             view->thread.stop();
@@ -199,7 +199,7 @@ void ControlsHarness::idle()
             view->thread.start();
         if (!busy)
             break;
-        waitUntil([] { return false; }, 50);
+        pumpEvents(50);
     }
     settle();
 }

@@ -51,7 +51,7 @@ public:
     // Finishes every running animation of the frames, the snap targets and
     // the page items, and deletes what scheduled its own deletion.
     void settle();
-    // settle(), and the loader's pictures in (at most 5 s).
+    // settle(), and the loader's pictures in (at most 5 s, scaled).
     void idle();
     // Structural changes by hand (deleting items) while the loader is away.
     void pauseLoader();

@@ -1,5 +1,7 @@
 // The pointer-state record, the drag window's sizing and its drop delivery,
 // the bounded GUI wait and the cursor seam.
+#include "common/testtime.h"
+
 #include <controls/cursorpos.h>
 #include <controls/cvgctrlgeom.h>
 #include <controls/cvgctrlpage.h>
@@ -187,13 +189,13 @@ TEST(UiWait, BoundedStepsAndTheTestHook)
     steps = 0;
     EXPECT_TRUE(uiWaitWhile([]() { return false; }));
     EXPECT_EQ(steps, 1);
-    // The bound ends a condition that never clears (about 500 ms; the upper
-    // limit leaves room for a loaded machine).
+    // The bound ends a condition that never clears (the upper limit, scaled
+    // by the test time factor, only tells an end from none).
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(uiWaitWhile([]() { return true; }, 50));
     EXPECT_GE(clock.elapsed(), 50);
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), scaledMs(2000));
     setUiWaitStepHookForTest({});
     // Timers are delivered meanwhile.
     bool fired = false;

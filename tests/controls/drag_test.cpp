@@ -1,6 +1,9 @@
 // The drag window: its size and the picture's place for a picture size,
 // where it follows the cursor, and the delivery of a release to the drop
 // targets under the real cursor (QCursor::setPos under Xvfb).
+#include "common/testtime.h"
+#include "tools/waituntil.h"
+
 #include <controls/cursorpos.h>
 #include <controls/cvgdrag.h>
 
@@ -8,7 +11,6 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QGraphicsRectItem>
 #include <QGraphicsObject>
 #include <QPointer>
@@ -59,11 +61,7 @@ public:
 bool pointerTo(const QPoint &global)
 {
     QCursor::setPos(global);
-    QElapsedTimer t;
-    t.start();
-    while (QCursor::pos() != global && t.elapsed() < 2000)
-        QTest::qWait(5);
-    return QCursor::pos() == global;
+    return waitUntil([&] { return QCursor::pos() == global; }, 2000, 5000);
 }
 
 } // namespace
@@ -117,8 +115,8 @@ TEST(Drag, DeliveryUnderTheRealCursor)
     b.setGeometry(400, 100, 200, 150);
     a.show();
     b.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&a));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&a, scaledMs(5000)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b, scaledMs(5000)));
     drag.addWidget(&a);
     drag.addWidget(&b);
     drag.addWidget(&b);   // twice: two calls
@@ -159,7 +157,7 @@ TEST(Drag, GoneTargetsAndItemsAreSkipped)
     auto *gone = new Target(&drag);
     gone->setGeometry(100, 300, 200, 150);
     gone->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(gone));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(gone, scaledMs(5000)));
     drag.addWidget(gone);
     const QPoint at = gone->mapToGlobal(QPoint(10, 10));
     delete gone;
@@ -181,9 +179,9 @@ TEST(Drag, GoneTargetsAndItemsAreSkipped)
 void loseFocus(QWidget &window)
 {
     window.activateWindow();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window.windowHandle(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window.windowHandle(); }, scaledMs(5000)));
     window.hide();
-    EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }, scaledMs(5000)));
 }
 
 // A picture whose gesture ended without its source ending the drag stayed on
@@ -195,11 +193,11 @@ TEST(Drag, PictureGoesWithItsGesture)
     QWidget other;
     other.setGeometry(700, 100, 200, 150);
     other.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, scaledMs(5000)));
     Target target(&drag);
     target.setGeometry(100, 400, 200, 150);
     target.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&target));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&target, scaledMs(5000)));
     drag.addWidget(&target);
 
     struct Row
@@ -228,7 +226,7 @@ TEST(Drag, PictureGoesWithItsGesture)
         auto *source = new QWidget;
         source->setGeometry(100, 100, 300, 200);
         source->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(source)) << row.what;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(source, scaledMs(5000))) << row.what;
         QImage picture(10, 10, QImage::Format_RGB32);
         drag.setImage(&picture);
         drag.setImageGeometry(picture.rect());
@@ -238,7 +236,7 @@ TEST(Drag, PictureGoesWithItsGesture)
         ASSERT_TRUE(drag.isVisible()) << row.what;
 
         row.end(source);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !drag.isVisible(); }, 5000)) << row.what;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !drag.isVisible(); }, scaledMs(5000))) << row.what;
         EXPECT_TRUE(drag.image.isNull()) << row.what;
         // The page view's left release, when it comes, finds the drag ended.
         target.calls = 0;

@@ -12,9 +12,9 @@
 #include <pageview/cvgpageview.h>
 
 #include "../common/bookfixture.h"
+#include "tools/waituntil.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGraphicsRectItem>
 #include <QRegularExpression>
 #include <QGraphicsSceneMouseEvent>
@@ -276,10 +276,7 @@ TEST(Undo, ReplacingTheSceneClearsTheExternalBracket)
     h.spread = dynamic_cast<CVGGraphicsItem *>(next->containers.value(0));
     ASSERT_TRUE(h.spread);
     h.view->setMode(CVGPageView::VGPV_EDIT, h.spread);
-    QElapsedTimer started;
-    started.start();
-    while (!(h.view->modeComplite && h.view->mode == CVGPageView::VGPV_EDIT) && started.elapsed() < 3000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    waitUntil([&] { return h.view->modeComplite && h.view->mode == CVGPageView::VGPV_EDIT; }, 6000);
     ASSERT_EQ(h.view->mode, CVGPageView::VGPV_EDIT);
     h.idle();
     ASSERT_TRUE(h.geom);

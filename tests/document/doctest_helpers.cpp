@@ -1,6 +1,7 @@
 #include "doctest_helpers.h"
 
 #include "../common/bookfixture.h"
+#include "../common/testtime.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,7 @@ QString runText(const QString &program, const QStringList &args, int *rc)
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
-    p.waitForFinished(60000);
+    p.waitForFinished(scaledMs(60000));
     *rc = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return QString::fromUtf8(p.readAll());
 }

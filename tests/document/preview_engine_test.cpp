@@ -5,6 +5,7 @@
 #include "preview_helpers.h"
 
 #include "render/glharness.h"
+#include "common/testtime.h"
 
 #include <document/cvgpreviewengine.h>
 #include <document/cvgpreviewengine_p.h>
@@ -76,7 +77,7 @@ int runTool(const QString &program, const QStringList &args, QByteArray *out = n
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(60000))
+    if (!p.waitForFinished(scaledMs(60000)))
         return -1;
     if (out)
         *out = p.readAllStandardOutput();
@@ -174,7 +175,7 @@ TEST(PreviewEngine, ThroughTheStorage)
         refused = project.storage->getCompositeElement(QStringLiteral("pages:\\\\../s.jpg"), plainPage(Qt::red));
     }));
     pool->start();
-    ASSERT_TRUE(pool->wait(20000));
+    ASSERT_TRUE(pool->wait(scaledMs(20000)));
     EXPECT_TRUE(accepted);
     EXPECT_FALSE(refused);
     EXPECT_TRUE(waitUntil([&] { return QFile::exists(project.pages + QStringLiteral("/s.jpg")); }));
@@ -311,19 +312,19 @@ TEST(PreviewEngine, RequestWhileTheWorkerEnds)
             return;
         requestNow.release();
         // Never forever: without the fix nobody releases this.
-        workerMayEnd.tryAcquire(1, 3000);
+        workerMayEnd.tryAcquire(1, scaledMs(3000));
     };
     b.hooks.waitingForEnd = [&] {
         waitedForEnd = true;
         workerMayEnd.release();
     };
     std::unique_ptr<QThread> requester(QThread::create([&] {
-        if (requestNow.tryAcquire(1, 20000))
+        if (requestNow.tryAcquire(1, scaledMs(20000)))
             b.engine->addSource(QStringLiteral("pages:\\\\late.jpg"), plainPage(Qt::blue));
     }));
     requester->start();
     ASSERT_TRUE(b.engine->addSource(QStringLiteral("pages:\\\\early.jpg"), plainPage(Qt::red)));
-    ASSERT_TRUE(requester->wait(30000));
+    ASSERT_TRUE(requester->wait(scaledMs(30000)));
     EXPECT_TRUE(waitedForEnd);
     EXPECT_TRUE(waitUntil([&] { return QFile::exists(b.file("project/pages/late.jpg")); }, 10000))
         << "the late request was left waiting";
@@ -357,7 +358,7 @@ TEST(PreviewEngine, ManyRequestsWhileStoppedAndStarted)
         }
         QThread::msleep(random.bounded(1, 8));
     }
-    ASSERT_TRUE(producer->wait(60000));
+    ASSERT_TRUE(producer->wait(scaledMs(60000)));
     EXPECT_EQ(accepted, count);
     b.engine->startThread(QThread::InheritPriority);
     ASSERT_TRUE(waitIdle(*b.engine, 120000));

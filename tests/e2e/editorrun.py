@@ -68,19 +68,52 @@ def xdotool(*args, check=True):
     return r.stdout.strip()
 
 
+def bind_keys(text):
+    """Gives each character of `text` outside the keymap a spare key of its own
+    for the rest of the display's life. Without one xdotool maps the character
+    onto a scratch key just before it presses it and takes the key back at
+    once; a program that reads the keymap only after that, as a loaded machine
+    lets happen, loses the character."""
+    table = subprocess.run(['xmodmap', '-pke'], capture_output=True, text=True, check=True).stdout
+    spare, known = [], set()
+    for line in table.splitlines():
+        head, _, syms = line.partition('=')
+        if syms.split():
+            known.update(syms.split())
+        elif int(head.split()[1]) > 8:
+            spare.append(int(head.split()[1]))
+    wanted = sorted({'U%04X' % ord(c) for c in text if ord(c) > 0x7e} - known)
+    if len(wanted) > len(spare):
+        raise AssertionError('no spare keys for ' + text)
+    for code, sym in zip(reversed(spare), wanted):
+        subprocess.run(['xmodmap', '-e', 'keycode %d = %s %s' % (code, sym, sym)], check=True)
+
+
 def windows(name):
     """Ids of the visible windows whose title matches the regular expression."""
     out = xdotool('search', '--onlyvisible', '--name', name, check=False)
     return [w for w in out.split() if w]
 
 
+def time_scale():
+    """The tests' time factor (PB_TEST_TIME_SCALE, as tests/common/testtime.h
+    reads it): every wait's time limit is stretched by it."""
+    try:
+        value = float(os.environ.get('PB_TEST_TIME_SCALE', ''))
+    except ValueError:
+        value = 0.0
+    return value if value > 0 else 4.0
+
+
 def wait_until(predicate, timeout=20.0, what='condition'):
-    end = time.time() + timeout
+    """predicate()'s value once it is true; fails after timeout seconds times
+    the time factor."""
+    end = time.monotonic() + timeout * time_scale()
     while True:
         value = predicate()
         if value:
             return value
-        if time.time() > end:
+        if time.monotonic() > end:
             raise AssertionError('timed out waiting for ' + what)
         time.sleep(0.1)
 
@@ -196,7 +229,7 @@ class EditorRun:
         return self.process is not None and self.process.poll() is None
 
     def wait_exit(self, timeout=30):
-        code = self.process.wait(timeout)
+        code = self.process.wait(timeout * time_scale())
         self.log.close()
         return code
 

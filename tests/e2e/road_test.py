@@ -32,7 +32,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import bookfile  # noqa: E402
 import zip_entries  # noqa: E402
-from editorrun import EditorRun, colour_box, colour_mask, mean_colour, steady, wait_until, windows, xdotool  # noqa: E402
+from editorrun import (EditorRun, bind_keys, colour_box, colour_mask, mean_colour, steady,  # noqa: E402
+                       time_scale, wait_until, windows, xdotool)
 
 BIN = None
 SHOTS = os.environ.get('PB_E2E_SHOTS')
@@ -128,21 +129,40 @@ class Road(unittest.TestCase):
         x, y, w, h = run.geometry(run.main)
         self.toggle_drawer(run, (x + w // 2, y + VIEW_Y // 2), 'closed')
 
-    def toggle_drawer(self, run, bar, state):
-        # The driver reads the drawer after the editor has handled the clicks.
-        # Two clicks that a loaded machine sent too far apart for a
-        # double-click change nothing (a single click on the bar at the foot
-        # keeps the drawer closed, at the head open): they are made again.
-        for attempt in range(3):
+    def toggle_drawer(self, run, bar, state, timeout=20):
+        """Double-clicks the drawer's bar until the drawer rests `state`.
+        Two clicks that a loaded machine sent too far apart for a double-click
+        change nothing (a single click on the bar at the foot keeps the drawer
+        closed, at the head open), nor do clicks while it is locked: they are
+        made again, within timeout seconds times the time factor. Never while
+        it slides: a press stops the slide and the next click would turn it."""
+        end = time.monotonic() + timeout * time_scale()
+        while True:
             xdotool('mousemove', *bar, 'click', '--repeat', 2, '--delay', 80, 1)
-            if run.drawer() == state:
+            # The looks reach the editor through the X server after the
+            # clicks, so they are read after it has handled them.
+            if self.drawer_at_rest(run) == state:
                 return
-        run.wait_drawer(state, 10)
+            if time.monotonic() > end:
+                raise AssertionError('timed out waiting for the drawer ' + state)
+
+    def drawer_at_rest(self, run):
+        """The drawer's state once two looks half a second apart agree on
+        "open" or "closed" (a slide that has begun moves it in between)."""
+        def at_rest():
+            first = run.drawer()
+            time.sleep(0.5)
+            return first if first != 'between' and run.drawer() == first else None
+        return wait_until(at_rest, 20, 'the drawer to come to rest')
 
     def type_text(self, run, text):
         """Types `text` into the open drawer's text field (replacing what is
         there) and waits until Enter has put it on the page."""
-        # The keys go where the pointer put them last: into the field.
+        # The editor reads the new keys' map before the look that follows
+        # (through the X server too); the keys go where the pointer put them
+        # last: into the field.
+        bind_keys(text)
+        run.js('"keys bound"')
         self.click(run, 'text')
         xdotool('key', 'ctrl+a', 'BackSpace')
         xdotool('type', '--delay', 120, text)

@@ -1,5 +1,6 @@
 // Archive slots against zips written by Python's zipfile, checked with unzip -t.
 #include "launcher_helpers.h"
+#include "common/testtime.h"
 
 #include <QDir>
 #include <QProcess>
@@ -13,7 +14,7 @@ int runTool(const QString &program, const QStringList &args, QByteArray *output 
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
-    if (!p.waitForFinished(30000)) {
+    if (!p.waitForFinished(scaledMs(30000))) {
         p.kill();
         p.waitForFinished();
         return -1;

@@ -1,5 +1,8 @@
 #include "launcher_helpers.h"
 
+#include "common/testtime.h"
+#include "tools/waituntil.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,13 +26,7 @@ QByteArray readAll(const QString &path)
 
 bool waitForFile(const QString &path, int waitMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFile::exists(path) && clock.elapsed() < waitMs) {
-        QCoreApplication::processEvents();
-        QThread::msleep(20);
-    }
-    return QFile::exists(path);
+    return waitUntil([&] { return QFile::exists(path); }, waitMs, 20000);
 }
 
 LauncherRun::LauncherRun()
@@ -107,7 +104,7 @@ bool LauncherRun::runUntil(const QRegularExpression &pattern, int count, int lim
     } else {
         process.start(path(QStringLiteral("launcher")), QStringList());
     }
-    if (!process.waitForStarted(10000)) {
+    if (!process.waitForStarted(scaledMs(10000))) {
         m_output = QStringLiteral("launcher did not start: ") + process.errorString();
         return false;
     }
@@ -116,7 +113,7 @@ bool LauncherRun::runUntil(const QRegularExpression &pattern, int count, int lim
     QByteArray output;
     bool flagged = count <= 0;
     bool finished = false;
-    while (!finished && clock.elapsed() < limitMs) {
+    while (!finished && clock.elapsed() < scaledMs(limitMs)) {
         finished = process.waitForFinished(50);
         output += process.readAll();
         if (!flagged && QString::fromUtf8(output).count(pattern) >= count) {
@@ -126,12 +123,12 @@ bool LauncherRun::runUntil(const QRegularExpression &pattern, int count, int lim
     }
     if (!finished) {
         process.kill();
-        process.waitForFinished(5000);
+        process.waitForFinished(scaledMs(5000));
         output += process.readAll();
     }
     m_output = QString::fromUtf8(output);
     if (!finished)
-        m_output += QStringLiteral("\n[killed after %1 ms]").arg(limitMs);
+        m_output += QStringLiteral("\n[killed after %1 ms]").arg(scaledMs(limitMs));
     return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
@@ -147,7 +144,7 @@ QStringList LauncherRun::opened(int count, int waitMs) const
     clock.start();
     for (;;) {
         const QStringList lines = QString::fromUtf8(readAll(file)).split('\n', Qt::SkipEmptyParts);
-        if (lines.size() >= count || clock.elapsed() >= waitMs)
+        if (lines.size() >= count || clock.elapsed() >= scaledMs(waitMs))
             return lines;
         QThread::msleep(20);
     }

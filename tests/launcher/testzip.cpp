@@ -1,6 +1,7 @@
 #include "testzip.h"
 
 #include "launcher_helpers.h"
+#include "common/testtime.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -72,7 +73,7 @@ QByteArray makeZip(const QList<ZipEntry> &entries)
     QProcess python;
     python.setProcessChannelMode(QProcess::ForwardedChannels);
     python.start(PB_PYTHON3, {"-c", kMakeZip, temp.filePath("out.zip"), listingPath});
-    if (!python.waitForFinished(30000) || python.exitCode() != 0)
+    if (!python.waitForFinished(scaledMs(30000)) || python.exitCode() != 0)
         return QByteArray();
     return readAll(temp.filePath("out.zip"));
 }

@@ -1,5 +1,6 @@
 // Which addresses the launcher's page treats as its interface, and where it sends the rest.
 #include "launcher/cwebpage.h"
+#include "common/testtime.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -61,7 +62,7 @@ TEST(LauncherWebPage, TopLevelRemoteNavigationGoesToDesktop)
     QEventLoop loop;
     bool loaded = false;
     QObject::connect(&page, &QWebPage::loadFinished, [&](bool ok) { loaded = ok; loop.quit(); });
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(scaledMs(10000), &loop, &QEventLoop::quit);
     page.mainFrame()->load(localUrl);
     loop.exec();
     ASSERT_TRUE(loaded);

@@ -1,6 +1,7 @@
 #include "packer_helpers.h"
 
 #include "common/projecttransform.h"
+#include "common/testtime.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -124,7 +125,7 @@ int runTool(const QString &program, const QStringList &args, QByteArray *out, in
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(timeoutMs)) {
+    if (!p.waitForFinished(scaledMs(timeoutMs))) {
         p.kill();
         p.waitForFinished();
         return -1;
@@ -177,7 +178,7 @@ RunResult runPacker(const QStringList &args, int timeoutMs, bool closeErrorBox, 
         p.start(packer, args);
     else
         p.start(wrapper.first(), wrapper.mid(1) + QStringList{packer} + args);
-    if (!p.waitForStarted(10000))
+    if (!p.waitForStarted(scaledMs(10000)))
         return result;
     QElapsedTimer timer;
     timer.start();
@@ -185,7 +186,7 @@ RunResult runPacker(const QStringList &args, int timeoutMs, bool closeErrorBox, 
     while (!p.waitForFinished(closeErrorBox ? 200 : 1000)) {
         if (closeErrorBox && closeErrorBoxes())
             seen = true;
-        if (timer.elapsed() > timeoutMs) {
+        if (timer.elapsed() > scaledMs(timeoutMs)) {
             p.kill();
             p.waitForFinished();
             result.err = QString::fromUtf8(p.readAllStandardError());

@@ -4,6 +4,7 @@
 #include "packer/cdxsemiproduct.h"
 #include "packer/cdxstorage.h"
 #include "packer_helpers.h"
+#include "common/testtime.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -81,7 +82,7 @@ TEST(PackerWindow, ClosingDuringARunStopsTheWorkerAndExitsWithOne)
         window.show();
         window.start();
         window.close();
-        QTimer::singleShot(60000, [] { QCoreApplication::exit(99); });  // never hang the suite
+        QTimer::singleShot(scaledMs(60000), [] { QCoreApplication::exit(99); });  // never hang the suite
         EXPECT_EQ(QApplication::exec(), 0);
         code = window.errorFlag();
         EXPECT_FALSE(window.controller()->isRunning());

@@ -17,8 +17,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace viewtest;
 using namespace cmdtest;
@@ -129,17 +132,25 @@ TEST(PageArrange, MouseDragsAPageAndAnImmovablePageRaisesTheAlarm)
     QMouseEvent moveCover(QEvent::MouseMove, next, port->mapToGlobal(next), Qt::NoButton, Qt::LeftButton,
                           Qt::NoModifier);
     QApplication::sendEvent(port, &moveCover);
-    pump(400);
-    CVGCtrlPageItem *frame = s->ctrlPage->pageControls().value(0);
+    // The cover's frame stands once the view has handled the move.
+    QPointer<CVGCtrlPageItem> frame;
+    waitUntil([&]() {
+        frame = s->ctrlPage->pageControls().value(0);
+        return frame && frame->item == cover;
+    });
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->item, cover);
+    // Faded in over 300 ms.
+    waitUntil([&]() { return !frame || std::abs(frame->alarmOpacity - 1.0) < 1e-9; });
+    ASSERT_NE(frame, nullptr);
     EXPECT_NEAR(frame->alarmOpacity, 1.0, 1e-9) << "faded in over 300 ms";
     QMouseEvent releaseCover(QEvent::MouseButtonRelease, next, port->mapToGlobal(next), Qt::LeftButton,
                              Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(port, &releaseCover);
     settle(v.view.get());
-    pump(400);   // the alarm's fade out
-    EXPECT_NEAR(frame->alarmOpacity, 0.0, 1e-9);
+    // The alarm fades out; the frame may go with it.
+    waitUntil([&]() { return !frame || std::abs(frame->alarmOpacity) < 1e-9; });
+    EXPECT_TRUE(!frame || std::abs(frame->alarmOpacity) < 1e-9) << "the alarm faded out";
     EXPECT_EQ(pageNames(s), (QStringList{"A", "C", "B", "D"}));
 }
 

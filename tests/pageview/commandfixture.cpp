@@ -26,22 +26,6 @@ QString md5(const QString &s)
     return QString::fromLatin1(QCryptographicHash::hash(s.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
 }
 
-bool animating(CVGPageView *view)
-{
-    if (!view->scene)
-        return false;
-    if (view->scene->ctrl && (view->scene->ctrl->inAnimMetric() || view->scene->ctrl->inAnimOpaq()))
-        return true;
-    if (view->scene->ctrlPage && view->scene->ctrlPage->inAnimMetric())
-        return true;
-    for (QGraphicsItem *g : view->scene->items()) {
-        CVGGraphicsItem *i = item(g);
-        if (i && (i->inProcessMetric() || i->inProcessOpaqContent() || i->inProcessOpaqSource()))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 QString fixtureMeta()
@@ -100,13 +84,6 @@ QList<CVGGraphicsItem *> regions(CVGGraphicsItem *page)
         if (CVGGraphicsItem *r = item(g); r && r->stateDel == CVGGraphicsItem::VGGI_LIVE)
             out.append(r);
     return out;
-}
-
-void settle(CVGPageView *view, int ms)
-{
-    pump(30);
-    waitUntil([view]() { return !animating(view); }, ms);
-    pump(30);
 }
 
 bool press(CVGPageView *view, const QPointF &scenePos, Qt::KeyboardModifiers mods)

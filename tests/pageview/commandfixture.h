@@ -30,8 +30,6 @@ QList<CVGGraphicsItem *> pages(CVGPageViewScene *s);
 QStringList pageNames(CVGPageViewScene *s);
 // Live content items of a page in child order.
 QList<CVGGraphicsItem *> regions(CVGGraphicsItem *page);
-// Runs the event loop until no item or control animates (at most `ms`).
-void settle(CVGPageView *view, int ms = 3000);
 // A left press at a scene point with modifiers, through the view's rules.
 bool press(CVGPageView *view, const QPointF &scenePos, Qt::KeyboardModifiers mods = Qt::NoModifier);
 // The scene centre of an item.

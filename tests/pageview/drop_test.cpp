@@ -79,7 +79,7 @@ struct Desk
     bool start()
     {
         ok = v.edit(item(scene->containers[0]));
-        pump(700);  // the fit animation; the page label gets drawn
+        settle(v.view.get());  // the fit animation
         return ok;
     }
     ~Desk() { clearCursorPosForTest(); }
@@ -283,7 +283,7 @@ TEST(Drop, InPreviewOpensTheSpreadFirst)
     QTemporaryDir dir;
     View v;
     CVGPageViewScene *s = v.openSpreads({kTwoPages, kTwoPages});
-    pump(200);
+    settle(v.view.get());
     CVGGraphicsItem *page = item(s->pagesAll[3]);
     const QString photo = jpeg(dir.filePath("preview.jpg"), QSize(100, 100), Qt::magenta);
     QSignalSpy drops(v.view.get(), &CVGPageView::signalDrop);

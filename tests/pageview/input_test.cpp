@@ -235,15 +235,7 @@ TEST(ViewInput, LongPressPicksThePhotoUp)
     View v;
     CVGPageViewScene *s = v.openSpreads({kTwoPages});
     CVGGraphicsItem *page = item(s->pagesAll[0]);
-    CVGGraphicsItem *region = nullptr;
-    {
-        // Items come under a page only while the loader is stopped.
-        CVGLoaderPause pause(v.view.get());
-        region = s->createItem(page);
-        region->kind = CVGGraphicsItem::VGGI_KIND_IMAGE;
-        region->setRect(QRectF(20, 20, 120, 90));
-        region->setSourceContent(file);
-    }
+    CVGGraphicsItem *region = v.addPhoto(page, QRectF(20, 20, 120, 90), file);
     ASSERT_TRUE(v.edit(item(s->containers[0])));
     ASSERT_TRUE(v.contentLoaded({region}));
     Hand hand(v);

@@ -4,6 +4,7 @@
 #include "viewfixture.h"
 
 #include "../common/bookfixture.h"
+#include "../common/testtime.h"
 
 #include <controls/uiwait.h>
 #include <document/cvgxmlfactoryold.h>
@@ -72,9 +73,10 @@ TEST(Loader, StopDeliversTheSynchronisationItWaitsFor)
     }
     // The loop asks for the synchronisation after its next page; the stop
     // delivers it while it waits for the loop to end.
+    const int limit = scaledMs(2000);
     QElapsedTimer clock;
     clock.start();
-    while (removed && clock.elapsed() < 2000 && v.view->thread.isRunning()) {
+    while (removed && clock.elapsed() < limit && v.view->thread.isRunning()) {
         v.view->thread.stop();
         if (removed)
             v.view->thread.start();
@@ -116,7 +118,9 @@ TEST(Loader, NestedStopsAndStartsNeitherHangNorDoubleTheLoop)
     QElapsedTimer clock;
     clock.start();
     t.stop();
-    EXPECT_LT(clock.elapsed(), 3000);  // the request is given up after about 500 ms
+    // The request is given up after about 500 ms (the limit, scaled, only
+    // tells that from a stop that hangs).
+    EXPECT_LT(clock.elapsed(), scaledMs(3000));
     EXPECT_FALSE(t.isRunning());
     // A request given up is stale: the view's slot leaves the lists alone
     // while a loop runs that does not wait for it.
@@ -217,7 +221,7 @@ TEST(Loader, SaveAfterOpeningACrowdedPageStopsItWithoutRepaints)
     // nothing before the save, as when the save follows the open at once.
     QElapsedTimer clock;
     clock.start();
-    while (!noting.goesOn && clock.elapsed() < 10000)
+    while (!noting.goesOn && clock.elapsed() < scaledMs(10000))
         QThread::msleep(1);
     ASSERT_TRUE(noting.goesOn);
 

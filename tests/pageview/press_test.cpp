@@ -169,11 +169,7 @@ TEST(Presses, LongPressPicksThePhotoUpOnTheTenthTick)
         View v;
         CVGPageViewScene *s = openNamed(v, {2}, productMeta(0, 100, 0, false));
         CVGGraphicsItem *page = pages(s).at(0);
-        CVGGraphicsItem *photo = s->createItem(page);
-        photo->kind = CVGGraphicsItem::VGGI_KIND_IMAGE;
-        photo->setRect(QRectF(20, 20, 100, 130));
-        photo->setSourceContent(path);
-        photo->setRectContent(QRectF(0, 0, 100, 130));
+        CVGGraphicsItem *photo = v.addPhoto(page, QRectF(20, 20, 100, 130), path, QRectF(0, 0, 100, 130));
         ASSERT_TRUE(v.edit(item(s->containers.at(0))));
         ASSERT_TRUE(waitUntil([&]() { return photo->stateContent == CVGGraphicsItem::VGGI_LOAD_DONE; }, 5000));
 

@@ -6,6 +6,7 @@
 #include "viewfixture.h"
 
 #include "../common/bookfixture.h"
+#include "../common/testtime.h"
 
 #include <controls/cursorpos.h>
 #include <controls/cvgctrlpage.h>
@@ -82,7 +83,7 @@ struct Book
         }
         QProcess p;
         p.start(QStringLiteral(PB_PYTHON3), {QStringLiteral(PB_SOURCE_DIR "/tests/tools/compare_book.py"), a, b});
-        if (!p.waitForFinished(30000))
+        if (!p.waitForFinished(scaledMs(30000)))
             return ::testing::AssertionFailure() << "compare_book.py did not finish";
         const QByteArray out = p.readAllStandardOutput().trimmed();
         if (p.exitCode() != 0 || !out.isEmpty())

@@ -413,7 +413,7 @@ TEST(PageView, CanvasShowsEachPageColourWhereItIsLaidOut)
     };
     check("Preview");
     ASSERT_TRUE(v.edit(item(s->containers[2])));
-    pump(600);  // the fit animation
+    settle(v.view.get());  // the fit animation
     check("Edit");
 }
 

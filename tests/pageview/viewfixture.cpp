@@ -1,6 +1,9 @@
 #include "viewfixture.h"
 
 #include "../common/bookfixture.h"
+#include "../common/pageviewstate.h"
+#include "../common/testtime.h"
+#include "../common/viewportsize.h"
 #include "tools/waituntil.h"
 
 #include <controls/cvgdrag.h>
@@ -9,6 +12,7 @@
 #include <pageview/cvgpageviewcanvas.h>
 #include <pageview/cvgpageviewpaintbox.h>
 #include <pageview/cvgpageviewscene.h>
+#include <pageview/cvgpageviewthread.h>
 #include <render/cvggraphicsitem.h>
 
 #include <QApplication>
@@ -25,17 +29,19 @@ bool waitUntil(const std::function<bool()> &done, int ms)
 
 void pump(int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QTest::qSleep(1);
-    }
+    pumpEvents(ms);
 }
 
 CVGGraphicsItem *item(QGraphicsItem *g)
 {
     return dynamic_cast<CVGGraphicsItem *>(g);
+}
+
+void settle(CVGPageView *view, int ms)
+{
+    pump(30);
+    waitUntil([view]() { return !pageViewAnimating(view); }, ms);
+    pump(30);
 }
 
 View::View(QSize size, bool show)
@@ -45,7 +51,7 @@ View::View(QSize size, bool show)
     view->resize(size);
     if (show) {
         view->show();
-        (void)QTest::qWaitForWindowExposed(view.get());
+        (void)QTest::qWaitForWindowExposed(view.get(), scaledMs(5000));
         pump(20);
     }
 }
@@ -103,18 +109,25 @@ bool View::preview(int ms)
 
 bool View::setViewportSize(const QSize &size)
 {
-    for (int tries = 0; tries < 3; ++tries) {
-        const QSize frame = view->size() - viewport()->size();
-        view->resize(size + frame);
-        waitUntil([&]() { return viewport()->size() == size; }, 500);
-        if (viewport()->size() == size)
-            return true;
-    }
-    return false;
+    return ::setViewportSize(view.get(), viewport(), size);
+}
+
+CVGGraphicsItem *View::addPhoto(CVGGraphicsItem *page, const QRectF &rect, const QString &path,
+                                const QRectF &content)
+{
+    CVGLoaderPause pause(view.get());
+    CVGGraphicsItem *photo = view->scene->createItem(page);
+    photo->kind = CVGGraphicsItem::VGGI_KIND_IMAGE;
+    photo->setRect(rect);
+    photo->setSourceContent(path);
+    if (content.isValid())
+        photo->setRectContent(content);
+    return photo;
 }
 
 bool View::contentLoaded(const QList<CVGGraphicsItem *> &items, int ms)
 {
+    const int limit = scaledMs(ms);
     QElapsedTimer clock;
     clock.start();
     do {
@@ -125,7 +138,7 @@ bool View::contentLoaded(const QList<CVGGraphicsItem *> &items, int ms)
             all = all && i->stateContent == CVGGraphicsItem::VGGI_LOAD_DONE;
         if (all)
             return true;
-    } while (clock.elapsed() < ms);
+    } while (clock.elapsed() < limit);
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QRectF>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
@@ -23,12 +24,18 @@ class QGraphicsItem;
 
 namespace viewtest {
 
-// Runs the event loop until `done` holds or `ms` passed; whether it held.
+// Runs the event loop until `done` holds or `ms` (times the test time
+// factor, common/testtime.h) passed; whether it held.
 bool waitUntil(const std::function<bool()> &done, int ms = 2000);
-// Runs the event loop for `ms` milliseconds.
+// Runs the event loop for `ms` milliseconds, not scaled: time for the code
+// under test to act, never a wait for a state.
 void pump(int ms);
 
 CVGGraphicsItem *item(QGraphicsItem *g);
+
+// Runs the event loop until no item or control of the view animates (at
+// most `ms`, scaled).
+void settle(CVGPageView *view, int ms = 3000);
 
 struct View
 {
@@ -42,17 +49,21 @@ struct View
     // A scene read from book XML (the fixture's books) and shown; null when
     // the reader refused the text.
     CVGPageViewScene *openBook(const QString &xml);
-    // Edit mode on the spread, waiting until the switch completed.
-    // Bounds, not speeds: a switch completes when the spread's pictures are
-    // in, which under the sanitizers with every GL test running takes longer.
+    // Edit mode on the spread, waiting until the switch completed (a switch
+    // completes when the spread's pictures are in). Limits are scaled.
     bool edit(CVGGraphicsItem *spread, int ms = 6000);
     bool preview(int ms = 6000);
     // Resizes the view so that the canvas' viewport gets exactly `size`.
     bool setViewportSize(const QSize &size);
-    // Waits until the loader has loaded the items' content pictures. The
-    // load state is the loader's: it is read with the loader stopped, and
-    // the loader gets 50 ms between two looks.
+    // Waits until the loader has loaded the items' content pictures (`ms`
+    // scaled). The load state is the loader's: it is read with the loader
+    // stopped, and the loader gets 50 ms between two looks.
     bool contentLoaded(const QList<CVGGraphicsItem *> &items, int ms = 3000);
+    // A photo region under `page` at `rect` showing the file at `path` (its
+    // content at `content` when that is valid), made with the loader stopped:
+    // items come under a page only then.
+    CVGGraphicsItem *addPhoto(CVGGraphicsItem *page, const QRectF &rect, const QString &path,
+                              const QRectF &content = QRectF());
     // The canvas as drawn now (viewport pixels).
     QImage grabCanvas();
     QWidget *viewport();

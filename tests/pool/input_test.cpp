@@ -15,6 +15,8 @@
 #include "controls/cvgdrag.h"
 #include "script/cvgscriptengine.h"
 #include "storage/cvgstorage.h"
+#include "common/testtime.h"
+#include "tools/waituntil.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -49,7 +51,7 @@ struct ShownPool
     {
         view.setGeometry(50, 50, 900, height);
         view.show();
-        if (!QTest::qWaitForWindowExposed(&view))
+        if (!QTest::qWaitForWindowExposed(&view, scaledMs(5000)))
             ADD_FAILURE() << "the pool window was not shown";
         sheet = view.addSceneFromXML(folder.path("pool.xml"), "P", imdImage, false, true);
         view.setCurrentScene(sheet);
@@ -62,7 +64,7 @@ struct ShownPool
     // Layout passes and animations done.
     void settle()
     {
-        waitFor([] { return false; }, 100);
+        pumpEvents(100);
         waitFor(
             [&] {
                 for (CVGItem *item : sheet->items) {
@@ -194,7 +196,7 @@ struct Elsewhere
     {
         window.setGeometry(1000, 600, 120, 100);
         window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
+        if (!QTest::qWaitForWindowExposed(&window, scaledMs(5000)))
             ADD_FAILURE() << "the other window was not shown";
     }
     QWidget window;

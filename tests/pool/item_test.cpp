@@ -8,6 +8,7 @@
 #include "imagelib/vgformat.h"
 #include "render/cvgmakeup.h"
 #include "storage/cvgstorage.h"
+#include "common/testtime.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -268,7 +269,7 @@ TEST(PoolItem, CachePayloadMatchesPillow)
         QProcess py;
         py.start(QStringLiteral(PB_PYTHON3),
                  {QStringLiteral(PB_SOURCE_DIR "/tests/pool/cache_check.py"), item->cachePath, file});
-        ASSERT_TRUE(py.waitForFinished(60000));
+        ASSERT_TRUE(py.waitForFinished(scaledMs(60000)));
         const QStringList out = QString::fromUtf8(py.readAllStandardOutput()).split(' ');
         if (py.exitCode() != 0 && py.readAllStandardError().contains("No module named 'PIL'"))
             GTEST_SKIP() << "no Pillow";

@@ -16,6 +16,8 @@
 #include "pageview/cvgpageviewscene.h"
 #include "render/cvggraphicsitem.h"
 #include "storage/cvgstorage.h"
+#include "../common/testtime.h"
+#include "tools/waituntil.h"
 
 #include <QCryptographicHash>
 #include <QGraphicsView>
@@ -39,7 +41,7 @@ TEST(PoolDrag, PhotoDraggedOntoAPageOfThePageView)
     CVGPageView pages(&storage, &drag, nullptr);
     pages.setGeometry(0, 0, 800, 500);
     pages.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pages));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pages, scaledMs(5000)));
     CVGPageViewScene *scene = pages.createScene();
     CVGGraphicsItem *spread = scene->createItem(nullptr);
     CVGGraphicsItem *page = scene->createItem(spread);
@@ -49,12 +51,13 @@ TEST(PoolDrag, PhotoDraggedOntoAPageOfThePageView)
     pages.setScene(scene);
     pages.setMode(CVGPageView::VGPV_EDIT, spread);
     ASSERT_TRUE(waitFor([&] { return pages.modeComplite; }, 5000));
-    waitFor([] { return false; }, 600);  // the switch's animations
+    // The switch's animations: the drop aims at the page's place after them.
+    ASSERT_TRUE(waitFor([&] { return !spread->inProcessMetric() && !page->inProcessMetric(); }, 3000));
 
     CVGItemView pool(&storage, &drag, nullptr, nullptr);
     pool.setGeometry(0, 560, 800, 300);
     pool.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pool));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pool, scaledMs(5000)));
     CVGItemViewScene *sheet = pool.addSceneFromXML(tmp.filePath(QStringLiteral("pool.xml")), "P", imdImage, false,
                                                    false);
     pool.setCurrentScene(sheet);
@@ -62,9 +65,18 @@ TEST(PoolDrag, PhotoDraggedOntoAPageOfThePageView)
     ASSERT_EQ(sheet->items.size(), 1);
     CVGItem *item = sheet->items[0];
     ASSERT_TRUE(waitFor([&] { return item->getState() == CVGItem::stLoaded; }, 10000));
-    // At rest: grown in, and no layout pass left from the window's first resizes.
-    waitFor([] { return false; }, 700);
-    ASSERT_TRUE(waitFor([&] { return item->anim.state() != QAbstractAnimation::Running; }, 3000));
+    // At rest: grown in, and no layout pass left from the window's first
+    // resizes (the item has stayed in one place for two looks).
+    QPointF last(-1, -1);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QPointF now = item->pos();
+            const bool still = now == last && item->anim.state() != QAbstractAnimation::Running;
+            last = now;
+            pumpEvents(50);
+            return still;
+        },
+        3000));
 
     QGraphicsView *canvas = pool.paintBox->canvas;
     QWidget *port = canvas->viewport();
@@ -85,7 +97,7 @@ TEST(PoolDrag, PhotoDraggedOntoAPageOfThePageView)
         const QPoint local = port->mapFromGlobal(global);
         QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(port, &move);
-        QTest::qWait(20);
+        pumpEvents(20);
     }
     EXPECT_TRUE(pool.poolDrag);
     EXPECT_TRUE(drag.isVisible());

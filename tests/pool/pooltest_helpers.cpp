@@ -1,6 +1,7 @@
 #include "pooltest_helpers.h"
 
 #include "storage/cvgstorage.h"
+#include "tools/waituntil.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -63,11 +64,5 @@ void PoolFolder::age(const QString &file, int secondsBack)
 
 bool waitFor(const std::function<bool()> &done, int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return done();
+    return waitUntil(done, ms, 1000);
 }

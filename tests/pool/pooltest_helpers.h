@@ -33,7 +33,8 @@ struct PoolFolder
 // format has it.
 QImage testPicture(int w, int h, QImage::Format format);
 
-// Runs the event loop until `done` or `ms` pass; returns done().
+// Runs the event loop until `done` or `ms` (times the test time factor,
+// common/testtime.h) pass; returns done().
 bool waitFor(const std::function<bool()> &done, int ms);
 
 #endif // POOLTEST_HELPERS_H

@@ -6,6 +6,7 @@
 #include "pool/cvgitemviewscene.h"
 
 #include "storage/cvgstorage.h"
+#include "common/testtime.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -60,7 +61,7 @@ TEST(PoolFile, NamesXmlMustEscapeRoundTripByteIdentical)
     const QByteArray first = readAll(pool);
     QProcess lint;
     lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), pool});
-    if (lint.waitForFinished(10000) && lint.exitStatus() == QProcess::NormalExit) {
+    if (lint.waitForFinished(scaledMs(10000)) && lint.exitStatus() == QProcess::NormalExit) {
         EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
     }
 

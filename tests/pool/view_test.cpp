@@ -15,6 +15,8 @@
 #include "imagelib/cdctmip.h"
 #include "imagelib/vgstream.h"
 #include "storage/cvgstorage.h"
+#include "common/testtime.h"
+#include "tools/waituntil.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -129,7 +131,7 @@ bool runTool(const QString &program, const QStringList &args, QString *error)
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    if (!p.waitForFinished(scaledMs(120000)) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         *error = program + QStringLiteral(": ") + QString::fromUtf8(p.readAllStandardError());
         return false;
     }
@@ -267,7 +269,7 @@ TEST(PoolView, EncoderWrittenPhotosThroughTheWorker)
         QProcess py;
         py.start(QStringLiteral(PB_PYTHON3),
                  {QStringLiteral(PB_SOURCE_DIR "/tests/pool/cache_check.py"), item->cachePath, r.path});
-        ASSERT_TRUE(py.waitForFinished(60000));
+        ASSERT_TRUE(py.waitForFinished(scaledMs(60000)));
         const QStringList out = QString::fromUtf8(py.readAllStandardOutput()).split(' ');
         ASSERT_GE(out.size(), 9) << py.readAllStandardError().toStdString();
         EXPECT_EQ(out.mid(0, 3).join(' '), QString::fromLatin1(r.payload));
@@ -420,7 +422,7 @@ TEST(PoolView, StormOfChangesWhilePhotosLoad)
             }
             break;
         }
-        waitFor([] { return false; }, 5);
+        pumpEvents(5);
     }
     EXPECT_TRUE(view.currentScene);
     EXPECT_TRUE(waitFor([&] { return allSettled(view.currentScene); }, 60000));
@@ -444,7 +446,7 @@ double psnrAgainstPillow(const QImage &shown, const QString &source, const QStri
     shown.save(tmp);
     QProcess py;
     py.start(QStringLiteral(PB_PYTHON3), {QStringLiteral(PB_SOURCE_DIR "/tests/pool/psnr.py"), tmp, source});
-    py.waitForFinished(60000);
+    py.waitForFinished(scaledMs(60000));
     return py.exitCode() == 0 ? QString::fromUtf8(py.readAllStandardOutput()).trimmed().toDouble() : -1;
 }
 } // namespace
@@ -558,7 +560,7 @@ TEST(PoolView, GrowingFileLoadsWhenComplete)
     for (int i = 0; i < pieces; ++i) {
         out.write(bytes.mid(i * bytes.size() / pieces, (i + 1) * bytes.size() / pieces - i * bytes.size() / pieces));
         out.flush();
-        waitFor([] { return false; }, 250);
+        pumpEvents(250);
         EXPECT_NE(item->getState(), CVGItem::stLoaded) << i;
     }
     out.close();

@@ -7,6 +7,7 @@
 #include "render/cvgfontengine.h"
 #include "render/cvgtext.h"
 #include "render/cvgtexture.h"
+#include "common/testtime.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -115,7 +116,7 @@ TEST(RenderThreads, LoaderAndTwoGLThreadsAtOnce)
     }
     stop = true;
     loader.join();
-    ASSERT_TRUE(preview.wait(60000));
+    ASSERT_TRUE(preview.wait(scaledMs(60000)));
     ASSERT_TRUE(preview.finished.load(std::memory_order_acquire));
     EXPECT_GT(loads.load(), 0);
     EXPECT_GT(preview.frames.load(), 0);

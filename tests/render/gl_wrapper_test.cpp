@@ -6,6 +6,7 @@
 #include "render/cvgcachedfont.h"
 #include "render/cvgfontengine.h"
 #include "render/cvgtexture.h"
+#include "common/testtime.h"
 
 #include <QDir>
 #include <QFile>
@@ -232,7 +233,7 @@ TEST(GLWrapper, SecondWrapperOnAWorkerThreadBindsWhatTheFirstMade)
     hidden.doneCurrent();
     hidden.context()->moveToThread(&worker);
     worker.start();
-    ASSERT_TRUE(worker.wait(30000));
+    ASSERT_TRUE(worker.wait(scaledMs(30000)));
     ASSERT_TRUE(worker.finished.load(std::memory_order_acquire));
     EXPECT_TRUE(worker.linked.load());
     EXPECT_TRUE(worker.current.load());

@@ -2,6 +2,7 @@
 // the load callback, text and fonts, previews read back, and the hand-over to
 // the GUI thread. The loader runs on a thread of its own as in the page view;
 // a real storage on temporary folders; no GL (a wrapper on a null context).
+#include "common/testtime.h"
 #include "itemtest_helpers.h"
 #include "rendertest_helpers.h"
 
@@ -595,7 +596,7 @@ TEST(ItemLoading, CrowdedPagePassEndsWithoutTheGuiThreadWhenToldToStop)
     // The GUI thread does not deliver anything meanwhile.
     QElapsedTimer clock;
     clock.start();
-    while (!ended && clock.elapsed() < 10000)
+    while (!ended && clock.elapsed() < scaledMs(10000))
         QThread::msleep(5);
     const bool endedAlone = ended;
     EXPECT_TRUE(endedAlone) << "the loader waited for the GUI thread";

@@ -9,6 +9,7 @@
 #include "render/cvggipreview.h"
 #include "render/cvgmakeup.h"
 #include "render/cvgtexture.h"
+#include "common/testtime.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -321,7 +322,7 @@ TEST_F(ItemPaint, PreviewOfAPage)
     page->savePreview();
     QProcess identify;
     identify.start(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%m %w %h %Q"), page->previewPath});
-    ASSERT_TRUE(identify.waitForFinished(30000));
+    ASSERT_TRUE(identify.waitForFinished(scaledMs(30000)));
     EXPECT_EQ(identify.readAllStandardOutput().trimmed().toStdString(), "JPEG 400 300 85");
 
     // With release asked, the textures go and both states read pending.

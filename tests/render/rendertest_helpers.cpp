@@ -1,5 +1,7 @@
 #include "rendertest_helpers.h"
 
+#include "common/testtime.h"
+
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -39,7 +41,7 @@ QByteArray runPython(const QString &script, const QStringList &args)
     QProcess p;
     p.start(QStringLiteral(PB_PYTHON3),
             QStringList{QStringLiteral(PB_SOURCE_DIR "/tests/render/") + script} + args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(scaledMs(60000)) || p.exitCode() != 0) {
         ADD_FAILURE() << script.toStdString() << " failed: " << p.readAllStandardError().toStdString();
         return QByteArray();
     }

@@ -1,5 +1,7 @@
 #include "scripttest_runner.h"
 
+#include "../common/testtime.h"
+
 #include "script/qscriptconicalgradient.h"
 #include "script/qscriptimage.h"
 #include "script/qscriptlineargradient.h"
@@ -367,16 +369,17 @@ QVector<RowResult> ScriptTestRunner::runFile(const QString &path, int timeoutMs)
     m_results.clear();
     takeMessages();
     m_engine->runFile(path);
+    const int limit = scaledMs(timeoutMs);
     QElapsedTimer clock;
     clock.start();
-    while (m_pending > 0 && clock.elapsed() < timeoutMs) {
+    while (m_pending > 0 && clock.elapsed() < limit) {
         QEventLoop loop;
         QTimer::singleShot(10, &loop, &QEventLoop::quit);
         loop.exec();
     }
     if (m_pending > 0)
         record(QStringLiteral("everything scheduled has run"), false,
-               QStringLiteral("%1 still pending after %2 ms").arg(m_pending).arg(timeoutMs));
+               QStringLiteral("%1 still pending after %2 ms").arg(m_pending).arg(limit));
     return m_results;
 }
 

@@ -8,6 +8,7 @@
 #include "script/cvgscriptengine.h"
 #include "script/qscriptpainter.h"
 #include "script/qscriptwidget.h"
+#include "common/testtime.h"
 
 #include <QApplication>
 #include <QFile>
@@ -94,7 +95,7 @@ TEST(ScriptWidgetEvents, AWrapperDeletedInsideItsOwnEventsLeavesNothingBehind)
     QWidget window;
     window.resize(60, 60);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 1000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, scaledMs(1000)));
 
     auto makeChild = [&]() {
         auto *child = new QWidget(&window);

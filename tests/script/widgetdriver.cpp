@@ -3,6 +3,7 @@
 #include "script/cvgscriptengine.h"
 #include "script/qscriptboxlayout.h"
 #include "script/qscriptwidget.h"
+#include "common/testtime.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -134,7 +135,7 @@ bool ScriptWidgetDriver::expose(const QScriptValue &widget)
         return false;
     QWidget *window = w->window();
     window->show();
-    return QTest::qWaitForWindowExposed(window, 1000);
+    return QTest::qWaitForWindowExposed(window, scaledMs(1000));
 }
 
 QScriptValue ScriptWidgetDriver::wrapAgain(const QScriptValue &widget)

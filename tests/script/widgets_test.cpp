@@ -6,6 +6,7 @@
 
 #include "script/cvgscriptengine.h"
 #include "script/qscriptwidget.h"
+#include "common/testtime.h"
 
 #include <QPainter>
 #include <QTest>
@@ -62,7 +63,7 @@ TEST_P(WidgetPaintScene, GrabMatchesQPainter)
     engine.runScript(program, QStringLiteral("scene.js"));
     QWidget *widget = QScriptWidget::widgetOf(engine.globalObject().property(QStringLiteral("w")));
     ASSERT_TRUE(widget);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget, 1000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget, scaledMs(1000)));
     const QImage actual = widget->grab().toImage();
     ASSERT_EQ(actual.size(), QSize(64, 64));
 

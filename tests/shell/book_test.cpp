@@ -9,6 +9,7 @@
 #include "pageview/cvgpageviewcanvas.h"
 #include "pageview/cvgpageviewpaintbox.h"
 #include "pageview/cvgpageviewscene.h"
+#include "pageview/cvgpageviewthread.h"
 #include "pageview/cvgpageviewtoolbox.h"
 #include "pool/cvgitem.h"
 #include "pool/cvgitemview.h"
@@ -21,6 +22,7 @@
 #include "script/cvgscriptengine.h"
 #include "storage/cvgstorage.h"
 
+#include "../common/pageviewstate.h"
 #include "bookworld.h"
 #include "shell_test_helpers.h"
 
@@ -32,6 +34,8 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -48,6 +52,18 @@ void showEditor(CVGEditor &editor)
     editor.show();
     QApplication::processEvents();
 }
+
+// Counts the paints of a widget while it lives.
+struct PaintCount : QObject
+{
+    explicit PaintCount(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+    int count = 0;
+};
 
 // Every page of the first spread has its textures.
 bool firstSpreadLoaded(CVGPageView *view)
@@ -131,6 +147,9 @@ TEST(ShellBook, RoundTripsThroughThePageViewAndTheWriter)
     world.attach(editor);
     showEditor(editor);
     ASSERT_TRUE(editor.setProjectSource(book));
+    // What the loader learns of a picture (its print quality) goes into the
+    // book whenever it comes in: the round trip is compared without it.
+    auto pause = std::make_unique<CVGLoaderPause>(editor.pageView());
 
     const QString shown = run(editor, "editor.getProjectXML()").toString();
     EXPECT_TRUE(sameBookTree(source, shown));
@@ -139,7 +158,9 @@ TEST(ShellBook, RoundTripsThroughThePageViewAndTheWriter)
     ASSERT_TRUE(run(editor, "app.saveProjectToFile('book:\\\\\\\\saved.folio')").toBool());
     EXPECT_TRUE(sameBookTree(shown, projectfile::decodeProject(readAll(world.path("one/saved.folio")))));
     // The saved book opens again to the same tree.
+    pause.reset();
     ASSERT_TRUE(editor.setProjectSource(world.path("one/saved.folio")));
+    pause = std::make_unique<CVGLoaderPause>(editor.pageView());
     EXPECT_TRUE(sameBookTree(shown, editor.pageView()->getProjectXML()));
 }
 
@@ -268,7 +289,7 @@ TEST(ShellBook, SelectedPageLeavesTheCanvasBackgroundAlone)
     CVGPageView *view = editor.pageView();
     EXPECT_TRUE(view->setPagePermission(QString::fromUtf8(readAll(world.style() + "/meta.xml"))));
     ASSERT_TRUE(waitUntil([&] { return firstSpreadLoaded(view); }, 20000));
-    waitUntil([] { return false; }, 1500);  // the layout's animations
+    ASSERT_TRUE(waitUntil([&] { return !pageViewAnimating(view); }, 5000)) << "the layout's animations";
 
     QWidget *port = view->paintBox->canvas->viewport();
     auto *spread = dynamic_cast<CVGGraphicsItem *>(view->scene->containers.value(1));
@@ -276,8 +297,13 @@ TEST(ShellBook, SelectedPageLeavesTheCanvasBackgroundAlone)
     QGraphicsItem *page = spread->childItems().value(0);
     ASSERT_TRUE(page);
     const QPoint at = view->paintBox->canvas->mapFromScene(page->mapToScene(page->boundingRect().center()));
+    PaintCount paints(port);
     QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier, at);
-    waitUntil([] { return false; }, 1500);  // a few ticks and repaints
+    // The selection frame fades in; then a paint of the page selected.
+    ASSERT_TRUE(waitUntil([&] { return !pageViewAnimating(view); }, 5000)) << "the selection's animations";
+    const int painted = paints.count;
+    port->update();
+    ASSERT_TRUE(waitUntil([&] { return paints.count > painted; }, 5000)) << "a paint after the selection";
     // What the screen shows, read back from the X server.
     const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     const QRgb background = screen.pixel(port->mapToGlobal(QPoint(5, 5)));

@@ -3,6 +3,7 @@
 #include "../common/bookfixture.h"
 #include "shell/cvgeditor.h"
 #include "storage/cvgstorage.h"
+#include "../common/testtime.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -52,7 +53,7 @@ QStringList BookWorld::listing() const
     }
     QProcess compare;
     compare.start(QStringLiteral(PB_PYTHON3), {QStringLiteral(PB_SOURCE_DIR "/tests/tools/compare_book.py"), fa, fb});
-    if (!compare.waitForFinished(60000))
+    if (!compare.waitForFinished(scaledMs(60000)))
         return ::testing::AssertionFailure() << "compare_book.py did not finish";
     const QByteArray report = compare.readAllStandardOutput() + compare.readAllStandardError();
     // A changed src is reported on a line of its own: a round trip keeps them too.

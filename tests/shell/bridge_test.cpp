@@ -6,6 +6,7 @@
 #include "storage/cvgstorage.h"
 
 #include "shell_test_helpers.h"
+#include "common/testtime.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -191,7 +192,7 @@ TEST(ShellBridge, HttpPageSeesNoObjectsAndNavigationGoesToDesktop)
     QProcess server;
     server.start(QStringLiteral(PB_PYTHON3),
                  {QStringLiteral(PB_SOURCE_DIR "/tests/tools/http_test_server.py"), "--root", served.path()});
-    ASSERT_TRUE(server.waitForReadyRead(10000));
+    ASSERT_TRUE(server.waitForReadyRead(scaledMs(10000)));
     const QByteArray first = server.readLine();
     const int at = first.indexOf("[") + 1;
     const int port = first.mid(at, first.indexOf("]") - at).split(',').first().trimmed().toInt();
@@ -228,7 +229,7 @@ TEST(ShellBridge, HttpPageSeesNoObjectsAndNavigationGoesToDesktop)
     EXPECT_EQ(recorder.urls, QList<QUrl>({remote}));
     EXPECT_TRUE(panel.control->webPage()->mainFrame()->url().isLocalFile());
     server.write("{\"cmd\": \"quit\"}\n");
-    server.waitForFinished(5000);
+    server.waitForFinished(scaledMs(5000));
 }
 
 #include "bridge_test.moc"

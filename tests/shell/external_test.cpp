@@ -46,8 +46,9 @@ TEST(ShellExternal, WaitingStarts)
         timer.start();
         EXPECT_EQ(externalprogram::runAndWait(row.program, row.args), row.result) << row.what;
         if (row.result == externalprogram::kNotStarted) {
-            // Not a speed measure: a start that fails must not wait out the 30 s start limit.
-            EXPECT_LT(timer.elapsed(), 1000) << row.what;
+            // Not a speed measure: a start that fails must not wait out the
+            // 30 s start limit (a third of it tells the two apart on any machine).
+            EXPECT_LT(timer.elapsed(), 10000) << row.what;
         }
     }
     const QString written = QString::fromUtf8(readAll(dir.filePath("argv.txt")));

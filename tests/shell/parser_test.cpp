@@ -3,6 +3,7 @@
 #include "shell/cvgwebcontrolparser.h"
 
 #include "shell_test_helpers.h"
+#include "common/testtime.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -63,7 +64,7 @@ QStringList pythonWalk(const QString &xml)
     writeFile(dir.filePath("walk.py"), kPythonWalk);
     QProcess python;
     python.start(QStringLiteral(PB_PYTHON3), {dir.filePath("walk.py"), dir.filePath("in.xml")});
-    python.waitForFinished(20000);
+    python.waitForFinished(scaledMs(20000));
     return QString::fromUtf8(python.readAllStandardOutput()).split('\n');
 }
 

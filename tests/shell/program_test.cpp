@@ -104,9 +104,10 @@ TEST(ShellProgram, NavigationAwayGoesToTheDesktopOpener)
 TEST(ShellProgram, ConsoleMessagesAreSeen)
 {
     EditorRun run;
-    // The box would wait for a click: the run is cut short and the message is on stderr.
+    // The box would wait for a click: the run is cut short once the message
+    // is on stderr.
     run.setPageCase("console.log('a message from the page');\n");
-    EXPECT_FALSE(run.run(QStringList(), 8000));
+    EXPECT_FALSE(run.run(QStringList(), 60000, {"page console:", "a message from the page"}));
     EXPECT_TRUE(run.output().contains("page console:")) << run.output().toStdString();
     EXPECT_TRUE(run.output().contains("a message from the page")) << run.output().toStdString();
 }

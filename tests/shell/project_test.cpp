@@ -9,6 +9,7 @@
 
 #include "bookworld.h"
 #include "shell_test_helpers.h"
+#include "common/testtime.h"
 
 #include <QDir>
 #include <QProcess>
@@ -224,7 +225,7 @@ TEST(ShellProject, LaterFailuresAndSaving)
     ASSERT_TRUE(writeFile(w.path("decoded.xml"), decoded.toUtf8()));
     QProcess xmllint;
     xmllint.start("xmllint", {"--noout", w.path("decoded.xml")});
-    ASSERT_TRUE(xmllint.waitForFinished(20000));
+    ASSERT_TRUE(xmllint.waitForFinished(scaledMs(20000)));
     EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
     EXPECT_EQ(decoded, w.editor.pageView()->getProjectXML());
 

@@ -1,12 +1,17 @@
 #include "shell_test_helpers.h"
 
+#include "common/testtime.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTimer>
 #include <QWebView>
+
+#include <algorithm>
 
 QByteArray readAll(const QString &path)
 {
@@ -88,23 +93,38 @@ void EditorRun::setPageCase(const QByteArray &script)
     writeFile(path(QStringLiteral("interface/case_page.js")), script);
 }
 
-bool EditorRun::run(const QStringList &arguments, int limitMs)
+bool EditorRun::run(const QStringList &arguments, int limitMs, const QStringList &until)
 {
     QProcess process;
     process.setProcessEnvironment(m_env);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setWorkingDirectory(m_temp.path());
     process.start(path(QStringLiteral("editor")), arguments);
-    if (!process.waitForStarted(10000)) {
+    if (!process.waitForStarted(scaledMs(10000))) {
         m_output = QStringLiteral("did not start");
         return false;
     }
-    const bool ended = process.waitForFinished(limitMs);
+    QByteArray output;
+    auto said = [&] {
+        const QString text = QString::fromLocal8Bit(output);
+        return !until.isEmpty() && std::all_of(until.begin(), until.end(), [&](const QString &t) {
+            return text.contains(t);
+        });
+    };
+    const int limit = scaledMs(limitMs);
+    QElapsedTimer clock;
+    clock.start();
+    bool ended = false;
+    while (!ended && !said() && clock.elapsed() < limit) {
+        ended = process.waitForFinished(50);
+        output += process.readAll();
+    }
     if (!ended) {
         process.kill();
-        process.waitForFinished(5000);
+        process.waitForFinished(scaledMs(5000));
     }
-    m_output = QString::fromLocal8Bit(process.readAll());
+    output += process.readAll();
+    m_output = QString::fromLocal8Bit(output);
     m_exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return ended && m_exitCode == 0;
 }

@@ -69,9 +69,11 @@ public:
     void setPageCase(const QByteArray &script);
     void setEnv(const QString &name, const QString &value) { m_env.insert(name, value); }
 
-    // Runs until the editor quits (killed after limitMs); true when it ended
-    // by itself with exit code 0.
-    bool run(const QStringList &arguments = QStringList(), int limitMs = 60000);
+    // Runs until the editor quits (killed after limitMs, scaled by the test
+    // time factor); true when it ended by itself with exit code 0. With
+    // `until`, a run that has written all of those texts is killed: for a
+    // run that waits for a click, killed once it has said what it must.
+    bool run(const QStringList &arguments = QStringList(), int limitMs = 60000, const QStringList &until = {});
     QString output() const { return m_output; }
     int exitCode() const { return m_exitCode; }
 

@@ -1,6 +1,7 @@
 // Page formulas: the bound page variables, the header's number format, the
 // failure value, and formulas that never end.
 #include "storage/cvcalculator.h"
+#include "common/testtime.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -142,8 +143,9 @@ TEST(Calculator, EndlessFormulaIsAborted)
         QElapsedTimer clock;
         clock.start();
         const QVariant result = calc.calculate(QString::fromUtf8(formula));
-        // A hang guard, not a speed figure: the limit is 200 ms, the bound 5x that.
-        EXPECT_LT(clock.elapsed(), 1000) << formula;
+        // A hang guard, not a speed figure: the limit is 200 ms, the bound 5x
+        // that (scaled by the test time factor).
+        EXPECT_LT(clock.elapsed(), scaledMs(1000)) << formula;
         EXPECT_EQ(result.type(), QVariant::Map) << formula;
         EXPECT_EQ(result.toDouble(), 0) << formula;
         EXPECT_DOUBLE_EQ(calc.calculate("pageHeight/3").toDouble(), 99) << formula;
@@ -158,7 +160,8 @@ TEST(Calculator, FormulaAskedForDuringASlowOneFails)
     CVCalculator calc;
     setA4Book(calc);
     QVariant nested;
-    QTimer::singleShot(50, &calc, [&]() { nested = calc.calculate("pageWidth"); });
+    // Delivered by the first pass of events inside the slow formula.
+    QTimer::singleShot(0, &calc, [&]() { nested = calc.calculate("pageWidth"); });
     const QVariant outer = calc.calculate("while(1);");
     EXPECT_EQ(outer.type(), QVariant::Map);
     EXPECT_EQ(nested.type(), QVariant::Map);

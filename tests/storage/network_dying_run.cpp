@@ -3,6 +3,7 @@
 // or marked as failed), kills its own process as a crash would, so the
 // manager's orderly end never runs. Exit code 3: the files did not appear.
 #include "storage/cvgnetwork.h"
+#include "../common/testtime.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -40,6 +41,6 @@ int main(int argc, char **argv)
         ::kill(::getpid(), SIGKILL);
     });
     poll.start(5);
-    QTimer::singleShot(20000, [] { std::_Exit(3); });
+    QTimer::singleShot(scaledMs(20000), [] { std::_Exit(3); });
     return app.exec();
 }

@@ -6,6 +6,7 @@
 
 #include "tools/httptestserver.h"
 #include "tools/waituntil.h"
+#include "common/testtime.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -152,7 +153,7 @@ protected:
         CVGNetwork::Timing t;
         t.probeIntervalMs = 600000;
         t.retryDelayMs = 30;
-        t.transferTimeoutMs = 5000;
+        t.transferTimeoutMs = scaledMs(5000);
         return t;
     }
 
@@ -400,7 +401,7 @@ TEST_F(NetworkTest, TransientFailuresAreTriedAFewTimesThenHoldForThisRunOnly)
 
     CVGNetwork::Timing timing = quick();
     timing.probeIntervalMs = 50;
-    timing.transferTimeoutMs = 1000;  // ends the stalled answer; long enough for a busy machine
+    timing.transferTimeoutMs = scaledMs(1000);  // ends the stalled answer
     startManager(timing)->setNetCacheHost(m_server.url(QStringLiteral("/")));
     const QStringList paths{QStringLiteral("/e500.jpg"), QStringLiteral("/e503.jpg"), QStringLiteral("/stall.jpg"),
                             QStringLiteral("/dropped.jpg")};
@@ -474,7 +475,7 @@ TEST_F(NetworkTest, RunThatDiedAfterATransientFailureBlocksNothingForTheNextRun)
         run.setProcessChannelMode(QProcess::ForwardedChannels);
         run.start(QStringLiteral(PB_NETWORK_DYING_RUN),
                   {m_server.url(busy), busyName, m_server.url(missing), missingName});
-        ASSERT_TRUE(run.waitForFinished(30000));
+        ASSERT_TRUE(run.waitForFinished(scaledMs(30000)));
         ASSERT_EQ(run.exitStatus(), QProcess::CrashExit) << "exit code " << run.exitCode();
         for (const QString &name : {busyName, missingName})
             EXPECT_TRUE(QFileInfo::exists(name) && QFileInfo(name).size() == 0) << "its readers saw \"failed\"";
@@ -717,7 +718,7 @@ TEST_F(NetworkTest, ProbeIsOnlineOnlyWhenTheCacheHostAnswers404)
             const int seen = m_server.count(QStringLiteral("HEAD"), c.path);
             ASSERT_TRUE(waitUntil([&] { return m_server.count(QStringLiteral("HEAD"), c.path) >= seen + 3; }));
         } else {
-            waitUntil([] { return false; }, 300);
+            pumpEvents(300);  // time for a report that must not come
         }
         EXPECT_EQ(m_reports->status, QList<bool>{c.online});
         EXPECT_FALSE(m_reports->offGuiThread);
@@ -767,7 +768,8 @@ TEST_F(NetworkTest, QuittingDuringSlowDownloadsLeavesNoPartialFiles)
     QElapsedTimer clock;
     clock.start();
     m_net.reset();
-    EXPECT_LT(clock.elapsed(), 1000) << "the download thread ends at once";
+    // At once, not after the trickles (6.4 s each) or the transfer limit.
+    EXPECT_LT(clock.elapsed(), 4000) << "the download thread ends at once";
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(QFileInfo::exists(big));
     EXPECT_FALSE(QFileInfo::exists(png));

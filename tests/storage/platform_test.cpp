@@ -2,6 +2,7 @@
 // start no process.
 #include "storage/cdxmacosinfo.h"
 #include "storage/cdxmacosutils.h"
+#include "common/testtime.h"
 
 #include <QProcess>
 
@@ -118,7 +119,7 @@ TEST(OsProbeDeathTest, StartsNoProcess)
                 std::_Exit(2);
             QProcess process;
             process.start(QStringLiteral("/bin/true"), QStringList());
-            process.waitForFinished(5000);
+            process.waitForFinished(scaledMs(5000));
             std::_Exit(0);
         },
         ::testing::KilledBySignal(SIGSYS), "");

@@ -2,6 +2,7 @@
 // listings against the file system, folder removal, and writes that fail on a
 // full disk without touching the old file.
 #include "storage_test_helpers.h"
+#include "common/testtime.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -92,7 +93,7 @@ TEST(Md5, EqualsMd5sum)
         writeFile(path, text.toUtf8());
         QProcess md5sum;
         md5sum.start(QStringLiteral("md5sum"), {path});
-        ASSERT_TRUE(md5sum.waitForFinished(10000));
+        ASSERT_TRUE(md5sum.waitForFinished(scaledMs(10000)));
         const QString expected = QString::fromLatin1(md5sum.readAllStandardOutput()).section(QLatin1Char(' '), 0, 0);
         ASSERT_EQ(expected.size(), 32);
         EXPECT_EQ(str(storage.md5(text)), str(expected)) << str(text);
@@ -297,7 +298,7 @@ public:
     {
         QProcess mount;
         mount.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=64k", "tmpfs", mountPoint});
-        m_mounted = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit
+        m_mounted = mount.waitForFinished(scaledMs(10000)) && mount.exitStatus() == QProcess::NormalExit
             && mount.exitCode() == 0;
         m_error = mount.readAllStandardError().toStdString();
     }
@@ -307,7 +308,7 @@ public:
             return;
         QProcess umount;
         umount.start(QStringLiteral("umount"), {m_mountPoint});
-        umount.waitForFinished(10000);
+        umount.waitForFinished(scaledMs(10000));
     }
     bool mounted() const { return m_mounted; }
     const std::string &error() const { return m_error; }

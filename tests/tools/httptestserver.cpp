@@ -1,5 +1,7 @@
 #include "httptestserver.h"
 
+#include "../common/testtime.h"
+
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QTcpServer>
@@ -19,7 +21,7 @@ bool HttpTestServer::start(const QStringList &arguments)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral(PB_PYTHON3), QStringList{QStringLiteral(PB_HTTP_TEST_SERVER)} + arguments);
-    if (!m_process.waitForStarted(kAnswerWaitMs))
+    if (!m_process.waitForStarted(scaledMs(kAnswerWaitMs)))
         return false;
     // The first line names the ports, written once the server listens.
     m_info = readLine();
@@ -36,16 +38,16 @@ void HttpTestServer::stop()
     if (m_process.state() == QProcess::NotRunning)
         return;
     m_process.closeWriteChannel();
-    if (!m_process.waitForFinished(3000)) {
+    if (!m_process.waitForFinished(scaledMs(3000))) {
         m_process.kill();
-        m_process.waitForFinished(3000);
+        m_process.waitForFinished(scaledMs(3000));
     }
 }
 
 QJsonObject HttpTestServer::command(const QJsonObject &cmd)
 {
     m_process.write(QJsonDocument(cmd).toJson(QJsonDocument::Compact) + '\n');
-    m_process.waitForBytesWritten(kAnswerWaitMs);
+    m_process.waitForBytesWritten(scaledMs(kAnswerWaitMs));
     return readLine();
 }
 
@@ -113,7 +115,7 @@ int HttpTestServer::count(const QString &method, const QString &path)
 QJsonObject HttpTestServer::readLine()
 {
     while (!m_process.canReadLine()) {
-        if (!m_process.waitForReadyRead(kAnswerWaitMs))
+        if (!m_process.waitForReadyRead(scaledMs(kAnswerWaitMs)))
             return QJsonObject();
     }
     return QJsonDocument::fromJson(m_process.readLine()).object();

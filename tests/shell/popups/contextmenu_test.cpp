@@ -5,6 +5,7 @@
 
 #include "popups/cdxcontextmenu.h"
 #include "popups/cdxcontextmenuitem.h"
+#include "common/testtime.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -301,20 +302,20 @@ TEST(CDXContextMenu, LosingTheFocusClosesTheTree)
     QWidget other;
     other.setGeometry(20, 20, 100, 100);
     other.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, scaledMs(5000)));
 
     CDXContextMenu menu(QString::fromUtf8(kWithSubmenu));
     QSignalSpy closed(&menu, SIGNAL(signalClose(QString)));
     menu.showMenu(400, 400);
     menu.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&menu));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&menu, scaledMs(5000)));
     EXPECT_TRUE(menu.hasFocus());
     sendEnter(menu.items().at(1));
     CDXContextMenu *sub = menu.subMenus().at(0);
     ASSERT_TRUE(sub->isVisible());
 
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, scaledMs(5000)));
     EXPECT_FALSE(menu.isVisible());
     EXPECT_FALSE(sub->isVisible());
     ASSERT_EQ(closed.count(), 1);

@@ -8,6 +8,7 @@
 #include "popups/cvgwindowframe.h"
 #include "popups/cvgwindowstatebtn.h"
 #include "popups/cvgwindowstatebtnwidget.h"
+#include "common/testtime.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -57,7 +58,7 @@ struct Window
         content = new Content(&window);
         window.setContent(content);
         window.show();
-        exposed = QTest::qWaitForWindowExposed(&window);
+        exposed = QTest::qWaitForWindowExposed(&window, scaledMs(5000));
     }
     CVGMainWindow window;
     Content *content;

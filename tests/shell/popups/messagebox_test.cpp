@@ -3,6 +3,7 @@
 #include "popups_test_helpers.h"
 
 #include "popups/cdxmessagebox.h"
+#include "common/testtime.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -157,7 +158,7 @@ TEST(CDXMessageBox, ResultByTheWayItCloses)
         QPointer<CDXMessageBox> box = new CDXMessageBox(QString::fromUtf8(row.json));
         QSignalSpy closed(box.data(), SIGNAL(signalClose(QString)));
         box->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.data()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.data(), scaledMs(5000)));
         if (row.press) {
             QPushButton *b = button(*box, row.press);
             ASSERT_NE(b, nullptr);
@@ -211,7 +212,7 @@ TEST(CDXMessageBox, Screenshot)
       "years": [{"key": 2015, "value": "2015", "checked": 1}],
       "months": [{"key": 3, "value": "Март", "checked": 1}]})"));
     box->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box, scaledMs(5000)));
     QTest::qWait(50);
     saveScreenshot(QStringLiteral("messagebox"));
     box->close();

@@ -3,6 +3,7 @@
 #include "popups_test_helpers.h"
 
 #include "popups/qtjson.h"
+#include "common/testtime.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -220,7 +221,7 @@ TEST(QtJsonSerialize, StrictReaderAgrees)
         "print('same' if ours == peer else 'differ: %r vs %r' % (ours, peer))\n");
     QProcess python;
     python.start(QStringLiteral(PB_PYTHON3), {QStringLiteral("-c"), script, oursPath, peerPath});
-    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_TRUE(python.waitForFinished(scaledMs(30000)));
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     EXPECT_EQ(python.readAllStandardOutput().trimmed().toStdString(), "same");
 
