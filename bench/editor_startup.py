@@ -11,8 +11,9 @@ with the sample interface. The editor logs its milestones under
 "editor.startup" (common/startuplog.h): start, control script run, page
 loaded, book open and, from the page view, first page painted. Each run
 reports them from the launch, the CPU time used in the 10 s after the first
-paint and in the 10 s after those (the editor at rest), and VmHWM 5 s and
-20 s after the first paint; the median of the runs is printed beside the same
+paint and in the 10 s after those (the editor at rest), when background work
+left after those ends (the first 10 s window at <= 2 % of a core, watched up
+to 120 s), and VmHWM 5 s and at the end; the median of the runs is printed beside the same
 start without a book (an empty interface: the floor the memory bars are
 measured from) and the launcher on a blank page. Bars: first painted page
 <= 1.5 s; reopening no slower than the first opening and <= 1.25x from the
@@ -49,6 +50,7 @@ MILESTONES = ['start', 'control script run', 'page loaded', 'book open', 'first 
 LINE = re.compile(r'milestone (.+) at (\d+) ms')
 HWM_EARLY_S = 5   # VmHWM this long after the first paint ...
 REST_S = 10       # ... CPU in the first REST_S s after it, and in the REST_S s after those
+SETTLE_LIMIT_S = 120  # a run still busy at 2 REST_S is watched this long for its end
 
 
 def now_ms():
@@ -175,10 +177,26 @@ def run_once(folder, program, args, wait_for, before=None):
     cpu1 = cpu_seconds(p.pid)
     until(2 * REST_S)
     cpu2 = cpu_seconds(p.pid)
+    # Background work left (the first opening of a long book draws every
+    # page's preview once): the time a REST_S window first uses <= 2 % of a
+    # core, windows taken every REST_S / 2 s.
+    settled, settled_cpu, window = None, None, [(2 * REST_S, cpu2), ]
+    if cpu2 - cpu1 > 0.02 * REST_S:
+        at = 2 * REST_S
+        while at < SETTLE_LIMIT_S:
+            at += REST_S / 2
+            until(at)
+            window.append((at, cpu_seconds(p.pid)))
+            start = [w for w in window if w[0] <= at - REST_S]
+            if start and window[-1][1] - start[-1][1] <= 0.02 * REST_S:
+                settled, settled_cpu = at, window[-1][1] - start[-1][1]
+                break
+    else:
+        settled, settled_cpu = 2 * REST_S, cpu2 - cpu1
     hwm_end = proc_status(p.pid, 'VmHWM')
     stop(p)
     return {'marks': marks, 'hwm_early': hwm_early, 'hwm_end': hwm_end, 'cpu_first': cpu1 - cpu0,
-            'cpu_rest': cpu2 - cpu1}
+            'cpu_rest': cpu2 - cpu1, 'settled': settled, 'settled_cpu': settled_cpu}
 
 
 def save_with_previews(folder, book, pages):
@@ -258,11 +276,17 @@ def median_report(name, results, keys):
         values = [r['marks'][key] for r in results if key in r['marks']]
         print('  %-22s %s' % (key, '%.0f ms' % statistics.median(values) if values else 'not reached'))
     print('  %-22s %.1f MB' % ('VmHWM at %d s' % HWM_EARLY_S, median(results, 'hwm_early')))
-    print('  %-22s %.1f MB' % ('VmHWM at %d s' % (2 * REST_S), median(results, 'hwm_end')))
+    print('  %-22s %.1f MB' % ('VmHWM at the end', median(results, 'hwm_end')))
     print('  %-22s %.2f s (%.1f %% of a core)' % ('CPU 0-%d s' % REST_S, median(results, 'cpu_first'),
                                                 100.0 * median(results, 'cpu_first') / REST_S))
     print('  %-22s %.2f s (%.1f %% of a core)' % ('CPU %d-%d s (rest)' % (REST_S, 2 * REST_S),
                                                 median(results, 'cpu_rest'), 100.0 * median(results, 'cpu_rest') / REST_S))
+    ends = [r['settled'] for r in results]
+    if None in ends:
+        print('  %-22s still above 2 %% of a core at %d s' % ('at rest from', SETTLE_LIMIT_S))
+    else:
+        print('  %-22s %.0f s (%.1f %% of a core in the %d s before)'
+              % ('at rest from', statistics.median(ends), 100.0 * median(results, 'settled_cpu') / REST_S, REST_S))
 
 
 def painted(results):
