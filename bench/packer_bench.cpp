@@ -53,7 +53,7 @@ namespace {
 
 const int kDpi = 300;
 
-struct BookSpec {
+struct BookPlan {
     int photos;                   // frames
     int perPage;
     std::vector<double> frameMm;  // larger side of the frames, per page in turn
@@ -62,11 +62,11 @@ struct BookSpec {
 };
 
 // 400 photos on 100 pages, 150 mm frames.
-const BookSpec kBook400{400, 4, {150.0}, 1772};
+const BookPlan kBook400{400, 4, {150.0}, 1772};
 // 16 copies of one large progressive photo on 4 pages, 140 mm frames.
-const BookSpec kProgressive16{16, 4, {140.0}, 1654};
+const BookPlan kProgressive16{16, 4, {140.0}, 1654};
 // One file of that photo in 16 frames on 4 pages, a frame size per page.
-const BookSpec kOnePhoto16{16, 4, {140.0, 100.0, 70.0, 120.0}, 1654, true};
+const BookPlan kOnePhoto16{16, 4, {140.0, 100.0, 70.0, 120.0}, 1654, true};
 
 const int kLargeWidth = 5640;
 const int kLargeHeight = 3172;
@@ -98,13 +98,13 @@ bool storePhoto(const QString &jpeg, const QString &target, int &w, int &h)
         && convertStreamJpegToStreamCDCTMIP(&in, w, h, layout, &out, nullptr, 98, 1024, 1024, 1, 1, true);
 }
 
-// A project of spec.photos frames; photo i is the JPEG jpegs[i % size]
-// (jpegs[0] for all with spec.oneFile), stored for the packer and copied for
+// A project of plan.photos frames; photo i is the JPEG jpegs[i % size]
+// (jpegs[0] for all with plan.oneFile), stored for the packer and copied for
 // the peer under the same name, once per file.
-void makeBook(Fixture &f, const BookSpec &spec, const QStringList &jpegs)
+void makeBook(Fixture &f, const BookPlan &plan, const QStringList &jpegs)
 {
-    f.photos = spec.photos;
-    f.targetPx = spec.targetPx;
+    f.photos = plan.photos;
+    f.targetPx = plan.targetPx;
     if (qEnvironmentVariableIsSet("PB_BENCH_KEEP")) {
         f.dir.setAutoRemove(false);
         fprintf(stderr, "book kept in %s\n", qPrintable(f.dir.path()));
@@ -120,8 +120,8 @@ void makeBook(Fixture &f, const BookSpec &spec, const QStringList &jpegs)
 
     QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<STAGE type=\"BOOK\" version=\"2.0.0a\" style=\"books\\a4\">\n");
     int w = 0, h = 0;
-    for (int i = 0; i < spec.photos; ++i) {
-        const int file = spec.oneFile ? 0 : i;
+    for (int i = 0; i < plan.photos; ++i) {
+        const int file = plan.oneFile ? 0 : i;
         const QString jpeg = jpegs[file % jpegs.size()];
         const QString name = QStringLiteral("P%1.jpg").arg(file, 3, 10, QLatin1Char('0'));
         if (file == i) {
@@ -136,13 +136,13 @@ void makeBook(Fixture &f, const BookSpec &spec, const QStringList &jpegs)
             }
             f.sources.append(copy);
         }
-        const int page = i / spec.perPage;
-        const double scale = spec.frameMm[size_t(page) % spec.frameMm.size()] / std::max(w, h);
-        if (i % spec.perPage == 0)
+        const int page = i / plan.perPage;
+        const double scale = plan.frameMm[size_t(page) % plan.frameMm.size()] / std::max(w, h);
+        if (i % plan.perPage == 0)
             xml += QStringLiteral("    <PAGE width=\"210.000\" height=\"297.000\" dpi=\"%1\">\n").arg(kDpi);
         xml += QStringLiteral("      <REGION type=\"image\">\n         <IMAGE width=\"%1\" height=\"%2\" src=\"book:\\\\%3\"/>\n      </REGION>\n")
                    .arg(QString::asprintf("%.3f", w * scale), QString::asprintf("%.3f", h * scale), name);
-        if (i % spec.perPage == spec.perPage - 1 || i == spec.photos - 1)
+        if (i % plan.perPage == plan.perPage - 1 || i == plan.photos - 1)
             xml += QStringLiteral("    </PAGE>\n");
     }
     xml += QStringLiteral("</STAGE>");
@@ -166,7 +166,7 @@ void makeBook400(Fixture &f)
 }
 
 // A book of the 5640 x 3172 progressive photo, made here with cjpeg.
-void makeLargeProgressiveBook(Fixture &f, const BookSpec &spec)
+void makeLargeProgressiveBook(Fixture &f, const BookPlan &plan)
 {
     const std::string wallpaper = benchphoto::findPhoto();
     if (wallpaper.empty()) {
@@ -186,7 +186,7 @@ void makeLargeProgressiveBook(Fixture &f, const BookSpec &spec)
         f.error = QStringLiteral("cannot make the progressive photo with cjpeg");
         return;
     }
-    makeBook(f, spec, {large});
+    makeBook(f, plan, {large});
 }
 
 void makeProgressive16(Fixture &f)

@@ -310,26 +310,6 @@ TEST(ShellBook, SelectedPageLeavesTheCanvasBackgroundAlone)
     EXPECT_EQ(background, qRgb(51, 51, 51)) << std::hex << background;
 }
 
-namespace {
-
-// Paint events of one widget.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-} // namespace
-
 // The refresh tick repainted both canvases every 120 ms whatever they showed,
 // so an editor with everything loaded never came to rest.
 TEST(ShellBook, TickRepaintsOnlyWhileAWaitSignTurns)
@@ -342,23 +322,23 @@ TEST(ShellBook, TickRepaintsOnlyWhileAWaitSignTurns)
     world.attach(editor);
     showEditor(editor);
     ASSERT_TRUE(editor.setProjectSource(book));
-    PaintCounter page(editor.pageView()->paintBox->glWidget);
-    PaintCounter pool(editor.pool()->paintBox->canvas->viewport());
+    PaintCount page(editor.pageView()->paintBox->canvas->viewport());
+    PaintCount pool(editor.pool()->paintBox->canvas->viewport());
     const auto ticksPaint = [&] {
-        page.paints = pool.paints = 0;
+        page.count = pool.count = 0;
         for (int i = 0; i < 5; ++i) {
             QMetaObject::invokeMethod(&editor, "refreshClick");
             QApplication::processEvents();
         }
-        return page.paints + pool.paints;
+        return page.count + pool.count;
     };
     EXPECT_TRUE(waitUntil([&] { return firstSpreadLoaded(editor.pageView()) && ticksPaint() == 0; }, 60000))
-        << "still repainting: page " << page.paints << ", pool " << pool.paints;
+        << "still repainting: page " << page.count << ", pool " << pool.count;
 
     // A wait sign somewhere keeps it turning.
     QImage scratch(64, 64, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&scratch);
     editor.pool()->makeup->drawWait1(&painter, QRectF(0, 0, 48, 48), 0);
     QMetaObject::invokeMethod(&editor, "refreshClick");
-    EXPECT_TRUE(waitUntil([&] { return pool.paints > 0; }));
+    EXPECT_TRUE(waitUntil([&] { return pool.count > 0; }));
 }
