@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, checks the layering, runs every test (under
-# Xvfb for GL and widgets), runs them again under ASan + UBSan, the tests of
-# the folders with threads under ThreadSanitizer, then the image library's
-# vector-level and fuzz checks. Prints the time of each phase.
+# Xvfb for GL and widgets), runs them again each under one sanitizer (ASan +
+# UBSan; the tests of the folders with threads under ThreadSanitizer), then
+# the image library's vector-level and fuzz checks. Prints the time of each
+# phase.
 # The tests wait for states; PB_TEST_TIME_SCALE stretches their limits
 # (default 4, for a loaded two-core machine; see tests/common/testtime.h).
 set -euo pipefail

@@ -42,6 +42,10 @@ function(pb_add_test_program name)
     # programs' own code: their gtest and Qt template code is most of the
     # build's time and half as costly to compile at -O0, and runs briefly.
     target_compile_options(${name} PRIVATE -O0)
+  elseif(CMAKE_BUILD_TYPE STREQUAL "Release")
+    # Likewise the code under test is built -O3, the test programs' own -O1:
+    # a fifth less of the build's largest part.
+    target_compile_options(${name} PRIVATE -O1)
   endif()
   target_compile_definitions(${name} PRIVATE
     PB_SOURCE_DIR="${PB_SOURCE_DIR}"
@@ -60,9 +64,11 @@ function(pb_add_test_program name)
     set_target_properties(${name} PROPERTIES
       CROSSCOMPILING_EMULATOR "${PB_SOURCE_DIR}/scripts/with-display.sh;${T_EMULATOR}")
   endif()
+  # Each test is labelled with its program's name: the sanitizer passes pick
+  # their tests by program (scripts/thread-tests.sh).
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${PB_TEST_TIMEOUT}
+    PROPERTIES TIMEOUT ${PB_TEST_TIMEOUT} LABELS ${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()
 
@@ -124,7 +130,7 @@ endfunction()
 # and lists them. Only for a test that cannot run under ASan, with the reason
 # stated here; call it after pb_add_test_program in the same folder.
 function(pb_no_sanitizer program)
-  pb_discovered_tests_properties(${program} no_sanitizer "LABELS no-sanitizer" ${ARGN})
+  pb_discovered_tests_properties(${program} no_sanitizer "LABELS \"no-sanitizer;${program}\"" ${ARGN})
 endfunction()
 
 # pb_quiet_machine(<test program> REASON <why> TESTS <test names...>)

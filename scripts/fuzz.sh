@@ -36,8 +36,9 @@ for opts in "-sample 2x2" "-sample 2x1 -restart 1" "-progressive" "-progressive 
   cjpeg -quality 75 $opts -outfile "$seeds/raw/gen$name.jpg" "$tmp/p.ppm" 2>/dev/null || true
 done
 
-status=0
-for bin in "$out"/fuzz/fuzz_*; do
+# One target: its corpus from the seeds, then libFuzzer for `secs`.
+fuzz_one() {
+  local bin=$1 name corpus art
   name=$(basename "$bin")
   corpus=$out/corpus/$name
   art=$out/artifacts/$name/
@@ -51,7 +52,7 @@ for bin in "$out"/fuzz/fuzz_*; do
   echo "fuzz: $name for ${secs}s"
   # One worker runs in this process (its exit status is the verdict); more
   # run as libFuzzer jobs, whose logs land in fuzz-N.log files.
-  par=()
+  local par=() status=0
   if [ "$workers" -gt 1 ]; then par=(-jobs="$workers" -workers="$workers"); fi
   if ! "$bin" -max_total_time="$secs" -timeout=20 -rss_limit_mb=2560 -max_len=262144 \
        "${par[@]}" -artifact_prefix="$art" -print_final_stats=1 "$corpus" \
@@ -62,5 +63,30 @@ for bin in "$out"/fuzz/fuzz_*; do
   fi
   # With -jobs the workers write fuzz-N.log files.
   cat fuzz-*.log >> "$out/$name.log" 2>/dev/null && rm -f fuzz-*.log || true
-done
+  return $status
+}
+
+status=0
+if [ "$workers" -gt 1 ]; then
+  # The workers share the folder's fuzz-N.log names: one target at a time.
+  for bin in "$out"/fuzz/fuzz_*; do
+    fuzz_one "$bin" || status=1
+  done
+else
+  # One worker each: as many targets at once as there are cores.
+  cores=${PB_JOBS:-$(nproc 2>/dev/null || echo 2)}
+  running=0
+  for bin in "$out"/fuzz/fuzz_*; do
+    if [ "$running" -ge "$cores" ]; then
+      wait -n || status=1
+      running=$((running - 1))
+    fi
+    fuzz_one "$bin" &
+    running=$((running + 1))
+  done
+  while [ "$running" -gt 0 ]; do
+    wait -n || status=1
+    running=$((running - 1))
+  done
+fi
 exit $status

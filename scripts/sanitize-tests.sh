@@ -2,8 +2,9 @@
 # The sanitizer pass of ./test.sh: every folder's tests again, built once with
 # AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ (-O1, line
 # tables for readable stacks; no benchmarks), run by CTest under Xvfb like the
-# main run. The programs the tests start (packer, launcher) are the sanitized
-# builds too, and report into the same test.
+# main run, but for those the ThreadSanitizer pass runs (scripts/thread-tests.sh):
+# each test runs under one sanitizer. The programs the tests start (packer,
+# launcher) are the sanitized builds too, and report into the same test.
 #   scripts/sanitize-tests.sh [extra ctest arguments...]
 # Leaks of third-party libraries are suppressed by scripts/lsan-suppressions.txt
 # (see there why allocation stacks are two frames deep; raise
@@ -16,6 +17,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 jobs=$(nproc 2>/dev/null || echo 2)
+# shellcheck source=thread-tests.sh
+. scripts/thread-tests.sh
 
 # Set before the build too: it runs a sanitized program of ours (the sample
 # package's picture maker).
@@ -42,5 +45,13 @@ fi
 # wind down ("Tracer caught signal 11 ... LeakSanitizer has encountered a fatal
 # error", after the test passed): a failed test runs once more, and a failure
 # that comes again fails the pass.
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --output-on-failure --timeout 300 -j "$jobs" -LE no-sanitizer --repeat until-pass:2 "$@"
+run() {
+  xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --output-on-failure --timeout 300 -j "$jobs" --repeat until-pass:2 "$@"
+}
+status=0
+# The programs without threads of their own, then the GUI-thread suites of
+# those with threads.
+run -LE "no-sanitizer|$thread_labels" "$@" || status=1
+run -L "$thread_labels" -LE no-sanitizer -R "$thread_skip" "$@" || status=1
+exit $status

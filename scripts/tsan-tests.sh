@@ -9,30 +9,19 @@
 # A report fails its test (exit code 66). The suppressions (scripts/tsan.supp)
 # name only what Qt, Mesa, X and D-Bus do inside themselves, each with its
 # reason; a race in our code is mended, never suppressed.
-# ThreadSanitizer runs the code five to fifteen times slower: the suites that
-# work on the GUI thread alone run in the main and ASan passes only (of the
-# page view's program all but the loader's; the page view commands and
-# controls; the pool's input and tooltip, the previews' drawing, the items'
-# geometry and undo, and GL drawing).
+# The tests it runs, and those it leaves to the ASan pass: scripts/thread-tests.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 jobs=${PB_JOBS:-$(nproc 2>/dev/null || echo 2)}
-
-programs="render_tests;render_gl_tests;render_item_tests;render_item_gl_tests;document_preview_tests"
-programs+=";pageview_view_tests;pool_tests;storage_tests"
-# Every suite of those programs but those of the GUI thread alone.
-skip='^(PageView|PageViewWidgets|ViewInput|ViewLayout|UndoRedo|Drop|TextDraw|TextureDraw'
-skip+='|PoolInput|ToolTip|PreviewRender|ItemGeometry|ItemUndo)\.'
-# A thousand rounds of edits take longer than the time limit under
-# ThreadSanitizer; the loader's other suites run here, it runs in the others.
-skip+='|^Loader\.ThousandRoundsOfChangesWhileItLoads$'
+# shellcheck source=thread-tests.sh
+. scripts/thread-tests.sh
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
-  -DPB_BUILD_BENCH=OFF -DPB_TEST_PROGRAMS="$programs" -DPB_TEST_TIMEOUT=900 >/dev/null
+  -DPB_BUILD_BENCH=OFF -DPB_TEST_PROGRAMS="$thread_programs" -DPB_TEST_TIMEOUT=900 >/dev/null
 cmake --build build-tsan -j "$jobs" --target test_programs
 
 # QT_NO_GLIB: Qt's own event dispatcher; glib's, not built for TSan, reuses
@@ -48,4 +37,4 @@ export PB_TEST_TIME_SCALE=$(awk -v s="$scale" 'BEGIN { print s * 8 }')
 
 cd build-tsan
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --output-on-failure --timeout 900 -j "$jobs" -E "$skip" "$@"
+  ctest --output-on-failure --timeout 900 -j "$jobs" -L "$thread_labels" -E "$thread_skip" "$@"

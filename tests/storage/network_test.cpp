@@ -417,11 +417,13 @@ TEST_F(NetworkTest, TransientFailuresAreTriedAFewTimesThenHoldForThisRunOnly)
     for (const QString &path : paths) {
         const QList<QJsonObject> tries = m_server.requests(QStringLiteral("GET"), path);
         EXPECT_EQ(tries.size(), CVGNetwork::kMaxAttempts) << path.toStdString();
-        // Each try waits for its back-off: 30 ms, then 60 ms. The stalled
-        // answer ends on the server's side only after the client gave up.
-        for (int i = 1; i < tries.size() && path != QLatin1String("/stall.jpg"); ++i) {
+        // Each try waits for its back-off (30 ms, then 60 ms) after the one
+        // before failed, and that failure came after the server took it in.
+        // (The server notes a try's end only when its thread runs again,
+        // which on a busy machine can be after the client's next try.)
+        for (int i = 1; i < tries.size(); ++i) {
             const double gap = tries[i].value(QStringLiteral("start")).toDouble()
-                - tries[i - 1].value(QStringLiteral("end")).toDouble();
+                - tries[i - 1].value(QStringLiteral("start")).toDouble();
             EXPECT_GE(gap, 0.030 * (1 << (i - 1)) - 0.002) << path.toStdString() << " try " << i;
         }
     }
