@@ -9,6 +9,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QPair>
+#include <QVector>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -127,6 +131,30 @@ QString makeStyle(const QString &root)
     return QString::fromUtf8(out);
 }
 
+namespace {
+
+// The files a book's making wrote, by path. Tables of cases make one book
+// again and again: after the first time its files are written back (the
+// generator and the photo store give the same bytes for the same arguments).
+QHash<QString, QVector<QPair<QString, QByteArray>>> &madeBooks()
+{
+    static QHash<QString, QVector<QPair<QString, QByteArray>>> made;
+    return made;
+}
+
+bool writeBack(const QVector<QPair<QString, QByteArray>> &files)
+{
+    for (const auto &file : files) {
+        QDir().mkpath(QFileInfo(file.first).path());
+        QFile f(file.first);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(file.second) != file.second.size())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString makeBook(const QString &folder, int spreads, bool hostile, bool photos, bool cover, bool edgeRegions)
 {
     QStringList args{QStringLiteral("book"), folder, QStringLiteral("--spreads"), QString::number(spreads)};
@@ -138,20 +166,36 @@ QString makeBook(const QString &folder, int spreads, bool hostile, bool photos, 
         args << QStringLiteral("--no-cover");
     if (edgeRegions)
         args << QStringLiteral("--edge-regions");
+    const QString key = args.join(QLatin1Char('\n'));
+    const QString bookFile = folder + QStringLiteral("/book.xml");
+    auto made = madeBooks().constFind(key);
+    if (made != madeBooks().constEnd()) {
+        if (!writeBack(*made))
+            return QString();
+        return QString::fromUtf8(made->first().second);
+    }
     QByteArray out;
     if (!run(args, &out))
         return QString();
+    QStringList written{bookFile};
     if (photos) {
         const QDir sources(folder + QStringLiteral("/sources"));
         for (const QString &name : sources.entryList({QStringLiteral("*.jpg")}, QDir::Files)) {
-            if (!storePhoto(sources.filePath(name), folder + QLatin1Char('/') + name.chopped(4)))
+            const QString target = folder + QLatin1Char('/') + name.chopped(4);
+            if (!storePhoto(sources.filePath(name), target))
                 return QString();
+            written << sources.filePath(name) << target;
         }
     }
-    QFile f(folder + QStringLiteral("/book.xml"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(f.readAll());
+    QVector<QPair<QString, QByteArray>> files;
+    for (const QString &path : written) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return QString();
+        files.append({path, f.readAll()});
+    }
+    madeBooks().insert(key, files);
+    return QString::fromUtf8(files.first().second);
 }
 
 } // namespace bookfixture
