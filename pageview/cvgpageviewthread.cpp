@@ -168,8 +168,14 @@ int CVGPageViewThread::roundSize() const
     return scene->pagesAll.size();
 }
 
+bool CVGPageViewThread::restsUnwoken() const
+{
+    return resting && m_restingAfter == CVGGraphicsItem::loaderWakeCount();
+}
+
 void CVGPageViewThread::rest(quint64 seen)
 {
+    m_restingAfter = seen;
     resting = true;
     while (!stopFlag && !breakFlag && !CVGGraphicsItem::waitLoaderWake(seen, kRestStepMs)) {
         CVGPageViewScene *scene = view->scene;

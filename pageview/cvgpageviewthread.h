@@ -64,6 +64,9 @@ public:
     // (CVGGraphicsItem::wakeLoader).
     std::atomic<quint64> checks{0};
     std::atomic<bool> resting{false};
+    // Whether the loop rests and no wake came since it began to: a rest seen
+    // just after a change may be one the change already ended. Any thread.
+    bool restsUnwoken() const;
 
 signals:
     // Emitted on the loader thread; queued to the view, whose slot runs
@@ -83,6 +86,8 @@ private:
     void pause(int ms);
 
     std::atomic<bool> m_syncWanted{false};
+    // The wake count the current rest waits to pass.
+    std::atomic<quint64> m_restingAfter{0};
 };
 
 // Stops the loader of `view` for a scope and restarts it at the end when it

@@ -104,32 +104,41 @@ QPointF centre(CVGGraphicsItem *i)
     return i->sceneBoundingRect().center();
 }
 
+// PB_DUMP_UNDO=1 writes the two texts of a failed comparison to
+// /tmp/undo_expected.xml and /tmp/undo_got.xml.
+static void dumpUndoTexts(const QString &expected, const QString &got)
+{
+    if (!qEnvironmentVariableIsSet("PB_DUMP_UNDO"))
+        return;
+    QFile a(QStringLiteral("/tmp/undo_expected.xml"));
+    QFile b(QStringLiteral("/tmp/undo_got.xml"));
+    if (a.open(QIODevice::WriteOnly) && b.open(QIODevice::WriteOnly)) {
+        a.write(expected.toUtf8());
+        b.write(got.toUtf8());
+    }
+}
+
 ::testing::AssertionResult undoRoundTrip(CVGPageView *view, const std::function<void()> &command)
 {
-    settle(view);
+    settleLoads(view);
     const QString before = view->getProjectXML();
     command();
-    settle(view);
+    settleLoads(view);
     const QString after = view->getProjectXML();
     if (after == before)
         return ::testing::AssertionFailure() << "the command changed nothing";
     view->undo();
-    settle(view);
-    if (view->getProjectXML() != before) {
-        if (qEnvironmentVariableIsSet("PB_DUMP_UNDO")) {
-            QFile a(QStringLiteral("/tmp/undo_before.xml"));
-            QFile b(QStringLiteral("/tmp/undo_after.xml"));
-            if (a.open(QIODevice::WriteOnly) && b.open(QIODevice::WriteOnly)) {
-                a.write(before.toUtf8());
-                b.write(view->getProjectXML().toUtf8());
-            }
-        }
+    settleLoads(view);
+    if (const QString got = view->getProjectXML(); got != before) {
+        dumpUndoTexts(before, got);
         return ::testing::AssertionFailure() << "one undo does not give the book before the command";
     }
     view->redo();
-    settle(view);
-    if (view->getProjectXML() != after)
+    settleLoads(view);
+    if (const QString got = view->getProjectXML(); got != after) {
+        dumpUndoTexts(after, got);
         return ::testing::AssertionFailure() << "one redo does not give the book after the command";
+    }
     return ::testing::AssertionSuccess();
 }
 

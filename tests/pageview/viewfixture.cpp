@@ -44,6 +44,13 @@ void settle(CVGPageView *view, int ms)
     pump(30);
 }
 
+void settleLoads(CVGPageView *view, int ms)
+{
+    settle(view);
+    waitUntil([view]() { return !view->thread.isRunning() || view->thread.restsUnwoken(); }, ms);
+    settle(view);
+}
+
 View::View(QSize size, bool show)
     : drag(std::make_unique<CVGDrag>()),
       view(std::make_unique<CVGPageView>(&bookfixture::storage(), drag.get(), nullptr))

@@ -36,6 +36,10 @@ CVGGraphicsItem *item(QGraphicsItem *g);
 // Runs the event loop until no item or control of the view animates (at
 // most `ms`, scaled).
 void settle(CVGPageView *view, int ms = 3000);
+// settle, then until the view's loader (when it runs) rests with every
+// picture it was asked for applied: a book read back before that may still
+// lack a photo's size.
+void settleLoads(CVGPageView *view, int ms = 10000);
 
 struct View
 {

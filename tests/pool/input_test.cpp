@@ -61,19 +61,22 @@ struct ShownPool
         view.addItemsFromList(paths);
         settle();
     }
-    // Layout passes and animations done.
+    // The worker has checked every photo (a check may change an item's
+    // place), and layout passes and animations are done.
     void settle()
     {
+        const auto rests = [&] {
+            for (CVGItem *item : sheet->items) {
+                const CVGItem::CVGItemState state = item->getState();
+                if (state == CVGItem::stNew || state == CVGItem::stLoading || state == CVGItem::stWaiting ||
+                    item->anim.state() == QAbstractAnimation::Running)
+                    return false;
+            }
+            return true;
+        };
+        waitFor(rests, 5000);
         pumpEvents(100);
-        waitFor(
-            [&] {
-                for (CVGItem *item : sheet->items) {
-                    if (item->anim.state() == QAbstractAnimation::Running)
-                        return false;
-                }
-                return true;
-            },
-            3000);
+        waitFor(rests, 3000);
     }
     QWidget *port() const { return view.paintBox->canvas->viewport(); }
     QPoint at(const CVGItem *item, int dx = 0) const
@@ -240,6 +243,17 @@ TEST(PoolInput, DragPictureGoesWithItsGesture)
         SCOPED_TRACE(row.what);
         ShownPool pool({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
         Elsewhere other;
+        // The gesture starts in the active pool: the focus changes of the
+        // row before (a box closed, a window hidden) reach the program late
+        // on a busy machine, and the program's going inactive ends a drag.
+        pool.view.activateWindow();
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return QGuiApplication::focusWindow() == pool.view.windowHandle() &&
+                       QGuiApplication::applicationState() == Qt::ApplicationActive;
+            },
+            5000))
+            << "the pool did not get the focus";
         CVGItem *a = pool.sheet->items[0];
         const QPoint start = pool.at(a);
         const QPoint over = pool.at(pool.sheet->items[2], 15);
