@@ -208,9 +208,20 @@ class Road(unittest.TestCase):
 
     def whole_screen(self, run):
         # Every pool photo in sight, once the editor has laid itself out anew.
-        xdotool('windowmove', run.main, 0, 0)
-        xdotool('windowsize', run.main, 1280, 1000)
-        wait_until(lambda: run.window_size() == (0, 0, 1280, 1000), 10, 'the window at 1280 x 1000')
+        # Without a window manager a request that comes while the starting
+        # editor still places its window can be undone by it: the request is
+        # made again while the window stays elsewhere.
+        asked = [0.0]
+
+        def placed():
+            if run.window_size() == (0, 0, 1280, 1000):
+                return True
+            if time.monotonic() - asked[0] > 3:
+                xdotool('windowmove', run.main, 0, 0)
+                xdotool('windowsize', run.main, 1280, 1000)
+                asked[0] = time.monotonic()
+            return False
+        wait_until(placed, 10, 'the window at 1280 x 1000')
 
     def pool_row(self, run):
         """The screen box of the pool's row of photos, under the pages."""
