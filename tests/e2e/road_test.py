@@ -155,18 +155,24 @@ class Road(unittest.TestCase):
             return first if first != 'between' and run.drawer() == first else None
         return wait_until(at_rest, 20, 'the drawer to come to rest')
 
-    def type_text(self, run, text):
-        """Types `text` into the open drawer's text field (replacing what is
-        there) and waits until Enter has put it on the page."""
+    def type_into(self, run, control, text):
+        """Types `text` into a field of the open drawer (replacing what is
+        there), then Enter."""
         # The editor reads the new keys' map before the look that follows
         # (through the X server too); the keys go where the pointer put them
         # last: into the field.
         bind_keys(text)
         run.js('"keys bound"')
-        self.click(run, 'text')
+        self.click(run, control)
         xdotool('key', 'ctrl+a', 'BackSpace')
-        xdotool('type', '--delay', 120, text)
+        if text:
+            xdotool('type', '--delay', 120, text)
         xdotool('key', 'Return')
+
+    def type_text(self, run, text):
+        """Types `text` into the text field and waits until Enter has put it
+        on the page."""
+        self.type_into(run, 'text', text)
         wait_until(lambda: text in run.js('editor.getProjectXML()'), 20, 'the text on the page')
 
     def click(self, run, control):
@@ -334,26 +340,18 @@ class NewBookTest(Road):
         ('taken', 'Demo', 'exists already'),
     ]
 
-    def type_name(self, run, name):
-        self.click(run, 'name')
-        xdotool('key', 'ctrl+a', 'BackSpace')
-        if name:
-            # Letters outside the keymap are typed through a remapped key: slowly.
-            xdotool('type', '--delay', 120, name)
-        xdotool('key', 'Return')
-
     def test_names_are_refused_and_a_good_one_makes_a_book(self):
         run = self.start(self.editor())
         before = books(run)
         self.open_drawer(run)
         for what, name, title in self.REFUSED:
             with self.subTest(what):
-                self.type_name(run, name)
+                self.type_into(run, 'name', name)
                 window = self.box(run, title)
                 self.assertEqual(books(run), before, 'nothing made')
                 self.close_box(run, window)
                 self.assertNoErrorBox(run)
-        self.type_name(run, 'Летний отпуск')
+        self.type_into(run, 'name', 'Летний отпуск')
         book = run.path('projects/Летний отпуск/book.folio')
         wait_until(lambda: book in self.opened(run), 20, 'the new book to open')
         self.assertEqual(self.book_tag(run), run.path('projects/Летний отпуск/'))
