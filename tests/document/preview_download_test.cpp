@@ -100,7 +100,10 @@ TEST(PreviewDownload, EngineGoesWhileATreeWaits)
     // A download that never completes keeps its tree queued; the engine's end
     // deletes the tree undrawn.
     Remote r;
-    r.server.route(QStringLiteral("/remote/cliparts/never.jpg"), QJsonObject{{"status", 200}, {"stall_after", 0}});
+    // The headers announce a body that never comes (an empty one would be a
+    // whole answer, which a busy machine may take in before the engine goes).
+    r.server.route(QStringLiteral("/remote/cliparts/never.jpg"),
+                   QJsonObject{{"status", 200}, {"body", QString(4096, QLatin1Char('n'))}, {"stall_after", 0}});
     ASSERT_TRUE(r.engine->addSource(QStringLiteral("pages:\\\\never.jpg"),
                                     pageXml(QStringLiteral("width=\"30\" height=\"30\""),
                                             region(5, QStringLiteral("style:\\\\cliparts/never.jpg")))));
