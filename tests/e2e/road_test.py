@@ -122,29 +122,36 @@ class Road(unittest.TestCase):
     def open_drawer(self, run):
         # The drawer's bar lies at the window's foot while it is closed and at
         # its head while it is open: a double-click there toggles it.
-        x, y, w, h = run.geometry(run.main)
-        self.toggle_drawer(run, (x + w // 2, y + h - 16), 'open')
+        def bar(x, y, w, h):
+            return x + w // 2, y + h - 16
+        self.toggle_drawer(run, bar, 'open')
 
     def close_drawer(self, run):
-        x, y, w, h = run.geometry(run.main)
-        self.toggle_drawer(run, (x + w // 2, y + VIEW_Y // 2), 'closed')
+        def bar(x, y, w, h):
+            return x + w // 2, y + VIEW_Y // 2
+        self.toggle_drawer(run, bar, 'closed')
 
     def toggle_drawer(self, run, bar, state, timeout=20):
-        """Double-clicks the drawer's bar until the drawer rests `state`.
+        """Double-clicks the drawer's bar (bar(x, y, w, h) of the window) until
+        the drawer rests `state`.
         Two clicks that a loaded machine sent too far apart for a double-click
         change nothing (a single click on the bar at the foot keeps the drawer
         closed, at the head open), nor do clicks while it is locked: they are
         made again, within timeout seconds times the time factor. Never while
         it slides: a press stops the slide and the next click would turn it."""
+        # The bar is found again before each try, where the window is now.
         end = time.monotonic() + timeout * time_scale()
         while True:
-            xdotool('mousemove', *bar, 'click', '--repeat', 2, '--delay', 80, 1)
+            window = run.geometry(run.main)
+            xdotool('mousemove', *bar(*window), 'click', '--repeat', 2, '--delay', 80, 1)
             # The looks reach the editor through the X server after the
             # clicks, so they are read after it has handled them.
-            if self.drawer_at_rest(run) == state:
+            seen = self.drawer_at_rest(run)
+            if seen == state:
                 return
             if time.monotonic() > end:
-                raise AssertionError('timed out waiting for the drawer ' + state)
+                raise AssertionError('timed out waiting for the drawer %s (it rests %s, the window at %s)'
+                                     % (state, seen, window))
 
     def drawer_at_rest(self, run):
         """The drawer's state once two looks half a second apart agree on
