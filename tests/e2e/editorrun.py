@@ -204,8 +204,10 @@ class EditorRun:
         return (out.split() or [None])[0]
 
     def main_window(self):
-        # The root window has no title until a book is open: found by process and size.
-        out = xdotool('search', '--onlyvisible', '--pid', self.process.pid, check=False)
+        # The root window has no title until a book is open: found by process and
+        # size among the top-level windows (no window manager reparents them);
+        # a native child as wide, such as the page view's header, is no root.
+        out = xdotool('search', '--maxdepth', 1, '--onlyvisible', '--pid', self.process.pid, check=False)
         for w in out.split():
             if w != getattr(self, 'driver', None):
                 geometry = self.geometry(w)
