@@ -47,12 +47,11 @@ function(pb_add_test_program name)
     # a fifth less of the build's largest part.
     target_compile_options(${name} PRIVATE -O1)
   endif()
-  target_compile_definitions(${name} PRIVATE
-    PB_SOURCE_DIR="${PB_SOURCE_DIR}"
-    PB_TEST_DATA_DIR="${PB_SOURCE_DIR}/tests/data"
-    PB_BINARY_DIR="${CMAKE_BINARY_DIR}"
-    PB_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
-    PB_PYTHON3="/usr/bin/python3")
+  # The checkout's and the tree's folders come from testpaths.h, included only
+  # where they are used: a path on every command line would make each clone
+  # compile all test sources anew.
+  target_include_directories(${name} PRIVATE ${CMAKE_BINARY_DIR}/generated)
+  target_compile_definitions(${name} PRIVATE PB_PYTHON3="/usr/bin/python3")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(NOT wanted)
     return()
@@ -71,6 +70,8 @@ function(pb_add_test_program name)
     PROPERTIES TIMEOUT ${PB_TEST_TIMEOUT} LABELS ${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()
+
+configure_file(${PB_SOURCE_DIR}/tests/common/testpaths.h.in ${CMAKE_BINARY_DIR}/generated/testpaths.h @ONLY)
 
 # Seconds a test may take before CTest stops it as hung; a tree of slower
 # code (ThreadSanitizer's) sets more.

@@ -1,3 +1,4 @@
+#include "testpaths.h"
 #include "bookfixture.h"
 
 #include <imagelib/cdct.h>

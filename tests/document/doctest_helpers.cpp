@@ -1,3 +1,4 @@
+#include "testpaths.h"
 #include "doctest_helpers.h"
 
 #include "../common/bookfixture.h"

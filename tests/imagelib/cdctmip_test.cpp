@@ -1,4 +1,5 @@
 // CDCTMIP container: level pyramid, byte layout, level choice, JPEG conversion.
+#include "testpaths.h"
 #include "imagelib/imagelib.h"
 #include "imagetest_helpers.h"
 #include "streamtest_helpers.h"

@@ -1,4 +1,5 @@
 // Format detection and the generic decode/encode entry points.
+#include "testpaths.h"
 #include "imagelib/imagelib.h"
 #include "imagetest_helpers.h"
 #include "streamtest_helpers.h"

@@ -1,3 +1,4 @@
+#include "testpaths.h"
 #include "jpegdec_helpers.h"
 
 #include "imagelib/jpeg/jpegdecoder.h"

@@ -2,6 +2,7 @@
 // real photographs and on the 8-bit files of tests/data. Fine detail is
 // where sampling the full-size series per output pixel aliased (26-34 dB);
 // an output pixel must stand for its whole group of pixels.
+#include "testpaths.h"
 #include "jpegdec_helpers.h"
 
 #include <gtest/gtest.h>

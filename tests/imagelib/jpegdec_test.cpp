@@ -1,5 +1,6 @@
 // The JPEG decoder against the peer decoder (djpeg) on a generated corpus,
 // the peer codec's 12-bit and lossless files, and the stream functions.
+#include "testpaths.h"
 #include "jpegdec_helpers.h"
 
 #include "imagelib/jpeg/jpegdecoder.h"

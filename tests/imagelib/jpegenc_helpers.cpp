@@ -1,3 +1,4 @@
+#include "testpaths.h"
 #include "jpegenc_helpers.h"
 
 #include "imagelib/vgstream.h"

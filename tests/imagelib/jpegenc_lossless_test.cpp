@@ -2,6 +2,7 @@
 // ("Unsupported JPEG process"), so files are checked with an independent
 // decoder script, itself checked first on a file written by a peer codec,
 // and with our own decoder.
+#include "testpaths.h"
 #include "imagelib/imagelib.h"
 #include "jpegdec_helpers.h"
 #include "jpegenc_helpers.h"

@@ -1,5 +1,6 @@
 // JPEG encoder: every coding mode checked against independent decoders
 // (djpeg, jpeginfo), restart intervals, sub-sampling and parameter errors.
+#include "testpaths.h"
 #include "imagelib/imagelib.h"
 #include "jpegdec_helpers.h"
 #include "jpegenc_helpers.h"

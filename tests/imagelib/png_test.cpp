@@ -1,4 +1,5 @@
 // PNG codec and PNG stream functions, checked against Pillow and pngcheck.
+#include "testpaths.h"
 #include "imagelib/imagelib.h"
 #include "imagetest_helpers.h"
 #include "streamtest_helpers.h"

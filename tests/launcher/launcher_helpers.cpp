@@ -1,3 +1,4 @@
+#include "testpaths.h"
 #include "launcher_helpers.h"
 
 #include "common/testtime.h"

@@ -1,5 +1,6 @@
 // Runs that stop at a photo: the error box (dismissed by the test through
 // xdotool), exit code 1, no archive and no work folder left.
+#include "testpaths.h"
 #include "packer_helpers.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+#include "testpaths.h"
 #include "packer_helpers.h"
 
 #include "common/projecttransform.h"

@@ -3,6 +3,7 @@
 #ifndef PACKER_HELPERS_H
 #define PACKER_HELPERS_H
 
+#include "testpaths.h"
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

@@ -2,6 +2,7 @@
 // CDCTMIP containers (a JPEG wrapped unchanged, a PNG with its ".pna" mask
 // plane), a frame PNG with its ".pna" companion, pages of different dpi.
 // The archive is read with unzip, Python's zipfile and Pillow, and identify.
+#include "testpaths.h"
 #include "packer_helpers.h"
 
 #include "imagelib/imagelib.h"

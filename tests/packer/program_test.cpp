@@ -1,6 +1,7 @@
 // The packer program as the editor starts it: arguments, exit codes, the
 // archive's content and the project written back. Archives are read with
 // unzip, the project compared with Python's XML reader.
+#include "testpaths.h"
 #include "packer_helpers.h"
 
 #include "common/projecttransform.h"

@@ -2,6 +2,7 @@
 // on the shared fixture's book: the whole-book XML after undo equals the XML
 // before the step and after redo the XML after it (compared as trees by
 // tests/tools/compare_book.py), and the use counts return to their values.
+#include "testpaths.h"
 #include "droptest_helpers.h"
 #include "viewfixture.h"
 

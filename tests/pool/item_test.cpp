@@ -1,4 +1,5 @@
 // The pool item: thumbnails, the cache file and the check's state machine.
+#include "testpaths.h"
 #include "pooltest_helpers.h"
 
 #include "pool/cvgitem.h"

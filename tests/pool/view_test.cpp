@@ -1,5 +1,6 @@
 // The pool view with its worker: loading, sorting, filtering, in-pool moves
 // and a storm of changes while photos load.
+#include "testpaths.h"
 #include "pooltest_helpers.h"
 
 #include "pool/cvgitem.h"

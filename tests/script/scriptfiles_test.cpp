@@ -1,5 +1,6 @@
 // Runs each group's test script through the runner; a failing row fails the
 // test with the row's name and what it got.
+#include "testpaths.h"
 #include "scripttest_runner.h"
 
 #include <gtest/gtest.h>

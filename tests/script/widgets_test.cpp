@@ -1,5 +1,6 @@
 // The script widgets: the groups' test scripts with the "ui" driver, and the
 // painter scenes drawn in a paint handler.
+#include "testpaths.h"
 #include "painter_scenes.h"
 #include "scripttest_runner.h"
 #include "widgetdriver.h"

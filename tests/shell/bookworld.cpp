@@ -1,3 +1,4 @@
+#include "testpaths.h"
 #include "bookworld.h"
 
 #include "../common/bookfixture.h"

@@ -1,5 +1,6 @@
 // The page bridge: call texts, values reaching the page exactly, object
 // properties as text, and which pages get the window objects.
+#include "testpaths.h"
 #include "shell/cvgwebcontrol.h"
 #include "shell/cvgwebcontrolview.h"
 #include "shell/cvgwebpage.h"

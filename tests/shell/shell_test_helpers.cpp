@@ -1,3 +1,4 @@
+#include "testpaths.h"
 #include "shell_test_helpers.h"
 
 #include "common/testtime.h"

@@ -1,5 +1,6 @@
 // The style's font list as the interface's script reads it: the literal's
 // layout for ordinary names, and names that would break a hand-quoted literal.
+#include "testpaths.h"
 #include "storage_test_helpers.h"
 
 #include <QTemporaryDir>

@@ -1,3 +1,4 @@
+#include "testpaths.h"
 #include "popups_test_helpers.h"
 
 #include <QApplication>
