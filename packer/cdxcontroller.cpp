@@ -60,7 +60,7 @@ void CDXController::run()
     case CDXXML::ParseOk:
         break;
     case CDXXML::ParsePhotoFailed:
-        emit resizeFail(m_xml->failedName(), m_xml->pagesDone() + 1);
+        emit resizeFail(m_xml->failedName(), m_xml->pagesDone() + 1, m_xml->failReason());
         return;
     case CDXXML::ParseFatal:
         emit fatalError(m_xml->errorText());

@@ -34,8 +34,9 @@ public:
 signals:
     void currentValue(int);
     void stageComplete(QString);
-    // A photo failed: its name relative to the project folder, its page (from 1).
-    void resizeFail(QString, int);
+    // A photo failed: its name relative to the project folder, its page (from
+    // 1), and the system's reason when it could not be written (else empty).
+    void resizeFail(QString, int, QString);
     // The run cannot give an order: unreadable project, archive not writable.
     void fatalError(QString);
 

@@ -16,6 +16,19 @@
 #include <cstring>
 #include <sys/stat.h>
 
+namespace {
+
+// The archive until it is complete, written unbuffered so that a write that
+// fails part way reports the system's reason (see writeWhole()).
+class ArchiveFile : public QTemporaryFile
+{
+public:
+    using QTemporaryFile::QTemporaryFile;
+    bool openUnbuffered() { return open(QIODevice::ReadWrite | QIODevice::Unbuffered); }
+};
+
+} // namespace
+
 CDXPacker::CDXPacker(CDXStorage *storage, QObject *parent)
     : QObject(parent)
     , m_storage(storage)
@@ -23,8 +36,9 @@ CDXPacker::CDXPacker(CDXStorage *storage, QObject *parent)
 {
     // A hidden temporary file beside the archive, so the final rename stays on one file system.
     const QFileInfo target(storage->outputPath);
-    m_file = new QTemporaryFile(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (storage->outputPath.isEmpty() || target.isDir() || !m_file->open()) {
+    ArchiveFile *file = new ArchiveFile(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    m_file = file;
+    if (storage->outputPath.isEmpty() || target.isDir() || !file->openUnbuffered()) {
         m_errorText = QStringLiteral("cannot create the archive \"%1\": %2").arg(storage->outputPath, m_file->errorString());
         return;
     }
@@ -35,8 +49,9 @@ CDXPacker::CDXPacker(CDXStorage *storage, QObject *parent)
 class CDXPacker::EntryTask : public CDXWorkQueue::Task
 {
 public:
-    explicit EntryTask(const QString &path)
+    EntryTask(const QString &path, qint64 pieceBytes)
         : m_path(path)
+        , m_pieceBytes(pieceBytes)
     {
     }
 
@@ -46,6 +61,11 @@ public:
         // An entry without its content would be a broken order: fail instead.
         if (!file.open(QIODevice::ReadOnly)) {
             m_errorText = QStringLiteral("cannot read \"%1\": %2").arg(m_path, file.errorString());
+            return;
+        }
+        // Left to the archive's thread, which writes it piece by piece.
+        if (file.size() > m_pieceBytes) {
+            m_inPieces = true;
             return;
         }
         // The content, then its deflated copy, are held at once.
@@ -67,10 +87,13 @@ public:
 
     QString path() const { return m_path; }
     QString errorText() const { return m_errorText; }
+    bool inPieces() const { return m_inPieces; }
     const CDXZipWriter::Entry &entry() const { return m_entry; }
 
 private:
     QString m_path;
+    qint64 m_pieceBytes;
+    bool m_inPieces = false;
     QString m_errorText;
     CDXZipWriter::Entry m_entry;
 };
@@ -112,7 +135,7 @@ bool CDXPacker::pack()
             return false;
         }
         while (pushed < files.size() && queue->pending() < queue->window())
-            queue->push(std::unique_ptr<CDXWorkQueue::Task>(new EntryTask(files.at(pushed++))));
+            queue->push(std::unique_ptr<CDXWorkQueue::Task>(new EntryTask(files.at(pushed++), m_pieceBytes)));
         std::unique_ptr<CDXWorkQueue::Task> task = queue->take();
         qDebug() << "CDXPacker::pack addFile" << files.at(i);
         if (!addEntry(*static_cast<EntryTask *>(task.get())))
@@ -130,7 +153,7 @@ bool CDXPacker::pack()
 
 bool CDXPacker::addFile(const QString &fileName)
 {
-    EntryTask task(fileName);
+    EntryTask task(fileName, m_pieceBytes);
     task.run();
     return addEntry(task);
 }
@@ -142,11 +165,47 @@ bool CDXPacker::addEntry(EntryTask &task)
         m_errorText = task.errorText();
         return false;
     }
-    if (!m_zip->addEntry(task.entry())) {
-        m_errorText = QStringLiteral("cannot write the archive \"%1\": %2").arg(m_storage->outputPath, m_zip->errorText());
+    if (task.inPieces())
+        return addInPieces(task.path());
+    if (!m_zip->addEntry(task.entry()))
+        return archiveFailed();
+    return true;
+}
+
+bool CDXPacker::addInPieces(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        m_errorText = QStringLiteral("cannot read \"%1\": %2").arg(path, file.errorString());
         return false;
     }
+    if (!m_zip->beginEntry(QFileInfo(path).fileName()))
+        return archiveFailed();
+    QByteArray piece(int(qMin<qint64>(m_pieceBytes, file.size())), Qt::Uninitialized);
+    for (;;) {
+        if (QThread::currentThread()->isInterruptionRequested()) {
+            m_errorText = QStringLiteral("cancelled");
+            return false;
+        }
+        const qint64 n = file.read(piece.data(), piece.size());
+        if (n < 0) {
+            m_errorText = QStringLiteral("cannot read \"%1\": %2").arg(path, file.errorString());
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (!m_zip->addPiece(piece.constData(), n))
+            return archiveFailed();
+    }
+    if (!m_zip->finishEntry())
+        return archiveFailed();
     return true;
+}
+
+bool CDXPacker::archiveFailed()
+{
+    m_errorText = QStringLiteral("cannot write the archive \"%1\": %2").arg(m_storage->outputPath, m_zip->errorText());
+    return false;
 }
 
 bool CDXPacker::publish()

@@ -4,7 +4,9 @@
 // run never leaves a partial archive under the final name.
 //
 // pack() reads and deflates the files on all cores (CDXWorkQueue) and writes
-// the finished entries in listing order on its own thread.
+// the finished entries in listing order on its own thread. A file larger than
+// a piece is read, deflated and written piece by piece on that thread
+// instead, so no file is ever held whole.
 //
 // Threads: built and destroyed on the GUI thread, pack() on the worker thread.
 #ifndef CDXPACKER_H
@@ -37,6 +39,10 @@ public:
     // The files pack() adds, in the order it adds them.
     static QStringList listFiles(const QString &folder);
 
+    // Files larger than this go into the archive in pieces of this size.
+    static const qint64 kPieceBytes = qint64(8) << 20;
+    void setPieceBytes(qint64 bytes) { m_pieceBytes = qMax<qint64>(bytes, 1); }
+
 signals:
     // Files added so far (emitted on the worker thread).
     void currentValue(int);
@@ -44,6 +50,8 @@ signals:
 private:
     class EntryTask;
     bool addEntry(EntryTask &task);
+    bool addInPieces(const QString &path);
+    bool archiveFailed();
     bool publish();
 
     CDXZipWriter *m_zip = nullptr;
@@ -51,6 +59,7 @@ private:
     QString m_tmpFolder;
     QTemporaryFile *m_file = nullptr;  // the archive until it is complete
     QString m_errorText;
+    qint64 m_pieceBytes = kPieceBytes;
 };
 
 #endif // CDXPACKER_H

@@ -53,6 +53,11 @@ QString CDXResizer::newFileName() const
     return m_newFileName;
 }
 
+QString CDXResizer::errorText() const
+{
+    return m_errorText;
+}
+
 QString CDXResizer::outputName(const QString &relative, const QString &ext)
 {
     static const QRegularExpression kSuffix(QStringLiteral("\\.[A-Za-z]{1,4}"));
@@ -174,13 +179,17 @@ bool CDXResizer::stage()
     // their writing wait for the walker; write() only gives the file its name.
     m_staged = m_tmpFolder + m_stagingName;
     QFile file(m_staged);
-    const bool opened = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    const qint64 put = opened ? file.write(reinterpret_cast<const char *>(m_output->Data()), qint64(m_length)) : -1;
+    // Unbuffered: a write that fails says why (see writeWhole()).
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
+        && writeWhole(&file, reinterpret_cast<const char *>(m_output->Data()), qint64(m_length));
+    const QString why = file.errorString();
     file.close();
     m_output->Free();
     m_output.reset();
-    if (put != qint64(m_length) || m_length == 0 || file.error() != QFileDevice::NoError) {
-        qDebug() << "CDXResizer::resize: write file error" << m_staged;
+    if (!written || m_length == 0) {
+        qDebug() << "CDXResizer::resize: write file error" << m_staged << why;
+        if (m_length != 0)
+            m_errorText = QStringLiteral("cannot write into the work folder \"%1\": %2").arg(m_tmpFolder, why);
         return false;
     }
     return true;
@@ -205,7 +214,9 @@ bool CDXResizer::write()
     qDebug() << "CDXResizer::resize: open file" << name;
     // rename() replaces an earlier file of that name, as writing it anew would.
     if (std::rename(QFile::encodeName(m_staged).constData(), QFile::encodeName(m_tmpFolder + name).constData()) != 0) {
-        qDebug() << "CDXResizer::resize: write file error" << name << std::strerror(errno);
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        qDebug() << "CDXResizer::resize: write file error" << name << why;
+        m_errorText = QStringLiteral("cannot write into the work folder \"%1\": %2").arg(m_tmpFolder, why);
         return false;
     }
     m_staged.clear();

@@ -50,6 +50,9 @@ public:
     bool write();
     // Name of the written file in the work folder, after a successful resize().
     QString newFileName() const;
+    // Why the photo could not be written into the work folder (a full disk,
+    // the folder gone); empty when it failed before that, or did not fail.
+    QString errorText() const;
 
     // `relative` without every ".<1-4 ASCII letters>", then `ext` (".jpg", ".png").
     static QString outputName(const QString &relative, const QString &ext);
@@ -74,6 +77,7 @@ private:
     QString m_ext;                               // ".jpg" or ".png"
     QString m_stagingName = QStringLiteral(".photo.part");
     QString m_staged;                            // staging file written and not yet renamed
+    QString m_errorText;
 };
 
 #endif // CDXRESIZER_H

@@ -61,15 +61,17 @@ void CDXSemiProduct::changeStatus(const QString &stage)
     }
 }
 
-void CDXSemiProduct::emergencyExit(const QString &fileName, int page)
+void CDXSemiProduct::emergencyExit(const QString &fileName, int page, const QString &reason)
 {
     if (m_done)
         return;
     // Set before the box's own event loop runs: workerFinished() arrives there.
     m_done = true;
     m_errorFlag = 1;
-    const QString text = QString::fromUtf8("Ошибка на странице ") + QString::number(page) + QLatin1String(".\n")
+    QString text = QString::fromUtf8("Ошибка на странице ") + QString::number(page) + QLatin1String(".\n")
         + QString::fromUtf8("Не удалось обработать фотографию ") + fileName;
+    if (!reason.isEmpty())
+        text += QLatin1Char('\n') + reason;
     qDebug().noquote() << "CDXSemiProduct::emergencyExit" << text;
     if (!m_cancelled)
         QMessageBox::critical(this, QString::fromUtf8("Ошибка!"), text, QMessageBox::Ok);

@@ -30,7 +30,7 @@ public:
 public slots:
     void currentValue(int value);
     void changeStatus(const QString &stage);
-    void emergencyExit(const QString &fileName, int page);
+    void emergencyExit(const QString &fileName, int page, const QString &reason = QString());
     void fatalExit(const QString &message);
 
 protected:

@@ -1,11 +1,14 @@
 #include "cdxstorage.h"
 
+#include "common/realfolder.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 
 const char *const kBookTag = "book:\\\\";
 const char *const kTmpFolderName = "tmpFolder";
@@ -33,6 +36,18 @@ bool removeDir(const QString &dirName)
             return false;
     }
     return dir.rmdir(dir.absolutePath());
+}
+
+bool writeWhole(QIODevice *device, const char *data, qint64 size)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 n = device->write(data + done, size - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
 }
 
 CDXStorage::CDXStorage() = default;
@@ -89,7 +104,8 @@ void CDXStorage::copyAdditionalFiles()
     const QString to = folder(kTmpFolderName);
     for (const QString &name : additionalFiles) {
         // The list comes from outside: a name never chooses a place outside the work folder.
-        if (!isPlainFileName(name) || isReservedFileName(name)) {
+        // Nor does a link in the project folder bring in a file from elsewhere.
+        if (!isPlainFileName(name) || isReservedFileName(name) || !realfolder::staysInside(from + name, from)) {
             qDebug() << "CDXStorage::copyAdditionalFiles skip" << name;
             continue;
         }

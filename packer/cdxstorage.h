@@ -11,10 +11,19 @@
 #include <QString>
 #include <QStringList>
 
+class QIODevice;
+
 // Removes a folder tree; symbolic links are deleted, never followed.
 // True when the folder is gone or never existed; stops at the first entry
 // that cannot be removed.
 bool removeDir(const QString &dirName);
+
+// Writes all `size` bytes of `data`. A short write (a disk that fills part
+// way) sets no error, so the rest is written again until the system refuses
+// it: a failure then leaves the system's reason, such as "No space left on
+// device", in the device's errorString(). Files are to be opened Unbuffered,
+// or a buffered write that fails part way reports only "Unknown error".
+bool writeWhole(QIODevice *device, const char *data, qint64 size);
 
 class CDXStorage
 {

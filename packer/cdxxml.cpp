@@ -4,6 +4,7 @@
 #include "cdxworkqueue.h"
 #include "cdxstorage.h"
 #include "common/projecttransform.h"
+#include "common/realfolder.h"
 
 #include <QDebug>
 #include <QDomDocument>
@@ -215,7 +216,9 @@ CDXXML::Result CDXXML::processTargets()
     for (const Target &target : qAsConst(m_targets)) {
         const QString relative = target.element.attribute(QStringLiteral("src")).mid(int(qstrlen(kBookTag)));
         const QString path = projectFolder + relative;
-        if (!CDXStorage::isPlainFileName(relative) || seen.contains(path))
+        // Refused names and links are never opened: processImage() fails them.
+        if (!CDXStorage::isPlainFileName(relative) || seen.contains(path)
+            || !realfolder::staysInside(path, projectFolder))
             continue;
         seen.insert(path);
         tasks.push_back(makeTask(path, target.element, target.dpi, m_storage, m_uses.value(path), &m_takenNames));
@@ -313,6 +316,9 @@ bool CDXXML::processImage(const Target &target, CDXWorkQueue *queue)
     if (!CDXStorage::isPlainFileName(relative))
         return failPhoto(QStringLiteral("not a file name of the project folder"));
     const QString path = m_storage->folder(kBookTag) + relative;
+    // Nor may a link in the project folder carry a file from elsewhere into the order.
+    if (!realfolder::staysInside(path, m_storage->folder(kBookTag)))
+        return failPhoto(QStringLiteral("leads out of the project folder"));
 
     if (target.mask && !copyCompanion(relative))
         return failPhoto(QStringLiteral("mask companion not copied"));
@@ -330,8 +336,10 @@ bool CDXXML::processImage(const Target &target, CDXWorkQueue *queue)
             task = makeTask(path, element, target.dpi, m_storage, m_uses.value(path), &m_takenNames);
             task->run();
         }
-        if (!task || task->img.source != path || !task->encoded || !task->resizer->write())
+        if (!task || task->img.source != path || !task->encoded || !task->resizer->write()) {
+            m_failReason = task ? task->resizer->errorText() : QString();
             return failPhoto(QString());
+        }
         name = task->resizer->newFileName();
         m_takenNames.insert(name);
         m_written.insert(path, name);
@@ -352,6 +360,8 @@ bool CDXXML::copyCompanion(const QString &relative)
         return true;
     const QString source = m_storage->folder(kBookTag) + companion;
     qDebug() << "CDXXML::parseImage pna =" << source;
+    if (!realfolder::staysInside(source, m_storage->folder(kBookTag)))
+        return false;
     if (!QFileInfo(source).isFile())
         return true;
     qDebug() << "CDXXML::parseImage pna file exists" << source;

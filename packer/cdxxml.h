@@ -46,6 +46,9 @@ public:
     bool parseImage(const QDomNode &node, bool mask);
 
     QString failedName() const { return m_failedName; }
+    // Why that photo failed, when the system said so (it could not be
+    // written); empty otherwise.
+    QString failReason() const { return m_failReason; }
     int pagesDone() const { return m_pagesDone; }
     QString errorText() const { return m_errorText; }
 
@@ -84,6 +87,7 @@ private:
     QString m_failedName;
     int m_pagesDone = 0;
     QString m_errorText;
+    QString m_failReason;
 
     bool m_collecting = false;  // first pass: only gathers the targets and every frame's need
     int m_page = 0;             // page being collected

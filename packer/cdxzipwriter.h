@@ -3,7 +3,9 @@
 // set), made on Unix with permissions 0600, dated at the moment it is
 // written, then the central directory. The entries come deflated already
 // (makeEntry), so that compression runs on any thread while the archive is
-// written in order on one. No zip64: an archive that would pass 4 GB or
+// written in order on one. An entry too large to hold is written in pieces
+// instead (beginEntry), its sizes and CRC put into its local header at the
+// end, so it looks the same. No zip64: an archive that would pass 4 GB or
 // 65,535 entries is refused rather than written broken.
 //
 // Threads: makeEntry() on any thread; a writer on one thread at a time.
@@ -13,6 +15,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+
+#include <memory>
 
 class QIODevice;
 
@@ -35,17 +39,33 @@ public:
 
     // The device must be open for writing, at the archive's start.
     explicit CDXZipWriter(QIODevice *device);
+    ~CDXZipWriter();
     CDXZipWriter(const CDXZipWriter &) = delete;
     CDXZipWriter &operator=(const CDXZipWriter &) = delete;
 
     bool addEntry(const Entry &entry);
+    // An entry written as its data comes: beginEntry(), addPiece() for each
+    // piece in order, finishEntry(). Data compressed already (judged by the
+    // first piece) goes into stored blocks, as makeEntry() does. The device
+    // must be seekable.
+    bool beginEntry(const QString &name);
+    bool addPiece(const char *data, qint64 size);
+    bool finishEntry();
     // Writes the central directory; no entry may follow.
     bool close();
     QString errorText() const { return m_errorText; }
 
 private:
+    struct Piecewise;
+
     bool fail(const QString &why);
-    bool put(const QByteArray &bytes);
+    bool put(const char *data, qint64 size);
+    bool put(const QByteArray &bytes) { return put(bytes.constData(), bytes.size()); }
+    // An entry's header, or its central record kept for close(); `fields`
+    // are those the two share (commonFields in the source).
+    bool putLocalHeader(const QByteArray &name, const QByteArray &fields);
+    void addCentralRecord(const QByteArray &name, const QByteArray &fields, qint64 headerAt);
+    bool deflatePiece(const char *data, qint64 size, bool last);
 
     QIODevice *m_device;
     qint64 m_offset = 0;        // bytes written so far
@@ -53,6 +73,7 @@ private:
     int m_entries = 0;
     bool m_closed = false;
     QString m_errorText;
+    std::unique_ptr<Piecewise> m_piecewise;  // the entry being written in pieces
 };
 
 #endif // CDXZIPWRITER_H

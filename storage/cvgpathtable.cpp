@@ -1,5 +1,7 @@
 #include "cvgpathtable.h"
 
+#include "common/realfolder.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -81,7 +83,10 @@ QString CVGPathTable::pathInside(const QString &value) const
     if (base.isEmpty())
         return QString();
     const QString clean = QDir::cleanPath(decoded);
-    return isBelow(clean, QDir::cleanPath(base)) ? clean : QString();
+    // A link in the folder must not lead out of it: books come from others.
+    if (!isBelow(clean, QDir::cleanPath(base)) || !realfolder::staysInside(clean, base))
+        return QString();
+    return clean;
 }
 
 bool CVGPathTable::isBelow(const QString &path, const QString &base)

@@ -42,9 +42,9 @@ public:
     // and ".." resolved as text, when it lies below the local folder that its
     // decoded text begins with (the longest registered one, the folder it is
     // saved under). The empty text for a path that climbs out of that folder,
-    // an absolute or relative path under no registered folder, an address.
-    // Symbolic links are not followed: what lies in a registered folder is
-    // the user's.
+    // an absolute or relative path under no registered folder, an address,
+    // and a path whose links lead out of that folder (or to nothing, or round
+    // in a loop): books come from others.
     QString pathInside(const QString &value) const;
     // `path` lies below `base` (both cleaned, "/" separators); `base` itself
     // does not count.

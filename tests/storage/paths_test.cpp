@@ -168,6 +168,66 @@ TEST(PathInside, StaysInTheFolderItNames)
         EXPECT_EQ(table.pathInside(QString::fromUtf8(row.input)).toStdString(), row.inside) << row.what;
 }
 
+// A book folder from someone else whose links lead elsewhere: a picture is
+// inside only where its real path is, so the editor shows it as missing.
+TEST(PathInside, LinksThatLeaveTheBookFolderAreOutside)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = QDir(dir.path()).canonicalPath();
+    const QString book = root + "/book";
+    ASSERT_TRUE(QDir().mkpath(book + "/sub"));
+    ASSERT_TRUE(QDir().mkpath(root + "/elsewhere"));
+    for (const QString &file : {book + "/a.jpg", book + "/sub/b.jpg", root + "/secret.txt", root + "/elsewhere/c.jpg"}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("x") == 1) << file.toStdString();
+    }
+    const struct
+    {
+        const char *name;
+        QString target;
+    } links[] = {
+        {"/book/m.pna", root + "/secret.txt"},
+        {"/book/inside.jpg", book + "/a.jpg"},
+        {"/book/relative-inside.jpg", "sub/b.jpg"},
+        {"/book/relative-outside.jpg", "../secret.txt"},
+        {"/book/loop1.jpg", book + "/loop2.jpg"},
+        {"/book/loop2.jpg", book + "/loop1.jpg"},
+        {"/book/dangling.jpg", book + "/none.jpg"},
+        {"/book/outdir", root + "/elsewhere"},
+        {"/book/indir", book + "/sub"},
+        {"/linked-book", book},
+    };
+    for (const auto &link : links)
+        ASSERT_TRUE(QFile::link(link.target, root + link.name)) << link.name;
+
+    CVGPathTable table;
+    ASSERT_TRUE(table.addPathInEncoder(R"(book:\\)", book));
+    ASSERT_TRUE(table.addPathInEncoder(R"(linked:\\)", root + "/linked-book"));
+    const struct
+    {
+        const char *what;
+        const char *input;
+        QString inside;
+    } rows[] = {
+        {"plain file", R"(book:\\a.jpg)", book + "/a.jpg"},
+        {"link to a file outside", R"(book:\\m.pna)", ""},
+        {"link to a file inside", R"(book:\\inside.jpg)", book + "/inside.jpg"},
+        {"relative link to a file inside", R"(book:\\relative-inside.jpg)", book + "/relative-inside.jpg"},
+        {"relative link out of the folder", R"(book:\\relative-outside.jpg)", ""},
+        {"link loop", R"(book:\\loop1.jpg)", ""},
+        {"link to nothing", R"(book:\\dangling.jpg)", ""},
+        {"file under a linked folder outside", R"(book:\\outdir/c.jpg)", ""},
+        {"missing file under a linked folder outside", R"(book:\\outdir/none.jpg)", ""},
+        {"file under a linked folder inside", R"(book:\\indir/b.jpg)", book + "/indir/b.jpg"},
+        {"missing file, no links", R"(book:\\none.jpg)", book + "/none.jpg"},
+        {"book folder that is itself a link", R"(linked:\\a.jpg)", root + "/linked-book/a.jpg"},
+        {"through the linked book, a link outside", R"(linked:\\m.pna)", ""},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(table.pathInside(QString::fromUtf8(row.input)).toStdString(), row.inside.toStdString()) << row.what;
+}
+
 TEST(PathCheck, Normalises)
 {
     struct Row
