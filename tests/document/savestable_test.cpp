@@ -157,6 +157,10 @@ TEST(UseKey, PageXmlAndWholeBookAgree)
         ASSERT_FALSE(inPage.isEmpty());
         for (const QString &key : inPage)
             EXPECT_EQ(key.isEmpty(), !row.style) << key.toStdString();
+        // The permission pass imposes the makeup again: its keys count once.
+        const int uses = storage().valieHashBookUse(inBook.first().toLatin1());
+        ASSERT_TRUE(scene->setPagePermission(fixtureMeta(row.makeup)));
+        EXPECT_EQ(storage().valieHashBookUse(inBook.first().toLatin1()), uses);
     }
 }
 
