@@ -67,10 +67,10 @@ const QString &defaultGadgetFont();
 // 300-dpi correction; not capped.
 int textSizePoints(const QString &sizePt, const QString &size, int pageDpi);
 
-// The use key the project reader generates for a picture element whose
-// "_hashUse" `key` is empty and whose `src` holds "style:\\" (exact case): the
-// MD5 of the decoded src's UTF-8 bytes as 32 upper-case hexadecimal digits.
-// Null when no key is generated (a key is given, or another picture).
+// The use key generated for a picture whose own `key` is empty and whose
+// encoded `src` holds "style:\\" (exact case): the MD5 of the decoded src's
+// UTF-8 bytes as 32 upper-case hexadecimal digits. Null when no key is
+// generated (a key is given, or another picture).
 QByteArray generatedUseKey(CVGStorage *storage, const QString &key, const QString &src);
 
 // A GUID the project reader keeps: letters, digits, "{", "}", "-", "_", at

@@ -65,6 +65,11 @@ public:
     void setValueByAttr(const QString &name, const QString &value, CVGGraphicsItem *item, int kind);
     void setValueByAttr(const QString &name, const QString &value, CVGGIProxyItem &item, int kind);
     void setValueByAttr(const QString &name, const QString &value, CVGPRProxyItem *node, int kind);
+    // The use key of a style picture, given where a picture is read onto an
+    // item: the picture of element kind `kind` (2 content, else the item's
+    // own), when it is under "style:\\" and has no key, gets the generated
+    // one, counted as a use. The writers write only the item's own key.
+    void giveStyleUseKey(CVGGraphicsItem *item, int kind);
 
     // Product meta: limits, pages per spread, page types, permissions and
     // makeup pages, applied to the scene as read. False for a null scene or

@@ -171,6 +171,19 @@ void CVGXMLFactoryOld::setValueByAttr(const QString &name, const QString &value,
     }
 }
 
+void CVGXMLFactoryOld::giveStyleUseKey(CVGGraphicsItem *item, int kind)
+{
+    if (!item)
+        return;
+    const bool content = isContentKind(kind);
+    const QByteArray &own = content ? item->hashUseContent : item->hashUseSrc;
+    // The key of the path as the writers write it, so a save holds the same key.
+    const QString src = content ? item->getSrcContentEncode() : item->getSrcEncode();
+    const QByteArray key = generatedUseKey(m_storage, QString::fromLatin1(own), src);
+    if (!key.isEmpty())
+        setValueByAttr(QStringLiteral("_hashUse"), QString::fromLatin1(key), item, kind);
+}
+
 void CVGXMLFactoryOld::setItemSource(CVGGraphicsItem *item, const QString &value, bool content)
 {
     // "storage://" addresses are the item's to resolve: it keeps the form per

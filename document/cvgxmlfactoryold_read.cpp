@@ -114,17 +114,17 @@ protected:
     void picture(int kind, bool gadget) override
     {
         CVGGraphicsItem *t = target();
-        const QByteArray generated = generatedUseKey(f.m_storage, attr("_hashUse"), attr("src"));
-        const bool skipHash = !generated.isEmpty();
-        if (skipHash)
-            f.setValueByAttr(QStringLiteral("_hashUse"), QString::fromLatin1(generated), t, kind);
         const bool skipMirr = kind == 2 && hasAttr("flip");
         for (const QXmlStreamAttribute &a : qAsConst(attrs)) {
             const QStringRef n = a.name();
-            if ((skipHash && n == QLatin1String("_hashUse")) || (skipMirr && n == QLatin1String("mirr")))
+            if (skipMirr && n == QLatin1String("mirr"))
                 continue;
             f.setValueByAttr(n.toString(), a.value().toString(), t, kind);
         }
+        // Decided on the picture as the item holds it, so that a style picture
+        // named in capitals or by its real path gets its key too.
+        if (hasAttr("src"))
+            f.giveStyleUseKey(t, kind);
         if (gadget)
             t->setRectContent(QRectF(0, 0, t->rect.width(), t->rect.height()));
     }

@@ -23,22 +23,14 @@ struct Variant
     const char *fixedParamIndent;   // the five PARAMs of a gadget region
     const char *pageMaskIndent;
     const char *pageEnd;
-    CVGStorage *storage = nullptr;  // the factory's (whole book), set per call
 };
 
 const Variant kWhole = {true, "         ", "         ", "    </PAGE>\n"};
 const Variant kList = {false, "        ", "      ", "   </PAGE>\n"};
 
-// The "_hashUse" written for a picture. The whole book writes for a style
-// picture without a key the key the project reader would generate for it, so
-// that the first save already holds what every later open and save holds.
-QString useKeyText(const Variant &v, const QByteArray &key, const QString &src)
+// A use key is written as the item holds it, up to a first zero byte.
+QString useKeyText(const QByteArray &key)
 {
-    if (key.isEmpty() && v.whole) {
-        const QByteArray generated = generatedUseKey(v.storage, QString(), src);
-        if (!generated.isEmpty())
-            return QString::fromLatin1(generated);
-    }
     return QString::fromLatin1(key.constData());
 }
 
@@ -189,7 +181,7 @@ void writeImage(QString &out, const Variant &v, const char *indent, const CVGGra
     const QString src = item->getSrcContentEncode();
     Tag t(out, indent, "IMAGE");
     t.text("guid", item->guidImage)
-        .text("_hashUse", useKeyText(v, item->hashUseContent, src))
+        .text("_hashUse", useKeyText(item->hashUseContent))
         .length("left", rc.x())
         .length("top", rc.y())
         .length("width", rc.width())
@@ -218,7 +210,7 @@ void writeMask(QString &out, const Variant &v, const char *indent, const CVGGrap
     static const QString zero = QStringLiteral("0.0");
     const QString src = item->getSrcEncode();
     Tag t(out, indent, "MASK");
-    t.text("guid", item->guidMask).text("_hashUse", useKeyText(v, item->hashUseSrc, src));
+    t.text("guid", item->guidMask).text("_hashUse", useKeyText(item->hashUseSrc));
     if (v.whole) {
         const bool sizes = !item->styleSource;
         t.text("src", src)
@@ -281,7 +273,7 @@ void writeRegion(QString &out, const Variant &v, CVGGraphicsItem *c)
         if (gadget) {
             const QString src = c->getSrcContentEncode();
             Tag t(out, "         ", "GADGET");
-            t.text("guid", c->guidImage).text("_hashUse", useKeyText(v, c->hashUseContent, src)).text("src", src);
+            t.text("guid", c->guidImage).text("_hashUse", useKeyText(c->hashUseContent)).text("src", src);
             if (!v.whole)
                 t.text("srcDecode", c->srcContentDecode);
             t.close(">\n");
@@ -389,12 +381,10 @@ QString CVGXMLFactoryOld::serialize(CVGBookScene *scene)
     QString out;
     out.reserve(1024 + scene->pagesAll.size() * 4096);
     writeHead(out, m_storage, scene);
-    Variant whole = kWhole;
-    whole.storage = m_storage;
     for (QGraphicsItem *g : qAsConst(scene->pagesAll)) {
         auto *page = dynamic_cast<CVGGraphicsItem *>(g);
         if (page && isLive(page))
-            writePage(out, whole, page);
+            writePage(out, kWhole, page);
     }
     out += QLatin1String("</STAGE>");
     return out;

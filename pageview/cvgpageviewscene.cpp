@@ -271,13 +271,17 @@ void CVGPageViewScene::applyMakeup(CVGGraphicsItem *page)
         return out;
     };
     // A template's attributes replace an item's pictures and their keys: the
-    // uses of the old keys go, those of the new ones are counted.
-    auto take = [](const CVGGIProxyItem &from, CVGGraphicsItem *into) {
+    // uses of the old keys go, those of the new ones are counted. A style
+    // picture of the template without a key gets the one a read gives it.
+    CVGXMLFactoryOld keys(storage);
+    auto take = [&keys](const CVGGIProxyItem &from, CVGGraphicsItem *into) {
         into->delHashUseSrc();
         into->delHashUseContent();
         from.equalize(into);
         into->addHashUseSrc();
         into->addHashUseContent();
+        keys.giveStyleUseKey(into, 2);
+        keys.giveStyleUseKey(into, 3);
     };
     bool matched = false;
     for (const CVGGIProxyItem &t : qAsConst(makeupPages)) {

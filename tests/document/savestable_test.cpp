@@ -3,11 +3,14 @@
 // and saved the same way. Every one of these saves must write the same bytes.
 // The fixtures are small books whose style pictures carry an empty "_hashUse",
 // as books written before the key was kept, or makeup taken from the meta.
+// The page XML of a page must name its pictures by the same keys.
 #include "doctest_helpers.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace doctest;
 
@@ -86,11 +89,12 @@ struct StableRow
     const char *what;
     bool makeup;  // the meta's cover makeup page is applied
     QString book;
+    bool style = true;  // the cover's picture is a style picture
 };
 
-TEST(SaveStable, FromTheFirstSave)
+std::vector<StableRow> stableRows()
 {
-    const StableRow rows[] = {
+    return {
         // The one the meta's cover makeup replaces on every open.
         {"cover makeup picture with an empty _hashUse", true,
          bookWithCover(region("makeup", "<IMAGE guid=\"I1\" _hashUse=\"\" left=\"0\" top=\"0\" width=\"10\" "
@@ -112,8 +116,13 @@ TEST(SaveStable, FromTheFirstSave)
          bookWithCover(region("image", "<MASK guid=\"M1\" _hashUse=\"\" src=\"" + styleFolder().toHtmlEscaped()
                                            + "/borders/b1.png\"/>"))},
         {"photo of the book without a key keeps none", false,
-         bookWithCover(region("image", "<IMAGE guid=\"I1\" _hashUse=\"\" src=\"book:\\\\F1\"/>"))},
+         bookWithCover(region("image", "<IMAGE guid=\"I1\" _hashUse=\"\" src=\"book:\\\\F1\"/>")), false},
     };
+}
+
+TEST(SaveStable, FromTheFirstSave)
+{
+    const std::vector<StableRow> rows = stableRows();
     ASSERT_TRUE(fixtureMeta(true).contains("<MAKEUP"));
     ASSERT_FALSE(fixtureMeta(false).contains("MAKEUP"));
     for (const StableRow &row : rows) {
@@ -126,6 +135,32 @@ TEST(SaveStable, FromTheFirstSave)
         EXPECT_EQ(first.again, first.byUser);
         EXPECT_EQ(second.byUser, first.byUser);
         EXPECT_EQ(second.atOpen, first.byUser);
+    }
+}
+
+// The page XML the scripts take of a page (getPageXMLByGUID writes it with
+// the page-list writer) and the whole book name a picture by one use key: the
+// picture item's own, given when the book was read or the makeup imposed.
+TEST(UseKey, PageXmlAndWholeBookAgree)
+{
+    for (const StableRow &row : stableRows()) {
+        SCOPED_TRACE(row.what);
+        auto scene = newScene();
+        bool ok = false;
+        readBook(row.book, *scene, &ok);
+        ASSERT_TRUE(ok);
+        ASSERT_TRUE(scene->setPagePermission(fixtureMeta(row.makeup)));
+        const QList<QGraphicsItem *> cover{scene->pagesAll.first()};
+        const QStringList inPage = keys(CVGXMLFactoryOld(&storage()).serialize(&cover));
+        const QStringList inBook = keys(writeBook(*scene));
+        EXPECT_EQ(inPage, inBook);
+        ASSERT_FALSE(inPage.isEmpty());
+        for (const QString &key : inPage)
+            EXPECT_EQ(key.isEmpty(), !row.style) << key.toStdString();
+        // The permission pass imposes the makeup again: its keys count once.
+        const int uses = storage().valieHashBookUse(inBook.first().toLatin1());
+        ASSERT_TRUE(scene->setPagePermission(fixtureMeta(row.makeup)));
+        EXPECT_EQ(storage().valieHashBookUse(inBook.first().toLatin1()), uses);
     }
 }
 

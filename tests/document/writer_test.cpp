@@ -1,7 +1,6 @@
 // The whole-book and page-list writers: the exact lines of each element.
 #include "doctest_helpers.h"
 
-#include <QCryptographicHash>
 #include <QLocale>
 
 #include <functional>
@@ -55,10 +54,6 @@ struct Row
 
 TEST(BookWriter, Lines)
 {
-    // A style picture without key gets in the whole book the key the project
-    // reader would give it: the MD5 of its decoded path.
-    const QString g1Key = QString::fromLatin1(
-        QCryptographicHash::hash((styleFolder() + "/gadgets/g1.png").toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
     const QString pageWhole = QStringLiteral(
         "    <PAGE guid=\"P1\" width=\"210.000\" height=\"297.000\" dpi=\"300\" bgcolor=\"FFFFFF\" lock=\"0\" "
         "pageDragLock=\"0\" view=\"1\" shade=\"0\" side1=\"0.000\" side2=\"0.000\" side3=\"0.000\" side4=\"0.000\"   "
@@ -116,13 +111,15 @@ TEST(BookWriter, Lines)
          {"<TEXT", "<GADGET"}},
         {"list: gadget PARAMs at eight spaces", false,
          [](CVGPageViewScene &s) { giveText(pageWithRegion(s, 5), "Hi", 1, 0xFF8000); }, gadgetParams("        "), {}},
+        // Both variants write the item's own key: a style picture set in code
+        // has none (a read gives it one).
         {"gadget without params: GADGET start then end", true,
          [](CVGPageViewScene &s) {
              pageWithRegion(s, 5)->setSourceContent(QStringLiteral("style:\\\\gadgets/g1.png"));
          },
-         {"         <GADGET guid=\"I1\" _hashUse=\"" + g1Key + "\" src=\"style:\\\\gadgets/g1.png\">", "         </GADGET>"},
+         {"         <GADGET guid=\"I1\" _hashUse=\"\" src=\"style:\\\\gadgets/g1.png\">", "         </GADGET>"},
          {}},
-        {"list: a style picture without key is written without", false,
+        {"list: a style picture without key is written without, as in the whole book", false,
          [](CVGPageViewScene &s) {
              pageWithRegion(s, 5)->setSourceContent(QStringLiteral("style:\\\\gadgets/g1.png"));
          },
@@ -135,7 +132,7 @@ TEST(BookWriter, Lines)
              r->setSourceContent(QStringLiteral("style:\\\\gadgets/g1.png"));
              r->params = {{"month", "5"}, {"a&b", "x]]>y"}};
          },
-         {"         <GADGET guid=\"I1\" _hashUse=\"" + g1Key + "\" src=\"style:\\\\gadgets/g1.png\">",
+         {"         <GADGET guid=\"I1\" _hashUse=\"\" src=\"style:\\\\gadgets/g1.png\">",
           "            <PARAM name=\"month\"><![CDATA[5]]></PARAM>",
           "            <PARAM name=\"a&amp;b\"><![CDATA[x]]]]><![CDATA[>y]]></PARAM>", "         </GADGET>"},
          {}},
