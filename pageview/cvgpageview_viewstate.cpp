@@ -81,8 +81,12 @@ void CVGPageView::prepareToSave()
         return;
     CVGLoaderPause pause(this);
     CVGGraphicsItem *spread = liveOrNull(scene->editedContainer);
-    if (spread && spread->mode == CVGGraphicsItem::VGGI_MODE_EDIT)
+    if (spread && spread->mode == CVGGraphicsItem::VGGI_MODE_EDIT) {
+        // An undo or redo just before may have changed what the loader has
+        // not come round to yet.
+        spread->finishLoads();
         spread->paintToPreview();
+    }
     for (QGraphicsItem *g : qAsConst(scene->pagesAll)) {
         CVGGraphicsItem *page = as(g);
         if (!page)

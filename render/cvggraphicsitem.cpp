@@ -105,6 +105,9 @@ void CVGGraphicsItem::setMode(VGGIMode newMode, int callDepth)
         fadeRedFieldTowards(1.0);
     if (callDepth == 1 && newMode == VGGI_MODE_OVERVIEW && mode == VGGI_MODE_EDIT && type == VGGI_PAGE) {
         setAnimToEnd();
+        // An undo or redo just before may have changed what the loader has
+        // not come round to yet: the preview shows the page as it now is.
+        finishLoads();
         paintToPreview(sizePreview, false, 1.0, 0);
     }
     mode = newMode;

@@ -228,6 +228,12 @@ public:
     bool loadCallbackCall();
     void check();
     bool loadTextures(int callDepth = 0);
+    // Does now, on the GUI thread, what the loader has yet to do for editing
+    // on this item and its descendants (a changed text, a new photo or frame
+    // picture), so that a picture of the page drawn next shows them as they
+    // are. Asks no load callback; a download still on its way stays pending.
+    // GUI thread, with no loader pass running on these items.
+    void finishLoads();
     bool loadTexture();
     bool loadTextureContent();
     // Any thread.

@@ -91,6 +91,10 @@ thread_local GoOnCheck *currentGoOn = nullptr;
 // Loading steps taken on this thread (see loaderWorkCount).
 thread_local quint64 workDone = 0;
 
+// Set while finishLoads runs on this thread: no loader's pauses or stop
+// apply to it.
+thread_local bool finishingLoads = false;
+
 std::mutex wakeMutex;
 std::condition_variable wakeCondition;
 std::atomic<quint64> wakeCount{0};
@@ -171,6 +175,8 @@ void CVGGraphicsItem::setLoadCallback(void *context, LoadCallback function)
 
 bool CVGGraphicsItem::loadCallbackCall()
 {
+    if (finishingLoads)
+        return true;
     LoadCallback function;
     void *context;
     {
@@ -289,6 +295,23 @@ bool CVGGraphicsItem::loadTextures(int callDepth)
         return reportLoaded(callDepth);
     postApply();
     return true;
+}
+
+void CVGGraphicsItem::finishLoads()
+{
+    const bool outer = finishingLoads;
+    finishingLoads = true;
+    bool changed = false;
+    bool waiting = false;
+    // Decoded here, the results are applied at once (postApply on the GUI
+    // thread); the textures are uploaded when they are drawn.
+    loadPictureStep(false, &changed, &waiting);
+    loadPictureStep(true, &changed, &waiting);
+    loadTextStep(&changed, &waiting);
+    finishingLoads = outer;
+    for (QGraphicsItem *child : childItems())
+        if (auto *c = dynamic_cast<CVGGraphicsItem *>(child))
+            c->finishLoads();
 }
 
 bool CVGGraphicsItem::loadPictureStep(bool content, bool *changed, bool *waiting)

@@ -27,16 +27,6 @@ namespace {
 
 const QList<QColor> kColours{QColor(200, 40, 40), QColor(40, 200, 40), QColor(40, 40, 200), QColor(200, 200, 40)};
 
-// The preview folder of the fixture's project, empty.
-QString emptyPreviewFolder()
-{
-    const QString folder = bookfixture::bookFolder() + QStringLiteral("/pages/");
-    QDir(folder).removeRecursively();
-    EXPECT_TRUE(bookfixture::storage().addPathInEncoder(QStringLiteral("pages:\\\\"), folder, true));
-    QDir().mkpath(folder);
-    return folder;
-}
-
 // Two spreads of two A4 pages, page i of colour kColours[i] and GUID
 // "0000...000i", shown in overview.
 QList<CVGGraphicsItem *> openColouredBook(View &v)
@@ -91,6 +81,7 @@ QList<FileId> fileIds(const QList<CVGGraphicsItem *> &pages)
 TEST(PreviewSave, OnlyPreviewsOfChangedPagesAreWritten)
 {
     const QString folder = emptyPreviewFolder();
+    ASSERT_FALSE(folder.isEmpty());
     View v;
     const QList<CVGGraphicsItem *> pages = openColouredBook(v);
     ASSERT_TRUE(waitUntil([&] { return allPreviewed(pages); }, 10000));
@@ -139,6 +130,7 @@ TEST(PreviewSave, OnlyPreviewsOfChangedPagesAreWritten)
 TEST(PreviewSave, PreviewsReadFromTheirFilesAreNotWrittenAgain)
 {
     const QString folder = emptyPreviewFolder();
+    ASSERT_FALSE(folder.isEmpty());
     QList<FileId> saved;
     {
         View v;

@@ -14,8 +14,10 @@
 #include <pageview/cvgpageviewscene.h>
 #include <pageview/cvgpageviewthread.h>
 #include <render/cvggraphicsitem.h>
+#include <storage/cvgstorage.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGLWidget>
 #include <QTest>
@@ -35,6 +37,18 @@ void pump(int ms)
 CVGGraphicsItem *item(QGraphicsItem *g)
 {
     return dynamic_cast<CVGGraphicsItem *>(g);
+}
+
+QString emptyPreviewFolder()
+{
+    const QString folder = bookfixture::bookFolder() + QStringLiteral("/pages/");
+    QDir(folder).removeRecursively();
+    // Registered once a process; a second call finds it in place.
+    CVGStorage &s = bookfixture::storage();
+    s.addPathInEncoder(QStringLiteral("pages:\\\\"), folder, true);
+    if (s.pathDecode(QStringLiteral("pages:\\\\")) != folder || !QDir().mkpath(folder))
+        return QString();
+    return folder;
 }
 
 void settle(CVGPageView *view, int ms)

@@ -33,6 +33,10 @@ void pump(int ms);
 
 CVGGraphicsItem *item(QGraphicsItem *g);
 
+// The fixture project's preview folder ("pages:\\"), registered and empty;
+// empty on failure.
+QString emptyPreviewFolder();
+
 // Runs the event loop until no item or control of the view animates (at
 // most `ms`, scaled).
 void settle(CVGPageView *view, int ms = 3000);
