@@ -16,6 +16,8 @@ driver command is answered only after the editor has handled every input
 event sent before it, so a state read through the driver is never older than
 the pointer and key events that came before.
 """
+import ctypes
+import ctypes.util
 import io
 import json
 import os
@@ -66,6 +68,47 @@ def xdotool(*args, check=True):
     if check and r.returncode != 0:
         raise RuntimeError('xdotool %s: %s' % (' '.join(map(str, args)), r.stderr.strip()))
     return r.stdout.strip()
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
+                ('display', ctypes.c_void_p), ('window', ctypes.c_ulong), ('message_type', ctypes.c_ulong),
+                ('format', ctypes.c_int), ('data', ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [('xclient', _ClientMessage), ('pad', ctypes.c_long * 24)]
+
+
+def ask_to_close(window):
+    """Asks the window to close as a window manager does: a ClientMessage
+    WM_PROTOCOLS / WM_DELETE_WINDOW sent to it. (xdotool's windowclose
+    destroys the window instead.)"""
+    x11 = ctypes.CDLL(ctypes.util.find_library('X11') or 'libX11.so.6')
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_XEvent)]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise RuntimeError('no X display to send the close request on')
+    try:
+        event = _XEvent()
+        event.xclient.type = 33   # ClientMessage
+        event.xclient.window = int(window)
+        event.xclient.message_type = x11.XInternAtom(display, b'WM_PROTOCOLS', 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = x11.XInternAtom(display, b'WM_DELETE_WINDOW', 0)
+        event.xclient.data[1] = 0   # CurrentTime
+        if not x11.XSendEvent(display, int(window), 0, 0, ctypes.byref(event)):
+            raise RuntimeError('the close request to window %s was not sent' % window)
+        x11.XSync(display, 0)
+    finally:
+        x11.XCloseDisplay(display)
 
 
 def bind_keys(text):

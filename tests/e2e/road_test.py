@@ -32,7 +32,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import bookfile  # noqa: E402
 import zip_entries  # noqa: E402
-from editorrun import (EditorRun, bind_keys, colour_box, colour_mask, mean_colour, steady,  # noqa: E402
+from editorrun import (EditorRun, ask_to_close, bind_keys, colour_box, colour_mask, mean_colour, steady,  # noqa: E402
                        time_scale, wait_until, windows, xdotool)
 
 BIN = None
@@ -901,6 +901,25 @@ class EndTest(Road):
                     self.fail('the editor still runs 30 s after its window closed, with %s on screen' % what)
                 self.assertEqual(code, 0)
                 run.cleanup()
+
+
+    def test_a_window_manager_close_after_the_first_start_ends_the_editor(self):
+        # The request a window manager sends, to the window a user sees: the
+        # titled root window, not one of the editor's hidden top-level ones.
+        # The demo was just copied and opened, so nothing is to be asked.
+        run = self.start(self.editor())
+        self.assertEqual(self.opened(run), [run.path('projects/Demo/book.folio')])
+        titled = xdotool('search', '--all', '--onlyvisible', '--pid', run.process.pid,
+                         '--name', '^Demo - Photo book$', check=False).split()
+        self.assertEqual(titled, [run.main], 'the root window alone bears the book\'s title')
+        ask_to_close(run.main)
+        try:
+            code = run.wait_exit(30)
+        except subprocess.TimeoutExpired:
+            shown = xdotool('search', '--maxdepth', 1, '--onlyvisible', '--pid', run.process.pid, check=False).split()
+            self.fail('the editor still runs 30 s after its window was asked to close; its windows: %s'
+                      % [xdotool('getwindowname', w, check=False) for w in shown])
+        self.assertEqual(code, 0)
 
 
 class PanelTest(Road):
