@@ -3,6 +3,7 @@
 #include "cdxpacker.h"
 #include "cdxstorage.h"
 #include "cdxxml.h"
+#include "common/sanitizerhints.h"
 
 
 CDXController::CDXController(CDXStorage *storage, QObject *parent)
@@ -22,6 +23,8 @@ CDXController::~CDXController()
     // The worker uses both objects: it must be gone first.
     requestInterruption();
     wait();
+    // All the thread did comes before wait() returns, which ThreadSanitizer cannot see.
+    tsanAcquire(this);
     delete m_xml;
     delete m_packer;
 }
@@ -48,6 +51,10 @@ void CDXController::calcTotalFiles()
 
 void CDXController::run()
 {
+    // The destructor takes over after wait(). Qt still reads this object
+    // after run() returns, as it queues finished() to the window: the
+    // hand-over is released after that, by the last receiver of finished().
+    connect(this, &QThread::finished, this, [this] { tsanRelease(this); }, Qt::DirectConnection);
     if (!m_storage->tmpFolderReady) {
         emit fatalError(QStringLiteral("cannot create the work folder \"%1\"").arg(m_storage->tmpFolder));
         return;

@@ -57,6 +57,8 @@ public:
 
     void run() override
     {
+        m_errorText.clear();
+        m_entry = CDXZipWriter::Entry();
         QFile file(m_path);
         // An entry without its content would be a broken order: fail instead.
         if (!file.open(QIODevice::ReadOnly)) {

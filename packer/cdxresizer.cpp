@@ -105,6 +105,11 @@ bool CDXResizer::resize()
 
 bool CDXResizer::encode()
 {
+    // A run stopped to give its memory to an older photo starts again.
+    if (m_output) {
+        m_output->Free();
+        m_output.reset();
+    }
     qDebug() << "CDXResizer::resize: start";
     qDebug() << "CDXResizer::resize: _img->width" << _img->width;
     qDebug() << "CDXResizer::resize: _img->height" << _img->height;

@@ -93,20 +93,62 @@ bool CDXWorkQueue::reserve(qint64 bytes)
     return running.queue->reserveFor(static_cast<Slot *>(running.slot), bytes);
 }
 
+qint64 CDXWorkQueue::announcedByTask()
+{
+    const Running running = tlsRunning;
+    if (!running.queue)
+        return -1;
+    std::lock_guard<std::mutex> lock(running.queue->m_mutex);
+    return static_cast<Slot *>(running.slot)->held;
+}
+
 bool CDXWorkQueue::reserveFromLibrary(void *context, uint64_t bytes)
 {
     Q_UNUSED(context);
     return reserve(qint64(qMin<uint64_t>(bytes, uint64_t(std::numeric_limits<qint64>::max()))));
 }
 
+bool CDXWorkQueue::goOnForLibrary(void *context)
+{
+    Q_UNUSED(context);
+    const Running running = tlsRunning;
+    if (!running.queue)
+        return true;
+    std::lock_guard<std::mutex> lock(running.queue->m_mutex);
+    return !static_cast<Slot *>(running.slot)->evicted;
+}
+
 bool CDXWorkQueue::reserveFor(Slot *slot, qint64 bytes)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    // The oldest task never waits: the consumer waits for it, and every
-    // other task waits, directly or not, for the consumer.
-    m_freed.wait(lock, [&] { return m_stop || &m_slots.front() == slot || m_held + bytes <= m_budget; });
-    if (m_stop)
-        return false;
+    for (;;) {
+        if (m_stop || slot->evicted)
+            return false;
+        const bool oldest = &m_slots.front() == slot;
+        if (m_held + bytes <= m_budget && (oldest || !m_oldestWaiting))
+            break;
+        if (oldest) {
+            // The consumer waits for the oldest task and every other task
+            // waits, directly or not, for the consumer: younger tasks give
+            // way, and no younger one takes bytes until the oldest has its.
+            m_oldestWaiting = true;
+            bool holding = false;
+            for (Slot &other : m_slots) {
+                if (&other != slot && other.state == State::Running && other.held > 0) {
+                    other.evicted = true;
+                    holding = true;
+                }
+            }
+            if (!holding)
+                break;  // only finished tasks hold bytes: the oldest goes past the budget
+            m_freed.notify_all();
+        }
+        m_freed.wait(lock);
+    }
+    if (&m_slots.front() == slot && m_oldestWaiting) {
+        m_oldestWaiting = false;
+        m_freed.notify_all();
+    }
     addHeld(slot, bytes);
     return true;
 }
@@ -120,8 +162,9 @@ void CDXWorkQueue::addHeld(Slot *slot, qint64 bytes)
 
 void CDXWorkQueue::work()
 {
-    // The image library announces its large buffers here; it is never told to stop.
-    CVGGoOnScope scope(nullptr, nullptr, &CDXWorkQueue::reserveFromLibrary);
+    // The image library announces its large buffers here, and stops when the
+    // task is stopped for the oldest one.
+    CVGGoOnScope scope(&CDXWorkQueue::goOnForLibrary, nullptr, &CDXWorkQueue::reserveFromLibrary);
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         Slot *next = nullptr;
@@ -152,6 +195,13 @@ void CDXWorkQueue::work()
         // What run() announced is free again; what it keeps counts until it is taken.
         m_held -= next->held;
         next->held = 0;
+        if (next->evicted) {
+            // Stopped for the oldest task: it runs again, from the start.
+            next->evicted = false;
+            next->state = State::Waiting;
+            m_freed.notify_all();
+            continue;
+        }
         addHeld(next, kept);
         next->state = State::Done;
         m_done.notify_all();

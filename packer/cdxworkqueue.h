@@ -5,11 +5,14 @@
 // Memory: a running task announces what it allocates, through reserve() and,
 // for the image library's large buffers, through the reserve of the go-on
 // scope each worker installs. A task whose announcement would take the queue
-// past its budget waits there, except the oldest task, which the consumer
-// waits for and which never waits. So the tasks hold at most the budget plus
-// what the oldest one needs (a photo larger than the budget is decoded
-// alone). A finished task keeps heldBytes() until it is taken. At most
-// window() tasks are pushed and not yet taken.
+// past its budget waits there. The oldest task, which the consumer waits
+// for, waits only for younger running tasks to give their bytes back: it
+// stops them (their reserve() answers false, the library's go-on says stop)
+// and each is run again from the start later. So the tasks hold at most the
+// budget, or the oldest one alone passes it (a photo larger than the budget
+// is decoded alone) beside what finished tasks keep. A finished task keeps
+// heldBytes() until it is taken. At most window() tasks are pushed and not
+// yet taken.
 //
 // Threads: push(), take(), pending() and the destructor from one thread (the
 // consumer's); Task::run() on a worker, where reserve() may be called.
@@ -32,15 +35,16 @@ public:
     {
     public:
         virtual ~Task() = default;
-        // On a worker thread.
+        // On a worker thread. Called again, to start afresh, when the queue
+        // stopped the run to give its memory to the oldest task.
         virtual void run() = 0;
         // After run(): the bytes the task holds until it is taken.
         virtual qint64 heldBytes() const = 0;
     };
 
     // The packer's budget for work in flight. With the program itself (about
-    // 40 MB) and the oldest task's overshoot, a run stays near 400 MB at most
-    // while eight photos of 6 megapixels still decode at once.
+    // 40 MB), a run stays near 300 MB while eight photos of 6 megapixels
+    // still decode at once; a photo that needs more is decoded alone.
     static const qint64 kBudgetBytes = qint64(256) << 20;
 
     CDXWorkQueue(int workers, qint64 budgetBytes = kBudgetBytes);
@@ -61,25 +65,31 @@ public:
     // The oldest task once it has run; null when none is pending.
     std::unique_ptr<Task> take();
 
-    // From a task's run(): waits until `bytes` more fit the budget (or the
-    // task is the oldest). False when the queue is stopping: the task is to
-    // give up. True at once on a thread that is not a worker of a queue.
+    // From a task's run(): waits until `bytes` more fit the budget (or, for
+    // the oldest task, until no younger running task holds bytes). False
+    // when the queue is stopping or the task was stopped for the oldest one:
+    // the task is to give up. True at once on a thread that is not a worker.
     static bool reserve(qint64 bytes);
 
     // The most bytes the tasks held at once (announced and kept), for tests.
     qint64 peakHeld() const;
+    // What the task running on this thread has announced so far; -1 on a
+    // thread that runs no task. For tests.
+    static qint64 announcedByTask();
 
 private:
     enum class State { Waiting, Running, Done };
     struct Slot {
         std::unique_ptr<Task> task;
         State state = State::Waiting;
-        qint64 held = 0;  // announced while running, heldBytes() once done
+        qint64 held = 0;       // announced while running, heldBytes() once done
+        bool evicted = false;  // stopped for the oldest task: to run again
     };
 
     void work();
     bool reserveFor(Slot *slot, qint64 bytes);
     static bool reserveFromLibrary(void *context, uint64_t bytes);
+    static bool goOnForLibrary(void *context);
     void addHeld(Slot *slot, qint64 bytes);
 
     const int m_window;
@@ -92,6 +102,7 @@ private:
     qint64 m_held = 0;                  // sum of the slots' held
     qint64 m_peakHeld = 0;
     bool m_stop = false;
+    bool m_oldestWaiting = false;       // the oldest task waits for younger ones to let go
     std::vector<std::thread> m_workers;
 };
 

@@ -9,9 +9,14 @@
 #include <QDebug>
 #include <QTextCodec>
 #include <cstdio>
+#include <malloc.h>
 
 int main(int argc, char *argv[])
 {
+    // Photo buffers go back to the system when freed. With glibc's sliding
+    // threshold, buffers of a few megabytes freed on a worker stay in its
+    // arena: the resident size grew past what the memory budget counts.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // Arguments, file names and 8-bit texts are UTF-8 whatever the locale says.
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     if (argc < 3) {

@@ -20,7 +20,7 @@ PKGS=(
 # needed to build them; the photographs are above, the decoder tests use
 # them too).
 if [ "${1:-}" = "--bench" ]; then
-  PKGS+=(libvips-tools)
+  PKGS+=(libvips-tools libvips42)
 fi
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "jpegbase.h"
 #include "vgstream.h"
+#include "../vgerror_p.h"
 
 #include <cstdlib>
 
@@ -34,7 +35,7 @@ int CBitStreamOutput::Init(int size)
     m_DataLen = 0;
     m_currPos = 0;
     m_nTotal = 0;
-    if (size <= 0)
+    if (size <= 0 || !vgimage::reserve(uint64_t(size)))
         return JPEG_ERR_MEMORY_ALLOCATION;
     m_pData = static_cast<uint8_t *>(std::malloc(size_t(size)));
     if (!m_pData)

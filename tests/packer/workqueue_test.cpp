@@ -27,6 +27,8 @@ public:
 
     void run() override
     {
+        // A run stopped for the oldest task is run again from the start.
+        granted = true;
         for (int i = 0; i < m_steps; ++i) {
             granted = CDXWorkQueue::reserve(m_bytes) && granted;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
