@@ -137,8 +137,8 @@ TEST_P(PackerFullDisk, MessageGivesTheSystemsReason)
     QTemporaryDir dir;
     ASSERT_TRUE(makePhotos(dir.path(), c.photos));
     Page page;
-    for (const QString &spec : c.photos) {
-        const QStringList f = spec.split(':');
+    for (const QString &described : c.photos) {
+        const QStringList f = described.split(':');
         const QString name = f[0];
         ASSERT_GT(QFileInfo(dir.filePath(name)).size(), 0);
         page.items.append(photo(QStringLiteral("book:\\\\") + name, f[2].toInt() * 25.4 / 300, f[3].toInt() * 25.4 / 300));
