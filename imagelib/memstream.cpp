@@ -110,6 +110,7 @@ int CVGMemBuffOutput::Open(uint64_t capacity)
     auto *p = static_cast<unsigned char *>(std::malloc(capacity ? size_t(capacity) : 1));
     if (!p)
         return 1;
+    vgimage::preferHugePages(p, capacity);
     data = p;
     size = capacity;
     position = 0;
@@ -155,6 +156,7 @@ int CVGMemBuffOutput::Write(const void *buffer, uint64_t length, uint64_t &put)
         auto *p = static_cast<unsigned char *>(std::realloc(data, size_t(grown)));
         if (!p)
             return 1;
+        vgimage::preferHugePages(p, grown);
         data = p;
         size = grown;
         ++reallocCount;

@@ -50,6 +50,7 @@ unsigned char *newCanvas(const unsigned char *src, int64_t rowBytes, int rows, i
     auto *p = bytes ? static_cast<unsigned char *>(std::malloc(size_t(bytes))) : nullptr;
     if (!p)
         riseError("%s : Destination buffer allocated error", name);
+    vgimage::preferHugePages(p, uint64_t(bytes));
     placePlane(src, rowBytes, rows, p, stride, canvasRows);
     size = int32_t(bytes);
     return p;

@@ -38,6 +38,8 @@ unsigned char *resizePlane(const unsigned char *src, int width, int height, int 
         std::free(work);
         riseError("Resize : Destination buffer allocated error");
     }
+    vgimage::preferHugePages(work, uint64_t(workBytes));
+    vgimage::preferHugePages(dst, uint64_t(outBytes));
     job.dst = dst;
     vgresize::resample(job, chosenKernels(), work);
     std::free(work);

@@ -40,6 +40,11 @@ bool goOn();
 // more (true when there is none). Asked before each large allocation.
 bool reserve(uint64_t bytes);
 
+// Asks the system to back the whole 2 MiB pages inside a large block with
+// huge pages: one fault instead of 512 on first touch, and far fewer TLB
+// misses while a plane is walked. No effect on small blocks or null.
+void preferHugePages(void *block, uint64_t bytes);
+
 // The innermost reason of a failure that goOn() stopped.
 constexpr const char kStoppedText[] = "stopped";
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 #include <thread>
 #include <utility>
 
@@ -149,6 +150,7 @@ unsigned char *vgimage::allocPlane(int width, int height, int channels, const ch
     auto *p = static_cast<unsigned char *>(std::malloc(size_t(bytes)));
     if (!p)
         riseError("%s", errorText);
+    preferHugePages(p, uint64_t(bytes));
     return p;
 }
 
@@ -239,6 +241,18 @@ bool goOn()
 bool reserve(uint64_t bytes)
 {
     return GoOnAccess::askReserve(bytes);
+}
+
+void preferHugePages(void *block, uint64_t bytes)
+{
+    const uintptr_t kHuge = uintptr_t(2) << 20;
+    if (!block || bytes < 2 * kHuge)
+        return;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + uintptr_t(bytes)) & ~(kHuge - 1);
+    // Only advice: a system without huge pages keeps small ones.
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
 }
 
 } // namespace vgimage

@@ -40,6 +40,7 @@ int CBitStreamOutput::Init(int size)
     m_pData = static_cast<uint8_t *>(std::malloc(size_t(size)));
     if (!m_pData)
         return JPEG_ERR_MEMORY_ALLOCATION;
+    vgimage::preferHugePages(m_pData, uint64_t(size));
     m_DataLen = size;
     return JPEG_ERR_NONE;
 }

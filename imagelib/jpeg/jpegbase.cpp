@@ -59,6 +59,7 @@ int CMemoryBuffer::Allocate(int n)
     m_buffer = static_cast<uint8_t *>(std::aligned_alloc(64, bytes ? bytes : 64));
     if (!m_buffer)
         return JPEG_ERR_MEMORY_ALLOCATION;
+    vgimage::preferHugePages(m_buffer, bytes);
     m_buffer_size = n;
     return JPEG_ERR_NONE;
 }
