@@ -338,3 +338,30 @@ bool decodeStreamCDCT(CVGBaseStreamInput *input, int &srcWidth, int &srcHeight, 
         return false;
     }
 }
+
+uint64_t vgimage::cdctDecodeBytes(CVGBaseStreamInput *input, int metric, _VG_IM_COLOR wanted, int &outWidth,
+                                  int &outHeight, _VG_IM_COLOR &outLayout)
+{
+    PositionKeeper keep(input);
+    _CDCT_HEADER header;
+    readCDCTHeader(input, "CDCT Decoder", keep.start(), header, nullptr);
+    if (input->Seek(int64_t(keep.start() + header.imageOffset), CVGBaseStream::SeekBegin) != 0)
+        riseError("CDCT Decoder : Source stream seek error");
+    const _VG_IM_COLOR effective = wanted != VG_IM_NONE ? wanted : _VG_IM_COLOR(header.layout);
+    const _VG_IM_COLOR codecWanted = effective == VG_IM_BGRA_MASK ? VG_IM_BGRA : effective;
+    uint64_t bytes;
+    if (isStreamJPEG(input))
+        bytes = jpegDecodeBytes(input, metric, codecWanted, outWidth, outHeight, outLayout);
+    else if (isStreamPNG(input))
+        bytes = pngDecodeBytes(input, codecWanted, outWidth, outHeight, outLayout);
+    else
+        riseError("CDCT Decoder : Not CDCT stream");
+    // Alpha and mask payloads: a grey plane each, decoded from its own stream.
+    const bool alpha = header.layout == VG_IM_BGRA || header.layout == VG_IM_BGRA_MASK;
+    const bool mask = effective == VG_IM_BGRA_MASK && header.layout == VG_IM_BGRA_MASK;
+    const int greyPlanes = (alpha ? 1 : 0) + (mask ? 1 : 0);
+    bytes += uint64_t(greyPlanes) * (2 * uint64_t(planeBytes(outWidth, outHeight, 1)) + (uint64_t(64) << 10));
+    if (mask && outLayout == VG_IM_BGRA)
+        outLayout = VG_IM_BGRA_MASK;
+    return bytes;
+}

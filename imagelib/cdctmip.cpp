@@ -423,6 +423,24 @@ void readMipHeader(CVGBaseStreamInput *input, const char *module, uint64_t start
     }
 }
 
+// The smallest level that is at least the metric, else the full image. A
+// level no smaller than the full image is an enlarged copy (a small photo
+// stored with a 1024 level): the original is always better.
+uint32_t levelOffset(const _CDCTMIP_HEADER &header, int metric)
+{
+    uint32_t offset = header.block.imageOffset;
+    const int64_t fullSide = std::max<int64_t>(header.block.width, header.block.height);
+    if (metric > 0) {
+        for (uint32_t i = header.block.levelCount; i-- > 0;) {
+            if (header.table[i].size >= uint32_t(metric) && int64_t(header.table[i].size) < fullSide) {
+                offset = header.table[i].offset;
+                break;
+            }
+        }
+    }
+    return offset;
+}
+
 } // namespace
 
 bool getStreamCDCTMIPParams(CVGBaseStreamInput *input, int &width, int &height, _VG_IM_COLOR &layout,
@@ -456,19 +474,7 @@ bool decodeStreamCDCTMIP(CVGBaseStreamInput *input, int &srcWidth, int &srcHeigh
         _CDCTMIP_HEADER &header = guard.header;
         readMipHeader(input, "CDCTMIP Decoder", start, header, texts);
 
-        // The smallest level that is at least the metric, else the full image.
-        // A level no smaller than the full image is an enlarged copy (a small
-        // photo stored with a 1024 level): the original is always better.
-        uint32_t offset = header.block.imageOffset;
-        const int64_t fullSide = std::max<int64_t>(header.block.width, header.block.height);
-        if (metric > 0) {
-            for (uint32_t i = header.block.levelCount; i-- > 0;) {
-                if (header.table[i].size >= uint32_t(metric) && int64_t(header.table[i].size) < fullSide) {
-                    offset = header.table[i].offset;
-                    break;
-                }
-            }
-        }
+        const uint32_t offset = levelOffset(header, metric);
         if (!vgimage::goOn())
             riseError("CDCTMIP Decoder : (%s)", vgimage::kStoppedText);
         if (input->Seek(int64_t(start + offset), CVGBaseStream::SeekBegin) != 0)
@@ -486,4 +492,15 @@ bool decodeStreamCDCTMIP(CVGBaseStreamInput *input, int &srcWidth, int &srcHeigh
         vgimage::resetDecoded(srcWidth, srcHeight, srcLayout, image, outWidth, outHeight, outLayout);
         return false;
     }
+}
+
+uint64_t vgimage::cdctmipDecodeBytes(CVGBaseStreamInput *input, int metric, _VG_IM_COLOR wanted, int &outWidth,
+                                     int &outHeight, _VG_IM_COLOR &outLayout)
+{
+    PositionKeeper keep(input);
+    HeaderGuard guard;
+    readMipHeader(input, "CDCTMIP Decoder", keep.start(), guard.header, nullptr);
+    if (input->Seek(int64_t(keep.start() + levelOffset(guard.header, metric)), CVGBaseStream::SeekBegin) != 0)
+        riseError("CDCT Decoder : Source stream seek error");
+    return cdctDecodeBytes(input, metric, wanted, outWidth, outHeight, outLayout);
 }

@@ -2,6 +2,7 @@
 // decoding into the library's layouts, reduced in the DCT domain when the
 // caller's metric allows.
 #include "vgerror_p.h"
+#include "vgformat_p.h"
 #include "vgjpegstream.h"
 
 #include "jpeg/jpegdecoder.h"
@@ -92,6 +93,69 @@ void interleavePlanes(const uint8_t *planes, int w, int h, _JPEG_COLOR dstColor,
     }
 }
 
+// What a decode makes of a header: the DCT-domain reduction (never below the
+// metric) and the destination layout.
+struct Plan {
+    _JPEG_DCT_SCALE scale = JPEG_SCALE_1_1;
+    int width = 0, height = 0, channels = 0;
+    _JPEG_COLOR color = JPEG_COLOR_UNKNOWN;
+    _VG_IM_COLOR source = VG_IM_NONE, layout = VG_IM_NONE;
+};
+
+Plan planDecode(const Header &hdr, _JPEG_MODE mode, int metric, _VG_IM_COLOR wanted)
+{
+    Plan plan;
+    const int w = hdr.width, h = hdr.height;
+    plan.width = w;
+    plan.height = h;
+    const int m = w > h ? w : h;
+    if (metric > 0 && m / 2 >= metric && (mode == JPEG_MODE_BASELINE || mode == JPEG_MODE_PROGRESSIVE)) {
+        const int r = m / metric;
+        const int d = r >= 8 ? 8 : r >= 4 ? 4 : 2;
+        plan.scale = d == 8 ? JPEG_SCALE_1_8 : d == 4 ? JPEG_SCALE_1_4 : JPEG_SCALE_1_2;
+        plan.width = (w + d - 1) / d;
+        plan.height = (h + d - 1) / d;
+    }
+
+    _JPEG_COLOR sourceColor = JPEG_COLOR_UNKNOWN;
+    if (hdr.channels == 1) {
+        plan.source = VG_IM_GRAY;
+        sourceColor = JPEG_COLOR_GRAY;
+    } else if (hdr.channels == 3 || hdr.channels == 4) {
+        plan.source = VG_IM_RGB;
+        sourceColor = JPEG_COLOR_RGB;
+    } else {
+        riseError("JPEG Decoder : Unsupported source channels");
+    }
+
+    switch (wanted) {
+    case VG_IM_NONE:
+        plan.color = sourceColor;
+        plan.layout = plan.source;
+        plan.channels = getChanFromColor(plan.source);
+        break;
+    case VG_IM_GRAY:
+        plan.color = JPEG_COLOR_GRAY;
+        plan.channels = 1;
+        plan.layout = VG_IM_GRAY;
+        break;
+    case VG_IM_RGB:
+        plan.color = JPEG_COLOR_RGB;
+        plan.channels = 3;
+        plan.layout = VG_IM_RGB;
+        break;
+    case VG_IM_BGRA:
+    case VG_IM_BGRA_MASK:  // the mask comes from elsewhere
+        plan.color = JPEG_COLOR_BGRA;
+        plan.channels = 4;
+        plan.layout = VG_IM_BGRA;
+        break;
+    default:
+        riseError("JPEG Decoder : Unsupported destination color");
+    }
+    return plan;
+}
+
 } // namespace
 
 bool getStreamJPEGParams(CVGBaseStreamInput *input, int &width, int &height, _VG_IM_COLOR &layout)
@@ -130,72 +194,15 @@ bool decodeStreamJPEG(CVGBaseStreamInput *input, int &srcWidth, int &srcHeight, 
         CJPEGDecoder decoder;
         const Header hdr = openHeader(decoder, input, "JPEG Decoder : Source setting error",
                                       "JPEG Decoder : Header read error (%s)");
-        const int w = hdr.width, h = hdr.height, channels = hdr.channels;
+        const int w = hdr.width, h = hdr.height;
         const _JPEG_MODE mode = decoder.Mode();
         decoder.SetThreadingMode(JPEG_THREADING_BY_RESTART);
 
-        // Reduction in the DCT domain, never below the metric.
-        int ow = w, oh = h;
-        _JPEG_DCT_SCALE scale = JPEG_SCALE_1_1;
-        const int m = w > h ? w : h;
-        if (metric > 0 && m / 2 >= metric
-            && (mode == JPEG_MODE_BASELINE || mode == JPEG_MODE_PROGRESSIVE)) {
-            const int r = m / metric;
-            if (r >= 8) {
-                scale = JPEG_SCALE_1_8;
-                ow = (w + 7) / 8;
-                oh = (h + 7) / 8;
-            } else if (r >= 4) {
-                scale = JPEG_SCALE_1_4;
-                ow = (w + 3) / 4;
-                oh = (h + 3) / 4;
-            } else {
-                scale = JPEG_SCALE_1_2;
-                ow = (w + 1) / 2;
-                oh = (h + 1) / 2;
-            }
-        }
-
-        _VG_IM_COLOR source;
-        _JPEG_COLOR sourceColor;
-        if (channels == 1) {
-            source = VG_IM_GRAY;
-            sourceColor = JPEG_COLOR_GRAY;
-        } else if (channels == 3 || channels == 4) {
-            source = VG_IM_RGB;
-            sourceColor = JPEG_COLOR_RGB;
-        } else {
-            riseError("JPEG Decoder : Unsupported source channels");
-        }
-
-        _JPEG_COLOR dstColor;
-        int dstChannels;
-        _VG_IM_COLOR layout;
-        switch (wanted) {
-        case VG_IM_NONE:
-            dstColor = sourceColor;
-            layout = source;
-            dstChannels = getChanFromColor(source);
-            break;
-        case VG_IM_GRAY:
-            dstColor = JPEG_COLOR_GRAY;
-            dstChannels = 1;
-            layout = VG_IM_GRAY;
-            break;
-        case VG_IM_RGB:
-            dstColor = JPEG_COLOR_RGB;
-            dstChannels = 3;
-            layout = VG_IM_RGB;
-            break;
-        case VG_IM_BGRA:
-        case VG_IM_BGRA_MASK:  // the mask comes from elsewhere
-            dstColor = JPEG_COLOR_BGRA;
-            dstChannels = 4;
-            layout = VG_IM_BGRA;
-            break;
-        default:
-            riseError("JPEG Decoder : Unsupported destination color");
-        }
+        const Plan plan = planDecode(hdr, mode, metric, wanted);
+        const int ow = plan.width, oh = plan.height, dstChannels = plan.channels;
+        const _JPEG_DCT_SCALE scale = plan.scale;
+        const _JPEG_COLOR dstColor = plan.color;
+        const _VG_IM_COLOR source = plan.source, layout = plan.layout;
 
         image.data = vgimage::allocPlane(ow, oh, dstChannels, "JPEG Decoder : Destination buffer allocated error");
         image.dataSize = int32_t(vgimage::planeBytes(ow, oh, dstChannels));
@@ -241,4 +248,38 @@ bool decodeStreamJPEG(CVGBaseStreamInput *input, int &srcWidth, int &srcHeight, 
         srcLayout = outLayout = VG_IM_NONE;
         return false;
     }
+}
+
+uint64_t vgimage::jpegDecodeBytes(CVGBaseStreamInput *input, int metric, _VG_IM_COLOR wanted, int &outWidth,
+                                  int &outHeight, _VG_IM_COLOR &outLayout)
+{
+    PositionGuard guard(input);
+    CJPEGDecoder decoder;
+    const Header hdr = openHeader(decoder, input, "JPEG Decoder : Source setting error",
+                                  "JPEG Decoder : Header read error (%s)");
+    const _JPEG_MODE mode = decoder.Mode();
+    const Plan plan = planDecode(hdr, mode, metric, wanted);
+    outWidth = plan.width;
+    outHeight = plan.height;
+    outLayout = plan.layout;
+    uint64_t bytes = uint64_t(vgimage::planeBytes(plan.width, plan.height, plan.channels));
+    if (decodeViaPlanes(hdr, mode, plan.scale, plan.color))
+        bytes += uint64_t(vgimage::planeBytes(plan.width, plan.height, 3));
+    // Rows of blocks and samples: well under 64 bytes a source column per channel.
+    bytes += uint64_t(hdr.width) * uint64_t(hdr.channels) * 64 + (uint64_t(64) << 10);
+    if (mode == JPEG_MODE_PROGRESSIVE) {
+        // Every coefficient of every component, in blocks of 128 bytes, MCUs of up to 16 x 16.
+        const uint64_t mcus = uint64_t((hdr.width + 15) / 16) * uint64_t((hdr.height + 15) / 16);
+        const uint64_t chroma = hdr.sampling == JPEG_SAMPLING_420 ? 1
+                              : hdr.sampling == JPEG_SAMPLING_422 || hdr.sampling == JPEG_SAMPLING_440 ? 2
+                                                                                                     : 4;
+        const uint64_t chromaBlocks = hdr.channels == 1 ? 0 : chroma * uint64_t(hdr.channels - 1);
+        if (plan.scale == JPEG_SCALE_1_8) {
+            // DC coefficients apart; only 2x2-subsampled chroma keeps its blocks.
+            bytes += mcus * (4 + chromaBlocks) * 2 + (chroma == 1 ? mcus * chromaBlocks * 128 : 0);
+        } else {
+            bytes += mcus * (4 + chromaBlocks) * 128;
+        }
+    }
+    return bytes;
 }

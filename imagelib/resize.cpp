@@ -1,6 +1,7 @@
 // resizeImage: validation, output sizes and the kernel choice; the pixel work
 // is in resample.cpp and simd/.
 #include "vgerror_p.h"
+#include "vgformat_p.h"
 #include "vgpixel.h"
 #include "resize_p.h"
 
@@ -84,24 +85,60 @@ int64_t roundedSide(int side, double scale)
     return rounded < double(INT32_MAX) ? int64_t(rounded) : -1;
 }
 
+// The size, factors and method of a resize to `metric` pixels on the larger side.
+struct MetricTarget {
+    int width = 0, height = 0;
+    double factorX = 1, factorY = 1;
+    vgresize::Method method = vgresize::Cubic;
+};
+
+MetricTarget metricTarget(int width, int height, int metric, bool fast)
+{
+    MetricTarget t;
+    const double scale = double(metric) / double(width > height ? width : height);
+    const int64_t roundedWidth = metric > 0 ? roundedSide(width, scale) : -1;
+    const int64_t roundedHeight = metric > 0 ? roundedSide(height, scale) : -1;
+    // A side that rounding makes 0 becomes 1 pixel covering the whole
+    // source side; the other side keeps the common scale.
+    t.width = roundedWidth < 0 ? 0 : roundedWidth == 0 ? 1 : int(roundedWidth);
+    t.height = roundedHeight < 0 ? 0 : roundedHeight == 0 ? 1 : int(roundedHeight);
+    t.factorX = roundedWidth == 0 ? 1.0 / width : scale;
+    t.factorY = roundedHeight == 0 ? 1.0 / height : scale;
+    t.method = fast ? vgresize::Linear : scale < 1 ? vgresize::Super : vgresize::Cubic;
+    return t;
+}
+
 } // namespace
+
+uint64_t vgimage::metricResizeBytes(int width, int height, _VG_IM_COLOR color, int metric, bool fast, int &newWidth,
+                                    int &newHeight)
+{
+    const MetricTarget t = metricTarget(width, height, metric, fast);
+    newWidth = t.width;
+    newHeight = t.height;
+    uint64_t bytes = 0;
+    const int planes[2] = {color == VG_IM_BGRA_MASK ? 4 : getChanFromColor(color), color == VG_IM_BGRA_MASK ? 1 : 0};
+    for (const int channels : planes) {
+        if (channels == 0)
+            continue;
+        const vgresize::Job job(nullptr, width, height, channels, nullptr, t.width, t.height, t.factorX, t.factorY,
+                                t.method);
+        const int64_t out = vgimage::planeBytes(t.width, t.height, channels);
+        const int64_t work = out > 0 ? vgresize::workBytes(job) : 0;
+        bytes += uint64_t(out > 0 ? out : 0) + uint64_t(work > 0 ? work : 0);
+    }
+    return bytes;
+}
 
 bool resizeImage(const lvgptr_2 &src, int width, int height, _VG_IM_COLOR color, lvgptr_2 &dst, int &newWidth,
                  int &newHeight, int metric, bool fast)
 {
     try {
         validateSource(src, width, height, color);
-        const double scale = double(metric) / double(width > height ? width : height);
-        const int64_t roundedWidth = metric > 0 ? roundedSide(width, scale) : -1;
-        const int64_t roundedHeight = metric > 0 ? roundedSide(height, scale) : -1;
-        // A side that rounding makes 0 becomes 1 pixel covering the whole
-        // source side; the other side keeps the common scale.
-        newWidth = roundedWidth < 0 ? 0 : roundedWidth == 0 ? 1 : int(roundedWidth);
-        newHeight = roundedHeight < 0 ? 0 : roundedHeight == 0 ? 1 : int(roundedHeight);
-        const double factorX = roundedWidth == 0 ? 1.0 / width : scale;
-        const double factorY = roundedHeight == 0 ? 1.0 / height : scale;
-        const vgresize::Method method = fast ? vgresize::Linear : scale < 1 ? vgresize::Super : vgresize::Cubic;
-        return resizeWithFactors(src, width, height, color, dst, newWidth, newHeight, factorX, factorY, method);
+        const MetricTarget t = metricTarget(width, height, metric, fast);
+        newWidth = t.width;
+        newHeight = t.height;
+        return resizeWithFactors(src, width, height, color, dst, newWidth, newHeight, t.factorX, t.factorY, t.method);
     } catch (...) {
         dst.reset();
         return false;

@@ -121,3 +121,18 @@ bool vgimage::encodePlanePNG(const unsigned char *plane, int width, int height, 
         return false;
     }
 }
+
+uint64_t vgimage::pngDecodeBytes(CVGBaseStreamInput *input, _VG_IM_COLOR wanted, int &outWidth, int &outHeight,
+                                 _VG_IM_COLOR &outLayout)
+{
+    PositionKeeper keep(input);
+    int width = 0, height = 0;
+    _VG_IM_COLOR layout = VG_IM_NONE;
+    if (!getStreamPNGParams(input, width, height, layout))
+        riseError("PNG Decoder : Header read error (%s)", vgimage::pushedText());
+    outWidth = width;
+    outHeight = height;
+    outLayout = wanted == VG_IM_NONE ? layout : wanted == VG_IM_BGRA_MASK ? VG_IM_BGRA : wanted;
+    // Four channels at most, and the row table.
+    return uint64_t(planeBytes(width, height, 4)) + uint64_t(height) * sizeof(void *);
+}

@@ -62,6 +62,35 @@ bool getStreamParams(CVGBaseStreamInput *input, _VG_IM_FMT &format, int &width, 
     }
 }
 
+bool getStreamDecodeBytes(CVGBaseStreamInput *input, int metric, _VG_IM_COLOR wanted, bool fast, uint64_t &bytes,
+                          int &outWidth, int &outHeight, _VG_IM_COLOR &outLayout)
+{
+    bytes = 0;
+    outWidth = outHeight = 0;
+    outLayout = VG_IM_NONE;
+    try {
+        if (!input || !input->IsInited())
+            riseError("Stream Decoder : Source stream not inited");
+        switch (getStreamFormat(input)) {
+        case VG_FMT_JPEG: bytes = vgimage::jpegDecodeBytes(input, metric, wanted, outWidth, outHeight, outLayout); break;
+        case VG_FMT_PNG: bytes = vgimage::pngDecodeBytes(input, wanted, outWidth, outHeight, outLayout); break;
+        case VG_FMT_CDCT: bytes = vgimage::cdctDecodeBytes(input, metric, wanted, outWidth, outHeight, outLayout); break;
+        case VG_FMT_CDCTMIP:
+            bytes = vgimage::cdctmipDecodeBytes(input, metric, wanted, outWidth, outHeight, outLayout);
+            break;
+        default: riseError("Stream Decoder : Unsupported image format");
+        }
+        if (metric != 0 && metric != std::max(outWidth, outHeight))
+            bytes += vgimage::metricResizeBytes(outWidth, outHeight, outLayout, metric, fast, outWidth, outHeight);
+        return true;
+    } catch (...) {
+        bytes = 0;
+        outWidth = outHeight = 0;
+        outLayout = VG_IM_NONE;
+        return false;
+    }
+}
+
 namespace {
 
 // Decodes by format into `image`; raises the generic decoder's texts.

@@ -32,6 +32,14 @@ bool decodeStream(CVGBaseStreamInput *input, CVGBaseStreamInput *maskInput, _VG_
                   int &srcHeight, _VG_IM_COLOR &srcLayout, lvgptr_2 &image, int &outWidth, int &outHeight,
                   _VG_IM_COLOR &outLayout, CCDCTData *texts, int metric, _VG_IM_COLOR wanted, bool fast);
 
+// What decodeStream(input, ..., metric, wanted, fast) without a mask would
+// announce to the go-on scope's reserve, read from the headers without
+// decoding: an upper bound of its large buffers (planes, a progressive
+// frame's coefficients, rows, the resampling to the metric), and the size
+// and layout of the image it gives. The position is restored.
+bool getStreamDecodeBytes(CVGBaseStreamInput *input, int metric, _VG_IM_COLOR wanted, bool fast, uint64_t &bytes,
+                          int &outWidth, int &outHeight, _VG_IM_COLOR &outLayout);
+
 // Writes JPEG (quality 1-100), PNG (quality = _PNG_COMP_LEV, at most 3) or
 // CDCT (JPEG payloads at that quality); dpi goes into the JPEG header.
 bool encodeStream(const lvgptr_2 &image, int width, int height, _VG_IM_COLOR layout, CVGBaseStreamOutput *output,

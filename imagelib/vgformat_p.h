@@ -56,6 +56,22 @@ bool encodePlaneJPEG(const unsigned char *plane, int width, int height, _VG_IM_C
 bool encodePlanePNG(const unsigned char *plane, int width, int height, _VG_IM_COLOR layout,
                     CVGBaseStreamOutput *output, _VG_IM_COLOR &outLayout, _PNG_COMP_LEV level);
 
+// Bytes a decode of the stream at the position would announce to the go-on
+// scope's reserve (an upper bound, from the headers alone), and the size and
+// layout it would give; the position is restored. They raise the decoders' texts.
+uint64_t jpegDecodeBytes(CVGBaseStreamInput *input, int metric, _VG_IM_COLOR wanted, int &outWidth, int &outHeight,
+                         _VG_IM_COLOR &outLayout);
+uint64_t pngDecodeBytes(CVGBaseStreamInput *input, _VG_IM_COLOR wanted, int &outWidth, int &outHeight,
+                        _VG_IM_COLOR &outLayout);
+uint64_t cdctDecodeBytes(CVGBaseStreamInput *input, int metric, _VG_IM_COLOR wanted, int &outWidth, int &outHeight,
+                         _VG_IM_COLOR &outLayout);
+uint64_t cdctmipDecodeBytes(CVGBaseStreamInput *input, int metric, _VG_IM_COLOR wanted, int &outWidth,
+                            int &outHeight, _VG_IM_COLOR &outLayout);
+
+// Bytes that resizeImage to `metric` announces, and the size it gives.
+uint64_t metricResizeBytes(int width, int height, _VG_IM_COLOR color, int metric, bool fast, int &newWidth,
+                           int &newHeight);
+
 // Zeroes a decoder's six out-values and empties the holder.
 void resetDecoded(int &srcWidth, int &srcHeight, _VG_IM_COLOR &srcLayout, lvgptr_2 &image, int &outWidth,
                   int &outHeight, _VG_IM_COLOR &outLayout);

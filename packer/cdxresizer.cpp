@@ -2,6 +2,7 @@
 
 #include "cdximage.h"
 #include "cdxstorage.h"
+#include "cdxworkqueue.h"
 #include "imagelib/imagelib.h"
 
 #include <QDebug>
@@ -98,6 +99,13 @@ int CDXResizer::targetMetric(const QVector<Use> &uses, int srcWidth, int srcHeig
     return best == full ? 0 : qMax(best, 0);
 }
 
+uint64_t CDXResizer::encodeBytes(int width, int height, bool alpha)
+{
+    // The output stream as encode() opens it, and the encoder's rows (well
+    // under 256 bytes a column).
+    return (alpha ? 4 : 3) * uint64_t(width) * uint64_t(height) + 256 * uint64_t(width) + (uint64_t(64) << 10);
+}
+
 bool CDXResizer::resize()
 {
     return encode() && write();
@@ -138,6 +146,17 @@ bool CDXResizer::encode()
     const int metric = targetMetric(uses, srcWidth, srcHeight, dpi);
     qDebug() << "CDXResizer::resize: srcWidth =" << srcWidth << "srcHeight =" << srcHeight
              << "metric =" << metric;
+
+    // All the photo's buffers are reserved before the first: a photo that
+    // has started is never stopped to make room, so it is decoded once.
+    uint64_t need = 0;
+    int needWidth = 0, needHeight = 0;
+    _VG_IM_COLOR needLayout = VG_IM_NONE;
+    if (getStreamDecodeBytes(&input, metric, VG_IM_NONE, false, need, needWidth, needHeight, needLayout)) {
+        need += encodeBytes(needWidth, needHeight, needLayout == VG_IM_BGRA || needLayout == VG_IM_BGRA_MASK);
+        if (!CDXWorkQueue::reserveWhole(qint64(need)))
+            return false;
+    }
 
     lvgptr_2 decoded;  // its planes are freed on every way out
     int outWidth = 0, outHeight = 0;

@@ -62,6 +62,8 @@ public:
     // source's larger side when the frame would enlarge it (or needs 0);
     // the largest of those. `dpi` gets the deciding use's dpi.
     static int targetMetric(const QVector<Use> &uses, int srcWidth, int srcHeight, int &dpi);
+    // What encode() announces for writing a decoded image of this size (alpha: as PNG).
+    static uint64_t encodeBytes(int width, int height, bool alpha);
 
 private:
     CDXImage *_img;

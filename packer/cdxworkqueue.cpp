@@ -90,7 +90,15 @@ bool CDXWorkQueue::reserve(qint64 bytes)
     const Running running = tlsRunning;
     if (!running.queue)
         return true;
-    return running.queue->reserveFor(static_cast<Slot *>(running.slot), bytes);
+    return running.queue->reserveFor(static_cast<Slot *>(running.slot), bytes, false);
+}
+
+bool CDXWorkQueue::reserveWhole(qint64 bytes)
+{
+    const Running running = tlsRunning;
+    if (!running.queue)
+        return true;
+    return running.queue->reserveFor(static_cast<Slot *>(running.slot), bytes, true);
 }
 
 qint64 CDXWorkQueue::announcedByTask()
@@ -118,9 +126,20 @@ bool CDXWorkQueue::goOnForLibrary(void *context)
     return !static_cast<Slot *>(running.slot)->evicted;
 }
 
-bool CDXWorkQueue::reserveFor(Slot *slot, qint64 bytes)
+bool CDXWorkQueue::reserveFor(Slot *slot, qint64 bytes, bool whole)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    if (slot->prepaid >= bytes) {
+        slot->prepaid -= bytes;  // counted in held already
+        return true;
+    }
+    if (slot->prepaid >= 0) {
+        // Past its whole need: what is left goes with the rest, and the task
+        // may now be stopped like any other.
+        bytes -= slot->prepaid;
+        slot->prepaid = -1;
+        m_freed.notify_all();  // an oldest task that waits for it may stop it now
+    }
     for (;;) {
         if (m_stop || slot->evicted)
             return false;
@@ -135,7 +154,9 @@ bool CDXWorkQueue::reserveFor(Slot *slot, qint64 bytes)
             bool holding = false;
             for (Slot &other : m_slots) {
                 if (&other != slot && other.state == State::Running && other.held > 0) {
-                    other.evicted = true;
+                    // A task with its whole need runs to its end without waiting.
+                    if (other.prepaid < 0)
+                        other.evicted = true;
                     holding = true;
                 }
             }
@@ -150,6 +171,8 @@ bool CDXWorkQueue::reserveFor(Slot *slot, qint64 bytes)
         m_freed.notify_all();
     }
     addHeld(slot, bytes);
+    if (whole)
+        slot->prepaid = bytes;
     return true;
 }
 
@@ -195,6 +218,7 @@ void CDXWorkQueue::work()
         // What run() announced is free again; what it keeps counts until it is taken.
         m_held -= next->held;
         next->held = 0;
+        next->prepaid = -1;
         if (next->evicted) {
             // Stopped for the oldest task: it runs again, from the start.
             next->evicted = false;

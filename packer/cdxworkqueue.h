@@ -8,7 +8,8 @@
 // past its budget waits there. The oldest task, which the consumer waits
 // for, waits only for younger running tasks to give their bytes back: it
 // stops them (their reserve() answers false, the library's go-on says stop)
-// and each is run again from the start later. So the tasks hold at most the
+// and each is run again from the start later; a task that reserved its
+// whole need at its start is never stopped but awaited. So the tasks hold at most the
 // budget, or the oldest one alone passes it (a photo larger than the budget
 // is decoded alone) beside what finished tasks keep. A finished task keeps
 // heldBytes() until it is taken. At most window() tasks are pushed and not
@@ -70,6 +71,12 @@ public:
     // when the queue is stopping or the task was stopped for the oldest one:
     // the task is to give up. True at once on a thread that is not a worker.
     static bool reserve(qint64 bytes);
+    // From a task's run(), before it allocates anything: reserves all that
+    // the task will announce, as reserve() does. Its later announcements
+    // are drawn from this without waiting, so the task is never stopped for
+    // the oldest one and runs once; the oldest waits for it to finish. An
+    // announcement past what is left goes through reserve() as usual.
+    static bool reserveWhole(qint64 bytes);
 
     // The most bytes the tasks held at once (announced and kept), for tests.
     qint64 peakHeld() const;
@@ -84,10 +91,11 @@ private:
         State state = State::Waiting;
         qint64 held = 0;       // announced while running, heldBytes() once done
         bool evicted = false;  // stopped for the oldest task: to run again
+        qint64 prepaid = -1;   // left of what reserveWhole() took; -1 without it
     };
 
     void work();
-    bool reserveFor(Slot *slot, qint64 bytes);
+    bool reserveFor(Slot *slot, qint64 bytes, bool whole);
     static bool reserveFromLibrary(void *context, uint64_t bytes);
     static bool goOnForLibrary(void *context);
     void addHeld(Slot *slot, qint64 bytes);

@@ -189,3 +189,91 @@ TEST(GoOnScope, ContainersStopPerLevel)
         EXPECT_TRUE(stopped.holderCleared);
     }
 }
+
+namespace {
+
+bool addUp(void *context, uint64_t bytes)
+{
+    *static_cast<uint64_t *>(context) += bytes;
+    return true;
+}
+
+// `jpeg` wrapped as the editor stores photos: full size and a 256 level.
+Bytes mipOf(const Bytes &jpeg)
+{
+    CVGMemBuffInput input;
+    imagetest::openInput(input, jpeg);
+    CVGMemBuffOutput output;
+    output.Open(64);
+    int w = 0, h = 0;
+    _VG_IM_COLOR layout = VG_IM_NONE;
+    EXPECT_TRUE(convertStreamJpegToStreamCDCTMIP(&input, w, h, layout, &output, nullptr, 90, 256, 256, 1, 1, false))
+        << getLibVgErrorStr();
+    const Bytes mip = imagetest::outputBytes(output);
+    output.Free();
+    return mip;
+}
+
+} // namespace
+
+// A caller reserves a decode's memory from the headers before it starts; the
+// figure must cover every buffer the decode then announces, and not by much.
+TEST(GoOnScope, DecodeBytesCoverWhatTheDecodeAnnounces)
+{
+    using jpegdectest::corpusJpeg;
+    using jpegdectest::fileBytes;
+    const Bytes base420 = fileBytes(corpusJpeg("need-base420", 640, 480, 3, "-quality 90 -sample 2x2"));
+    const Bytes prog444 = fileBytes(corpusJpeg("need-prog444", 640, 480, 3, "-quality 90 -sample 1x1 -progressive"));
+    const Bytes prog420 = fileBytes(corpusJpeg("need-prog420", 640, 480, 3, "-quality 90 -sample 2x2 -progressive"));
+    const Bytes grey = fileBytes(corpusJpeg("need-grey", 640, 480, 1, "-quality 90 -progressive"));
+    struct Case {
+        const char *what;
+        Bytes bytes;
+        int metric;
+        _VG_IM_COLOR wanted;
+    };
+    const Case cases[] = {
+        {"baseline", base420, 0, VG_IM_NONE},
+        {"baseline 1/2 then resampled", base420, 300, VG_IM_NONE},
+        {"baseline as BGRA", base420, 0, VG_IM_BGRA},
+        {"progressive 4:4:4", prog444, 0, VG_IM_NONE},
+        {"progressive 4:4:4 at 1/4", prog444, 160, VG_IM_NONE},
+        {"progressive 4:2:0 resampled", prog420, 500, VG_IM_NONE},
+        {"progressive grey at 1/8", grey, 80, VG_IM_NONE},
+        {"container, full size", mipOf(prog420), 600, VG_IM_NONE},
+        {"container, its level", mipOf(base420), 200, VG_IM_NONE},
+        {"png", jpegdectest::testData("../pngsuite/basn2c08.png"), 0, VG_IM_NONE},
+        {"png resampled", jpegdectest::testData("../pngsuite/basn6a08.png"), 20, VG_IM_NONE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CVGMemBuffInput input;
+        imagetest::openInput(input, c.bytes);
+        uint64_t need = 0;
+        int w = 0, h = 0;
+        _VG_IM_COLOR layout = VG_IM_NONE;
+        ASSERT_TRUE(getStreamDecodeBytes(&input, c.metric, c.wanted, false, need, w, h, layout)) << getLibVgErrorStr();
+        uint64_t announced = 0;
+        imagetest::Decoded d;
+        {
+            CVGGoOnScope counting(nullptr, &announced, addUp);
+            d = imagetest::decodeBytes(c.bytes, c.metric, c.wanted);
+        }
+        ASSERT_TRUE(d.ok) << d.error;
+        EXPECT_EQ(w, d.width);
+        EXPECT_EQ(h, d.height);
+        EXPECT_EQ(layout, d.layout);
+        EXPECT_GE(need, announced);
+        EXPECT_LE(need, announced + announced / 2 + (uint64_t(256) << 10));
+    }
+    // A stream the decoder refuses has no figure either.
+    CVGMemBuffInput input;
+    const Bytes junk(100, 7);
+    imagetest::openInput(input, junk);
+    uint64_t need = 1;
+    int w = 1, h = 1;
+    _VG_IM_COLOR layout = VG_IM_RGB;
+    EXPECT_FALSE(getStreamDecodeBytes(&input, 0, VG_IM_NONE, false, need, w, h, layout));
+    EXPECT_EQ(need, 0u);
+    EXPECT_EQ(w, 0);
+}

@@ -3,7 +3,7 @@
 // large block alive must have been announced to the budget before it was
 // allocated. Several very large photos on many workers then never have more
 // announced at once than the budget plus one photo; a photo that passes the
-// budget is decoded alone. Nothing is timed.
+// budget is decoded alone, and every photo is decoded once. Nothing is timed.
 #include "packer/cdximage.h"
 #include "packer/cdxresizer.h"
 #include "packer/cdxstorage.h"
@@ -146,6 +146,7 @@ public:
 
     void run() override
     {
+        ++runs;
         encoded = resizer->encode();
         announced = CDXWorkQueue::announcedByTask();
     }
@@ -155,6 +156,7 @@ public:
     std::unique_ptr<CDXResizer> resizer;
     bool encoded = false;
     qint64 announced = 0;
+    int runs = 0;
 };
 
 } // namespace
@@ -198,6 +200,8 @@ TEST(PackerBudget, VeryLargePhotosOnManyWorkersAnnounceEveryBufferAndStayWithinT
             std::unique_ptr<CDXWorkQueue::Task> task = queue.take();
             auto *resize = static_cast<ResizeTask *>(task.get());
             EXPECT_TRUE(resize->encoded) << uses[taken].name;
+            // Its whole need is reserved before it starts: never stopped for an older photo.
+            EXPECT_EQ(resize->runs, 1) << uses[taken].name << " was decoded again";
             largestPhoto = std::max(largestPhoto, resize->announced);
         }
         peak = queue.peakHeld();
