@@ -43,11 +43,12 @@ if [ -n "$left_out" ]; then
 fi
 # LeakSanitizer's own tracer now and then crashes at exit while Mesa's threads
 # wind down ("Tracer caught signal 11 ... LeakSanitizer has encountered a fatal
-# error", after the test passed): a failed test runs once more, and a failure
-# that comes again fails the pass.
+# error", after the test passed; about one run in ten of some GL suites): a
+# failed test runs up to twice more, and a failure that comes every time fails
+# the pass.
 run() {
   xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --output-on-failure --timeout 300 -j "$jobs" --repeat until-pass:2 "$@"
+    ctest --output-on-failure --timeout 300 -j "$jobs" --repeat until-pass:3 "$@"
 }
 status=0
 # The programs without threads of their own, then the GUI-thread suites of
