@@ -240,6 +240,20 @@ void readCDCTHeader(CVGBaseStreamInput *input, const char *module, uint64_t star
     }
 }
 
+// The layout asked of the main payload's codec, and whether the mask payload
+// is decoded too, for a stored layout and a wanted one (0: as stored).
+struct PayloadChoice {
+    _VG_IM_COLOR codecWanted;
+    bool withMask;
+};
+
+PayloadChoice choosePayloads(int headerLayout, _VG_IM_COLOR wanted)
+{
+    const _VG_IM_COLOR effective = wanted != VG_IM_NONE ? wanted : _VG_IM_COLOR(headerLayout);
+    return {effective == VG_IM_BGRA_MASK ? VG_IM_BGRA : effective,
+            effective == VG_IM_BGRA_MASK && headerLayout == VG_IM_BGRA_MASK};
+}
+
 // An alpha or mask payload at `start + offset`: a one-channel image of the
 // main image's decoded size, in the same format as the main payload.
 void decodeGreyPayload(CVGBaseStreamInput *input, uint64_t position, bool jpeg, int metric, int width, int height,
@@ -295,9 +309,9 @@ bool decodeStreamCDCT(CVGBaseStreamInput *input, int &srcWidth, int &srcHeight, 
 
         if (input->Seek(int64_t(start + header.imageOffset), CVGBaseStream::SeekBegin) != 0)
             riseError("CDCT Decoder : Source stream seek error");
-        const _VG_IM_COLOR effective = wanted != VG_IM_NONE ? wanted : _VG_IM_COLOR(headerLayout);
-        const _VG_IM_COLOR codecWanted = effective == VG_IM_BGRA_MASK ? VG_IM_BGRA : effective;
-        const bool withMask = effective == VG_IM_BGRA_MASK && headerLayout == VG_IM_BGRA_MASK;
+        const PayloadChoice choice = choosePayloads(headerLayout, wanted);
+        const _VG_IM_COLOR codecWanted = choice.codecWanted;
+        const bool withMask = choice.withMask;
 
         int sw = 0, sh = 0;
         _VG_IM_COLOR sl = VG_IM_NONE;
@@ -347,21 +361,19 @@ uint64_t vgimage::cdctDecodeBytes(CVGBaseStreamInput *input, int metric, _VG_IM_
     readCDCTHeader(input, "CDCT Decoder", keep.start(), header, nullptr);
     if (input->Seek(int64_t(keep.start() + header.imageOffset), CVGBaseStream::SeekBegin) != 0)
         riseError("CDCT Decoder : Source stream seek error");
-    const _VG_IM_COLOR effective = wanted != VG_IM_NONE ? wanted : _VG_IM_COLOR(header.layout);
-    const _VG_IM_COLOR codecWanted = effective == VG_IM_BGRA_MASK ? VG_IM_BGRA : effective;
+    const PayloadChoice choice = choosePayloads(header.layout, wanted);
     uint64_t bytes;
     if (isStreamJPEG(input))
-        bytes = jpegDecodeBytes(input, metric, codecWanted, outWidth, outHeight, outLayout);
+        bytes = jpegDecodeBytes(input, metric, choice.codecWanted, outWidth, outHeight, outLayout);
     else if (isStreamPNG(input))
-        bytes = pngDecodeBytes(input, codecWanted, outWidth, outHeight, outLayout);
+        bytes = pngDecodeBytes(input, choice.codecWanted, outWidth, outHeight, outLayout);
     else
         riseError("CDCT Decoder : Not CDCT stream");
     // Alpha and mask payloads: a grey plane each, decoded from its own stream.
-    const bool alpha = header.layout == VG_IM_BGRA || header.layout == VG_IM_BGRA_MASK;
-    const bool mask = effective == VG_IM_BGRA_MASK && header.layout == VG_IM_BGRA_MASK;
-    const int greyPlanes = (alpha ? 1 : 0) + (mask ? 1 : 0);
+    const bool alpha = getAlphaPresentFromColor(_VG_IM_COLOR(header.layout));
+    const int greyPlanes = (alpha ? 1 : 0) + (choice.withMask ? 1 : 0);
     bytes += uint64_t(greyPlanes) * (2 * uint64_t(planeBytes(outWidth, outHeight, 1)) + (uint64_t(64) << 10));
-    if (mask && outLayout == VG_IM_BGRA)
+    if (choice.withMask && outLayout == VG_IM_BGRA)
         outLayout = VG_IM_BGRA_MASK;
     return bytes;
 }

@@ -62,6 +62,16 @@ bool getStreamParams(CVGBaseStreamInput *input, _VG_IM_FMT &format, int &width, 
     }
 }
 
+namespace {
+
+// The codecs only reduce by powers of two; the larger side must be the metric exactly.
+bool resizesToMetric(int metric, int width, int height)
+{
+    return metric != 0 && metric != std::max(width, height);
+}
+
+} // namespace
+
 bool getStreamDecodeBytes(CVGBaseStreamInput *input, int metric, _VG_IM_COLOR wanted, bool fast, uint64_t &bytes,
                           int &outWidth, int &outHeight, _VG_IM_COLOR &outLayout)
 {
@@ -80,7 +90,7 @@ bool getStreamDecodeBytes(CVGBaseStreamInput *input, int metric, _VG_IM_COLOR wa
             break;
         default: riseError("Stream Decoder : Unsupported image format");
         }
-        if (metric != 0 && metric != std::max(outWidth, outHeight))
+        if (resizesToMetric(metric, outWidth, outHeight))
             bytes += vgimage::metricResizeBytes(outWidth, outHeight, outLayout, metric, fast, outWidth, outHeight);
         return true;
     } catch (...) {
@@ -155,10 +165,9 @@ bool decodeImpl(CVGBaseStreamInput *input, CVGBaseStreamInput *maskInput, _VG_IM
         decodeByFormat(input, format, srcWidth, srcHeight, srcLayout, image, outWidth, outHeight, outLayout, texts,
                        metric, wanted);
 
-        // The codecs only reduce by powers of two; the larger side must be the metric exactly.
         if (!vgimage::goOn())
             riseError("Stream Decoder : (%s)", vgimage::kStoppedText);
-        if (metric != 0 && metric != std::max(outWidth, outHeight))
+        if (resizesToMetric(metric, outWidth, outHeight))
             resizeInPlace(image, outWidth, outHeight, outLayout, metric, 0, 0, fast);
 
         if (maskInput && maskInput->IsInited() && outLayout == VG_IM_BGRA &&

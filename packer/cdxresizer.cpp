@@ -99,11 +99,20 @@ int CDXResizer::targetMetric(const QVector<Use> &uses, int srcWidth, int srcHeig
     return best == full ? 0 : qMax(best, 0);
 }
 
+namespace {
+
+// The memory stream the encoder writes into: room for the raw pixels.
+uint64_t outputBytes(int width, int height, bool alpha)
+{
+    return (alpha ? 4 : 3) * uint64_t(width) * uint64_t(height);
+}
+
+} // namespace
+
 uint64_t CDXResizer::encodeBytes(int width, int height, bool alpha)
 {
-    // The output stream as encode() opens it, and the encoder's rows (well
-    // under 256 bytes a column).
-    return (alpha ? 4 : 3) * uint64_t(width) * uint64_t(height) + 256 * uint64_t(width) + (uint64_t(64) << 10);
+    // The output stream, and the encoder's rows (well under 256 bytes a column).
+    return outputBytes(width, height, alpha) + 256 * uint64_t(width) + (uint64_t(64) << 10);
 }
 
 bool CDXResizer::resize()
@@ -153,7 +162,7 @@ bool CDXResizer::encode()
     int needWidth = 0, needHeight = 0;
     _VG_IM_COLOR needLayout = VG_IM_NONE;
     if (getStreamDecodeBytes(&input, metric, VG_IM_NONE, false, need, needWidth, needHeight, needLayout)) {
-        need += encodeBytes(needWidth, needHeight, needLayout == VG_IM_BGRA || needLayout == VG_IM_BGRA_MASK);
+        need += encodeBytes(needWidth, needHeight, getAlphaPresentFromColor(needLayout));
         if (!CDXWorkQueue::reserveWhole(qint64(need)))
             return false;
     }
@@ -170,16 +179,15 @@ bool CDXResizer::encode()
 
     // Alpha, or alpha with a separate mask plane, must survive: PNG. The mask
     // plane is not part of the printed photo.
-    const bool alpha = outLayout == VG_IM_BGRA || outLayout == VG_IM_BGRA_MASK;
+    const bool alpha = getAlphaPresentFromColor(outLayout);
     if (outLayout == VG_IM_BGRA_MASK)
         outLayout = VG_IM_BGRA;
     m_ext = alpha ? QStringLiteral(".png") : QStringLiteral(".jpg");
     const _VG_IM_FMT outFormat = alpha ? VG_FMT_PNG : VG_FMT_JPEG;
-    const uint64_t bytesPerPixel = alpha ? 4 : 3;
     qDebug() << "CDXResizer::resize: outFileExt" << m_ext;
 
     m_output.reset(new CVGMemBuffOutput);
-    m_output->Open(bytesPerPixel * uint64_t(outWidth) * uint64_t(outHeight));
+    m_output->Open(outputBytes(outWidth, outHeight, alpha));
     if (!m_output->IsInited()) {
         qDebug() << "CDXResizer::resize: open stream error" << _img->source;
         return false;
