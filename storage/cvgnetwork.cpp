@@ -211,17 +211,17 @@ void CVGNetwork::netStatusChange(bool available)
 
 void CVGNetwork::setNetCacheHost(const QString &value)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_cacheHostLock);
-        m_cacheHostGui = value;
-    }
-    QMetaObject::invokeMethod(this, [this, value] { m_cacheHost = value; }, Qt::QueuedConnection);
+    // One copy under a lock for both threads: a queued copy for the download
+    // thread was freed by whichever thread let it go last, through Qt's own
+    // reference count, a hand-over ThreadSanitizer cannot see.
+    std::lock_guard<std::mutex> lock(m_cacheHostLock);
+    m_cacheHost = value;
 }
 
 QString CVGNetwork::getNetCacheHost() const
 {
     std::lock_guard<std::mutex> lock(m_cacheHostLock);
-    return m_cacheHostGui;
+    return m_cacheHost;
 }
 
 QString CVGNetwork::partialName(const QString &fileName) const
@@ -298,7 +298,7 @@ void CVGNetwork::slotCheckNetStatus()
 {
     if (m_probeReply)
         return;
-    m_probeReply = head(QNetworkRequest(QUrl(m_cacheHost)));
+    m_probeReply = head(QNetworkRequest(QUrl(getNetCacheHost())));
     connect(m_probeReply, &QNetworkReply::finished, this, &CVGNetwork::slotReplayFinished);
     connect(m_probeReply, &QIODevice::readyRead, this, &CVGNetwork::slotReplayReadyRead);
     connect(m_probeReply, &QNetworkReply::downloadProgress,

@@ -132,7 +132,6 @@ private:
     QList<QNetworkReply *> m_active;    // running downloads, never the probe
     qint32 m_jobLimit = kJobLimit;
     QString m_partialSuffix;
-    QString m_cacheHost;                // download thread's copy
     bool m_online = true;
     bool m_firstReport = true;
 
@@ -142,8 +141,8 @@ private:
     // Standard mutexes, which ThreadSanitizer sees (a QMutex waits inside Qt).
     std::mutex m_markerLock;            // guards m_runMarkers and the "this run only" pairs on disk
     QSet<QString> m_runMarkers;         // this run's empty files of failures that hold for this run only
-    mutable std::mutex m_cacheHostLock; // guards m_cacheHostGui
-    QString m_cacheHostGui;             // the callers' copy
+    mutable std::mutex m_cacheHostLock; // guards m_cacheHost
+    QString m_cacheHost;                // read by both threads
 };
 
 #endif // CVGNETWORK_H
