@@ -7,7 +7,7 @@ set -euo pipefail
 PKGS=(
   build-essential cmake pkg-config ninja-build
   qtbase5-dev qtbase5-private-dev libqt5opengl5-dev libqt5webkit5-dev qtscript5-dev
-  libquazip1-qt5-dev libfreetype-dev libpng-dev zlib1g-dev libgl1-mesa-dev
+  libquazip1-qt5-dev libfreetype-dev libpng-dev zlib1g-dev libgl1-mesa-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core fonts-liberation2
   libjpeg-turbo-progs pngcheck jpeginfo libxml2-utils python3 python3-pil python3-numpy python3-fonttools

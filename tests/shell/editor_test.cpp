@@ -6,12 +6,20 @@
 #include "script/cvgscriptengine.h"
 #include "storage/cvgstorage.h"
 
+#include "controls/uiwait.h"
+
+#include "../common/testtime.h"
+#include "bookworld.h"
+#include "closerequest.h"
 #include "shell_test_helpers.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -19,6 +27,22 @@ namespace {
 QScriptValue run(CVGEditor &editor, const QString &script)
 {
     return editor.scriptEngineOwned()->runScript(script, QStringLiteral("test.js"));
+}
+
+// Runs an event loop, as the program's own, until the window has gone or
+// the limit has passed; whether it went.
+bool goesWithin(QWidget &window, int ms)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!window.isVisible())
+            loop.quit();
+    });
+    poll.start(20);
+    QTimer::singleShot(scaledMs(ms), &loop, &QEventLoop::quit);
+    loop.exec();
+    return !window.isVisible();
 }
 
 } // namespace
@@ -138,4 +162,40 @@ TEST(ShellEditor, CloseDuringAModalWaitIsIgnored)
     EXPECT_TRUE(visibleDuringModal);
     editor.closeApp();
     EXPECT_FALSE(editor.isVisible());
+}
+
+// A close button's request, sent over X, ends the editor when it comes while
+// the editor is busy: right after its book opened, with the loader at work,
+// and during a wait that holds input back (a drop's or an undo's), after
+// which the editor has nothing else to do.
+TEST(ShellEditor, CloseRequestWhileBusyEndsTheEditor)
+{
+    BookWorld world;
+    ASSERT_TRUE(world.isValid());
+    const QString book = world.makeBook("busy", 8);
+    ASSERT_FALSE(book.isEmpty());
+    for (const bool duringWait : {false, true}) {
+        SCOPED_TRACE(duringWait ? "during a wait that holds input back" : "while the book loads");
+        CVGEditor editor;
+        world.attach(editor);
+        editor.setGeometry(0, 0, 1100, 800);
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        if (!duringWait) {
+            ASSERT_TRUE(editor.setProjectSource(book));
+            ASSERT_TRUE(sendCloseRequest(editor));
+        } else {
+            QElapsedTimer sent;
+            bool ok = false;
+            uiWaitWhile([&] {
+                if (!sent.isValid()) {
+                    ok = sendCloseRequest(editor);
+                    sent.start();
+                }
+                return sent.elapsed() < 300;
+            }, -1);
+            ASSERT_TRUE(ok);
+        }
+        EXPECT_TRUE(goesWithin(editor, 10000));
+    }
 }
