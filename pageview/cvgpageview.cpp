@@ -311,10 +311,10 @@ void CVGPageView::showOnlySpread(CVGGraphicsItem *spread, bool othersToOverview)
         s->setZValue(0);
         s->layoutScale = 0.0;
         s->setScale(0.0);
-        if (othersToOverview) {
-            s->setModeNeed(CVGGraphicsItem::VGGI_MODE_OVERVIEW);
+        // setMode sets the need too; set first, it would hide that the pages
+        // of a spread still loading were on their way to Edit mode.
+        if (othersToOverview)
             s->setMode(CVGGraphicsItem::VGGI_MODE_OVERVIEW);
-        }
         s->clearTextures();
     }
     spread->setModeNeed(CVGGraphicsItem::VGGI_MODE_EDIT);

@@ -80,13 +80,10 @@ void CVGPageView::prepareToSave()
     if (!scene)
         return;
     CVGLoaderPause pause(this);
-    CVGGraphicsItem *spread = liveOrNull(scene->editedContainer);
-    if (spread && spread->mode == CVGGraphicsItem::VGGI_MODE_EDIT) {
-        // An undo or redo just before may have changed what the loader has
-        // not come round to yet.
-        spread->finishLoads();
-        spread->paintToPreview();
-    }
+    // Also while the spread still loads: an undo or redo may have changed
+    // its pages already.
+    if (CVGGraphicsItem *spread = liveOrNull(scene->editedContainer))
+        spread->paintPreviewAsEdited();
     for (QGraphicsItem *g : qAsConst(scene->pagesAll)) {
         CVGGraphicsItem *page = as(g);
         if (!page)

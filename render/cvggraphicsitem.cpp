@@ -103,12 +103,12 @@ void CVGGraphicsItem::setMode(VGGIMode newMode, int callDepth)
 {
     if (newMode == VGGI_MODE_EDIT && mode == VGGI_MODE_OVERVIEW && callDepth == 1 && type == VGGI_PAGE)
         fadeRedFieldTowards(1.0);
-    if (callDepth == 1 && newMode == VGGI_MODE_OVERVIEW && mode == VGGI_MODE_EDIT && type == VGGI_PAGE) {
+    // A page whose spread was still loading is in overview with Edit needed;
+    // it leaves Edit mode all the same.
+    if (callDepth == 1 && newMode == VGGI_MODE_OVERVIEW && (mode == VGGI_MODE_EDIT || modeNeed == VGGI_MODE_EDIT)
+        && type == VGGI_PAGE) {
         setAnimToEnd();
-        // An undo or redo just before may have changed what the loader has
-        // not come round to yet: the preview shows the page as it now is.
-        finishLoads();
-        paintToPreview(sizePreview, false, 1.0, 0);
+        paintPreviewAsEdited();
     }
     mode = newMode;
     {

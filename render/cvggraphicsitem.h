@@ -232,8 +232,9 @@ public:
     // on this item and its descendants (a changed text, a new photo or frame
     // picture), so that a picture of the page drawn next shows them as they
     // are. Asks no load callback; a download still on its way stays pending.
-    // GUI thread, with no loader pass running on these items.
-    void finishLoads();
+    // False when one does. GUI thread, with no loader pass running on these
+    // items.
+    bool finishLoads();
     bool loadTexture();
     bool loadTextureContent();
     // Any thread.
@@ -267,6 +268,14 @@ public:
     void paintToPreview();
     void paintToPreview(const QSize &size, bool releaseTextures);
     void paintToPreview(const QSize &size, bool releaseTextures, double scale, int level);
+    // The preview of a page leaving Edit mode or saved in it (of each page of
+    // a spread): drawn as the page now is, after finishLoads, since an undo
+    // or redo may have changed what the loader has not come round to. Also
+    // for a page whose spread was still loading (in overview, Edit needed);
+    // such a page keeps the preview it has while a picture or font is still
+    // on its way, which a drawing now would lack. GUI thread, with no loader
+    // pass running on these items.
+    void paintPreviewAsEdited();
     // The file name a GUID gives a preview: the GUID itself when it is 32
     // hexadecimal digits, else its upper-case hex MD5.
     static QString previewFileName(const QString &guid);

@@ -297,7 +297,7 @@ bool CVGGraphicsItem::loadTextures(int callDepth)
     return true;
 }
 
-void CVGGraphicsItem::finishLoads()
+bool CVGGraphicsItem::finishLoads()
 {
     const bool outer = finishingLoads;
     finishingLoads = true;
@@ -309,9 +309,11 @@ void CVGGraphicsItem::finishLoads()
     loadPictureStep(true, &changed, &waiting);
     loadTextStep(&changed, &waiting);
     finishingLoads = outer;
+    bool whole = !waiting;
     for (QGraphicsItem *child : childItems())
         if (auto *c = dynamic_cast<CVGGraphicsItem *>(child))
-            c->finishLoads();
+            whole = c->finishLoads() && whole;
+    return whole;
 }
 
 bool CVGGraphicsItem::loadPictureStep(bool content, bool *changed, bool *waiting)

@@ -244,6 +244,20 @@ void CVGGraphicsItem::paintToPreview()
     }
 }
 
+void CVGGraphicsItem::paintPreviewAsEdited()
+{
+    if (type == VGGI_CONTAINER) {
+        for (QGraphicsItem *child : childItems())
+            if (auto *c = dynamic_cast<CVGGraphicsItem *>(child))
+                c->paintPreviewAsEdited();
+        return;
+    }
+    if (type != VGGI_PAGE)
+        return;
+    if (finishLoads() || mode == VGGI_MODE_EDIT)
+        paintToPreview(sizePreview, false, 1.0, 0);
+}
+
 void CVGGraphicsItem::paintToPreview(const QSize &size, bool releaseTextures)
 {
     paintToPreview(size, releaseTextures, 1.0, 0);

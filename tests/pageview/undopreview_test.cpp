@@ -1,9 +1,11 @@
 // The preview a page gets when it leaves Edit mode after an undo or a redo,
 // and the one a save in Edit mode writes: drawn from the page as it now is,
 // also when the loader has not come round yet to what the step changed (a
-// text's glyph runs, a photo, a frame picture). Drawn from what was loaded
-// before the step, the picture equalled the one saved before it, so its file
-// was not written again and the wrong preview also survived a reopen.
+// text's glyph runs, a photo, a frame picture), and when the step came in a
+// later visit while the spread was still loading. Drawn from what was loaded
+// before the step, or not drawn at all, the picture equalled the one saved
+// before it, so its file was not written again and the wrong preview also
+// survived a reopen.
 #include "droptest_helpers.h"
 #include "viewfixture.h"
 
@@ -19,8 +21,10 @@
 #include <QDir>
 #include <QImage>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -82,7 +86,115 @@ struct Case
     std::function<void(CVGGraphicsItem *, bool)> set;
 };
 
+// A text, a photo and a frame picture, each with its state before and after
+// the step; the pictures are written into the fixture book's folder.
+std::vector<Case> cases()
+{
+    const QString pictures = bookfixture::bookFolder() + QStringLiteral("/undopreview/");
+    QDir().mkpath(pictures);
+    using droptest::jpeg;
+    using droptest::pngWithAlpha;
+    const QString red = jpeg(pictures + "red.jpg", QSize(360, 240), QColor(220, 30, 30));
+    const QString blue = jpeg(pictures + "blue.jpg", QSize(360, 240), QColor(30, 30, 220));
+    const QString green = pngWithAlpha(pictures + "green.png", QSize(360, 240), QColor(30, 200, 30));
+    const QString magenta = pngWithAlpha(pictures + "magenta.png", QSize(360, 240), QColor(200, 30, 200));
+    return {
+        {"a text", CVGGraphicsItem::VGGI_KIND_TEXT,
+         [](CVGGraphicsItem *r, bool after) { r->setSourceText(after ? QStringLiteral("WWW") : QStringLiteral("i")); }},
+        {"a photo", CVGGraphicsItem::VGGI_KIND_IMAGE,
+         [=](CVGGraphicsItem *r, bool after) { r->setSourceContent(after ? blue : red); }},
+        {"a frame", CVGGraphicsItem::VGGI_KIND_IMAGE,
+         [=](CVGGraphicsItem *r, bool after) { r->setSource(after ? magenta : green); }},
+    };
+}
+
+// A spread of one A4 page with the case's region in its state before the
+// step, shown in `v`.
+struct OnePage
+{
+    CVGGraphicsItem *spread = nullptr;
+    CVGGraphicsItem *page = nullptr;
+    CVGGraphicsItem *region = nullptr;
+};
+
+OnePage openOnePage(View &v, const Case &c)
+{
+    const QRectF area(15, 40, 180, 120);
+    OnePage f;
+    CVGPageViewScene *s = v.view->createScene();
+    f.spread = s->createItem(nullptr);
+    f.page = s->createItem(f.spread);
+    f.page->guid = QStringLiteral("%1").arg(1, 32, 10, QLatin1Char('0'));
+    f.page->setRect(QRectF(0, 0, 210, 297));
+    f.page->dpi = 300;
+    f.page->bgColor = QColor(Qt::white);
+    f.region = s->createItem(f.page);
+    f.region->kind = c.kind;
+    f.region->setRect(area);
+    if (c.kind == CVGGraphicsItem::VGGI_KIND_TEXT) {
+        f.region->setFontText(QStringLiteral("style:\\\\fonts/arial.ttf"));
+        f.region->setFontSize(150);
+    }
+    c.set(f.region, false);
+    if (c.kind == CVGGraphicsItem::VGGI_KIND_IMAGE)
+        f.region->setRectContent(QRectF(QPointF(0, 0), area.size()));
+    s->addItem(f.spread, 0);
+    v.view->setScene(s);
+    return f;
+}
+
+// Edit mode on the page's spread, all loaded: the page's preview before the
+// case's step and after it, each saved. Leaves the step done.
+void drawBeforeAndAfter(View &v, const OnePage &f, const Case &c, QImage *before, QImage *after)
+{
+    ASSERT_TRUE(v.edit(f.spread));
+    settleLoads(v.view.get());
+    v.view->prepareToSave();
+    *before = previewOf(f.page);
+    f.page->beginUndo();
+    c.set(f.region, true);
+    f.page->commitUndo();
+    settleLoads(v.view.get());
+    v.view->prepareToSave();
+    *after = previewOf(f.page);
+    ASSERT_GT(meanDifference(*before, *after), 1.0) << "the step changes too little of the page";
+}
+
+// A step of the page's history taken in Edit mode, then overview at once or a
+// save in Edit mode. The rows run in turn on one page: each undoes or redoes
+// the one before.
+struct Step
+{
+    const char *what;
+    bool redo;
+    bool leave;
+};
+
+const Step kSteps[] = {
+    {"undo, then overview", false, true},
+    {"redo, then overview", true, true},
+    {"undo, then a save in Edit mode", false, false},
+};
+
+// Takes the step: the preview the page gets on leaving Edit mode, and the one
+// its file then holds, show `want` (the page as the step left it), not
+// `other`.
+void takeStep(View &v, CVGGraphicsItem *page, const Step &step, const QImage &want, const QImage &other)
+{
+    if (step.redo)
+        v.view->redo();
+    else
+        v.view->undo();
+    if (step.leave) {
+        ASSERT_TRUE(v.preview());
+        EXPECT_TRUE(shows(previewOf(page), want, other));
+    }
+    v.view->prepareToSave();
+    EXPECT_TRUE(shows(CVGGIPreview::readFile(page->previewPath), want, other));
+}
+
 void undoAndRedoShowInPreview();
+void stepsWhileTheSpreadLoadsShowInPreview();
 
 TEST(UndoPreview, PreviewShowsThePageAsUndoAndRedoLeftIt)
 {
@@ -92,93 +204,93 @@ TEST(UndoPreview, PreviewShowsThePageAsUndoAndRedoLeftIt)
     releaseFontEngine();
 }
 
+// A later visit to Edit mode: the spread is still loading (its pages are in
+// overview, waiting for their textures) when the step is taken.
+TEST(UndoPreview, StepInALaterVisitWhileTheSpreadLoadsShowsInPreview)
+{
+    createFontEngine();
+    stepsWhileTheSpreadLoadsShowInPreview();
+    releaseFontEngine();
+}
+
 void undoAndRedoShowInPreview()
 {
     ASSERT_FALSE(emptyPreviewFolder().isEmpty());
-    const QString pictures = bookfixture::bookFolder() + QStringLiteral("/undopreview/");
-    QDir().mkpath(pictures);
-    using droptest::jpeg;
-    using droptest::pngWithAlpha;
-    const QString red = jpeg(pictures + "red.jpg", QSize(360, 240), QColor(220, 30, 30));
-    const QString blue = jpeg(pictures + "blue.jpg", QSize(360, 240), QColor(30, 30, 220));
-    const QString green = pngWithAlpha(pictures + "green.png", QSize(360, 240), QColor(30, 200, 30));
-    const QString magenta = pngWithAlpha(pictures + "magenta.png", QSize(360, 240), QColor(200, 30, 200));
-    const QRectF area(15, 40, 180, 120);
-
-    const Case cases[] = {
-        {"a text", CVGGraphicsItem::VGGI_KIND_TEXT,
-         [](CVGGraphicsItem *r, bool after) { r->setSourceText(after ? QStringLiteral("WWW") : QStringLiteral("i")); }},
-        {"a photo", CVGGraphicsItem::VGGI_KIND_IMAGE,
-         [&](CVGGraphicsItem *r, bool after) { r->setSourceContent(after ? blue : red); }},
-        {"a frame", CVGGraphicsItem::VGGI_KIND_IMAGE,
-         [&](CVGGraphicsItem *r, bool after) { r->setSource(after ? magenta : green); }},
-    };
-    for (const Case &c : cases) {
+    for (const Case &c : cases()) {
         SCOPED_TRACE(c.what);
         View v;
-        CVGPageViewScene *s = v.view->createScene();
-        CVGGraphicsItem *spread = s->createItem(nullptr);
-        CVGGraphicsItem *page = s->createItem(spread);
-        page->guid = QStringLiteral("%1").arg(1, 32, 10, QLatin1Char('0'));
-        page->setRect(QRectF(0, 0, 210, 297));
-        page->dpi = 300;
-        page->bgColor = QColor(Qt::white);
-        CVGGraphicsItem *region = s->createItem(page);
-        region->kind = c.kind;
-        region->setRect(area);
-        if (c.kind == CVGGraphicsItem::VGGI_KIND_TEXT) {
-            region->setFontText(QStringLiteral("style:\\\\fonts/arial.ttf"));
-            region->setFontSize(150);
-        }
-        c.set(region, false);
-        if (c.kind == CVGGraphicsItem::VGGI_KIND_IMAGE)
-            region->setRectContent(QRectF(QPointF(0, 0), area.size()));
-        s->addItem(spread, 0);
-        v.view->setScene(s);
+        const OnePage f = openOnePage(v, c);
 
         // Before and after the step, all loaded; each saved.
-        ASSERT_TRUE(v.edit(spread));
-        settleLoads(v.view.get());
-        v.view->prepareToSave();
-        const QImage before = previewOf(page);
-        page->beginUndo();
-        c.set(region, true);
-        page->commitUndo();
-        settleLoads(v.view.get());
-        v.view->prepareToSave();
-        const QImage after = previewOf(page);
-        ASSERT_GT(meanDifference(before, after), 1.0) << "the step changes too little of the page";
+        QImage before, after;
+        drawBeforeAndAfter(v, f, c, &before, &after);
+        if (::testing::Test::HasFatalFailure())
+            return;
 
-        struct Step
-        {
-            const char *what;
-            std::function<void()> act;
-            const QImage &want, &other;
-        } steps[] = {
-            {"undo, then overview", [&] { v.view->undo(); }, before, after},
-            {"redo, then overview", [&] { v.view->redo(); }, after, before},
-        };
-        for (const Step &step : steps) {
+        for (const Step &step : kSteps) {
             SCOPED_TRACE(step.what);
             if (v.view->mode != CVGPageView::VGPV_EDIT) {
-                ASSERT_TRUE(v.edit(spread));
+                ASSERT_TRUE(v.edit(f.spread));
                 settleLoads(v.view.get());
             }
             holdLoader(v.view.get());
-            step.act();
-            ASSERT_TRUE(v.preview());
-            EXPECT_TRUE(shows(previewOf(page), step.want, step.other));
-            v.view->prepareToSave();
-            EXPECT_TRUE(shows(CVGGIPreview::readFile(page->previewPath), step.want, step.other));
+            takeStep(v, f.page, step, step.redo ? after : before, step.redo ? before : after);
+            if (::testing::Test::HasFatalFailure())
+                return;
         }
+    }
+}
 
-        // A save in Edit mode right after an undo writes the page as it is.
-        ASSERT_TRUE(v.edit(spread));
-        settleLoads(v.view.get());
-        holdLoader(v.view.get());
-        v.view->undo();
-        v.view->prepareToSave();
-        EXPECT_TRUE(shows(CVGGIPreview::readFile(page->previewPath), before, after));
+void stepsWhileTheSpreadLoadsShowInPreview()
+{
+    ASSERT_FALSE(emptyPreviewFolder().isEmpty());
+    const QString photo = droptest::jpeg(bookfixture::bookFolder() + QStringLiteral("/undopreview/grey.jpg"),
+                                         QSize(360, 200), QColor(120, 120, 120));
+    for (const Case &c : cases()) {
+        SCOPED_TRACE(c.what);
+        // While set, the loader breaks off at the photo below: the page
+        // never gets all its textures. Outlives the view, whose loader asks.
+        std::atomic<bool> held{false};
+        View v;
+        const OnePage f = openOnePage(v, c);
+        CVGGraphicsItem *heldPhoto = v.addPhoto(f.page, QRectF(15, 180, 180, 100), photo, QRectF(0, 0, 180, 100));
+        heldPhoto->setLoadCallback(&held, [](void *flag, CVGGraphicsItem *) {
+            return !static_cast<std::atomic<bool> *>(flag)->load();
+        });
+
+        // The step done in a first visit, all loaded.
+        QImage before, after;
+        drawBeforeAndAfter(v, f, c, &before, &after);
+        if (::testing::Test::HasFatalFailure())
+            return;
+
+        // Each step taken in a new visit, after the page was left and saved,
+        // before the spread finished loading.
+        for (const Step &step : kSteps) {
+            SCOPED_TRACE(step.what);
+            const QImage &want = step.redo ? after : before;
+            const QImage &other = step.redo ? before : after;
+            if (v.view->mode == CVGPageView::VGPV_EDIT) {
+                ASSERT_TRUE(v.preview());
+            }
+            settleLoads(v.view.get());
+            v.view->prepareToSave();
+            // A row that finds the page otherwise than the one before left
+            // it has nothing to show; the next case runs all the same.
+            const ::testing::AssertionResult saved = shows(CVGGIPreview::readFile(f.page->previewPath), other, want);
+            EXPECT_TRUE(saved) << "the file did not hold the page as it was before the step";
+            if (!saved)
+                break;
+
+            held = true;
+            v.view->setMode(CVGPageView::VGPV_EDIT, f.spread);
+            holdLoader(v.view.get());
+            ASSERT_EQ(f.page->mode, CVGGraphicsItem::VGGI_MODE_OVERVIEW) << "the spread finished loading";
+            takeStep(v, f.page, step, want, other);
+            if (::testing::Test::HasFatalFailure())
+                return;
+            held = false;
+        }
     }
 }
 
