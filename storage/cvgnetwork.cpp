@@ -51,6 +51,12 @@ bool moveIntoPlace(const QString &partial, const QString &target, bool replace)
     return moved;
 }
 
+// The answer is a redirect: its body is not the file.
+bool isRedirect(const QNetworkReply *reply)
+{
+    return reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid();
+}
+
 } // namespace
 
 CVGNetwork::Failure CVGNetwork::failureOf(QNetworkReply::NetworkError error)
@@ -123,8 +129,8 @@ CVGNetwork::CVGNetwork(const Timing &timing)
 {
     m_thread->setObjectName(QStringLiteral("CVGNetwork"));
     m_retryTimer->setSingleShot(true);
-    // Qt follows redirects itself, never from https to http.
-    setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Qt follows no redirect; followRedirect asks each hop anew.
+    setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     if (m_timing.transferTimeoutMs > 0)
         setTransferTimeout(m_timing.transferTimeoutMs);
 
@@ -276,12 +282,14 @@ void CVGNetwork::slotRetryDue()
     }
 }
 
-void CVGNetwork::addJob(const QString &url, const QString &fileName, const QString &mainFile)
+void CVGNetwork::addJob(const QString &url, const QString &fileName, const QString &mainFile,
+                        const QUrl &address, int redirects)
 {
-    QNetworkReply *reply = get(QNetworkRequest(QUrl(url)));
+    QNetworkReply *reply = get(QNetworkRequest(address.isEmpty() ? QUrl(url) : address));
     const bool ext = !mainFile.isEmpty();
     reply->setProperty("fileObject", 0);
     reply->setProperty("url", url);
+    reply->setProperty("redirects", redirects);
     reply->setProperty("fileNameComplite", fileName);
     reply->setProperty("fileNameInComplite", partialName(fileName));
     reply->setProperty("fileNameExtComplite", ext ? mainFile : QString());
@@ -315,7 +323,7 @@ void CVGNetwork::slotReplayReadyRead()
     auto *reply = qobject_cast<QNetworkReply *>(sender());
     if (!reply)
         return;
-    if (!m_active.contains(reply)) {
+    if (!m_active.contains(reply) || isRedirect(reply)) {
         reply->readAll();
         return;
     }
@@ -382,8 +390,10 @@ void CVGNetwork::slotReplayFinished()
                     reply->property("fileNameExtComplite").toString(), QDeadlineTimer(0)};
     const QNetworkReply::NetworkError error = reply->error();
     const bool writeFailed = reply->property("writeFailed").toBool();
-    // Set only when Qt did not follow a redirect itself.
-    const bool redirected = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid();
+    const bool redirected = isRedirect(reply);
+
+    if (!writeFailed && error == QNetworkReply::NoError && redirected && followRedirect(reply, task))
+        return;
 
     bool complete = false;
     if (!writeFailed && error == QNetworkReply::NoError && !redirected) {
@@ -401,7 +411,7 @@ void CVGNetwork::slotReplayFinished()
     } else if (writeFailed || error == QNetworkReply::NoError) {
         // A local file that cannot be written: the next run may succeed.
         if (redirected) {
-            qDebug() << "CVGNetwork: redirect not followed for" << task.url;
+            // A redirect refused by followRedirect.
             failTask(task, true);
         } else {
             failTask(task, false);
@@ -425,6 +435,34 @@ void CVGNetwork::slotReplayFinished()
     }
     emitTasks();
     processJob();
+}
+
+bool CVGNetwork::followRedirect(QNetworkReply *reply, const Task &task)
+{
+    const QUrl from = reply->url();
+    const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    const QUrl target = from.resolved(location);
+    const int redirects = reply->property("redirects").toInt() + 1;
+    const QString scheme = target.scheme().toLower();
+    const char *refusal = nullptr;
+    if (location.isEmpty() || !target.isValid())
+        refusal = "no target";
+    else if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || target.host().isEmpty())
+        refusal = "not to a web address";
+    else if (scheme == QLatin1String("http") && from.scheme().toLower() == QLatin1String("https"))
+        refusal = "from https to http";
+    else if (redirects > kMaxRedirects)
+        refusal = "too many redirects";
+    if (refusal) {
+        qDebug() << "CVGNetwork: redirect not followed for" << task.url << "to" << location << refusal;
+        return false;
+    }
+    // This hop's request ends here and the next one takes its place.
+    dropPartial(reply);
+    reply->close();
+    reply->deleteLater();
+    addJob(task.url, task.fileName, task.mainFile, target, redirects);
+    return true;
 }
 
 void CVGNetwork::probeFinished(QNetworkReply *reply)

@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 
 #include <mutex>
 
@@ -34,6 +35,11 @@ class QTimer;
 // clearTransientMarkers, which the storage runs when the web cache folder is
 // registered (so a run that died leaves nothing that blocks the next one). A
 // PNG is published only after its ".pna" mask was tried, mask first.
+//
+// Redirects are followed here, each hop a new request, never from https to
+// http nor to another scheme; Qt follows none. Qt 5's own following reuses
+// the reply, and its HTTP thread may send the first hop again, whose late
+// redirect status then keeps the reply from ever finishing.
 class CVGNetwork : public QNetworkAccessManager
 {
     Q_OBJECT
@@ -56,6 +62,7 @@ public:
 
     static constexpr int kJobLimit = 6;     // downloads at a time
     static constexpr int kMaxAttempts = 3;  // tries of one task per run
+    static constexpr int kMaxRedirects = 20;  // hops of one request
 
     CVGNetwork();
     explicit CVGNetwork(const Timing &timing);
@@ -106,7 +113,10 @@ private:
 
     void shutdown(QThread *target);
     bool processJob();
-    void addJob(const QString &url, const QString &fileName, const QString &mainFile);
+    // `address` is the hop to ask when it is not the task's own address.
+    void addJob(const QString &url, const QString &fileName, const QString &mainFile,
+                const QUrl &address = QUrl(), int redirects = 0);
+    bool followRedirect(QNetworkReply *reply, const Task &task);
     void emitTasks();
     QString partialName(const QString &fileName) const;
 

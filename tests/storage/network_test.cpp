@@ -147,6 +147,33 @@ protected:
             << "the loopback server did not start";
     }
 
+    void TearDown() override
+    {
+        if (m_trusting)
+            QSslConfiguration::setDefaultConfiguration(m_untrusting);
+    }
+
+    // Trusts the HTTPS listener's certificate until the test ends, as a real
+    // host's would be.
+    void trustServer()
+    {
+        if (!m_trusting)
+            m_untrusting = QSslConfiguration::defaultConfiguration();
+        m_trusting = true;
+        QSslConfiguration trusting = m_untrusting;
+        trusting.setCaCertificates(QSslCertificate::fromPath(m_server.certificate()));
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+
+    // A redirect answer of the server, with a body that is not the file's.
+    static QJsonObject redirectTo(const QString &location, int status = 302)
+    {
+        QJsonObject answer{{QStringLiteral("status"), status}, {QStringLiteral("body"), QStringLiteral("moved")}};
+        if (!location.isNull())
+            answer.insert(QStringLiteral("headers"), QJsonObject{{QStringLiteral("Location"), location}});
+        return answer;
+    }
+
     // Downloads with a quick back-off; no probe unless a test turns it on.
     static CVGNetwork::Timing quick()
     {
@@ -209,6 +236,8 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    bool m_trusting = false;
+    QSslConfiguration m_untrusting;
     QString m_cache;
     QString m_root;
     HttpTestServer m_server;
@@ -658,21 +687,8 @@ TEST_F(NetworkTest, SelfSignedCertificateFailsTheDownload)
 TEST_F(NetworkTest, RedirectsAreFollowedButNeverFromHttpsToHttp)
 {
     startServer({QStringLiteral("--https")});
-    // Trust the server's certificate for this test, as a real host's would be.
-    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
-    QSslConfiguration trusting = before;
-    trusting.setCaCertificates(QSslCertificate::fromPath(m_server.certificate()));
-    QSslConfiguration::setDefaultConfiguration(trusting);
-    struct Restore {
-        QSslConfiguration config;
-        ~Restore() { QSslConfiguration::setDefaultConfiguration(config); }
-    } restore{before};
-
+    trustServer();
     serve(QStringLiteral("target.jpg"), "target");
-    const auto redirectTo = [](const QString &url) {
-        return QJsonObject{{QStringLiteral("status"), 302},
-                           {QStringLiteral("headers"), QJsonObject{{QStringLiteral("Location"), url}}}};
-    };
     m_server.route(QStringLiteral("/plain.jpg"), redirectTo(m_server.url(QStringLiteral("/target.jpg"))));
     m_server.route(QStringLiteral("/up.jpg"), redirectTo(m_server.httpsUrl(QStringLiteral("/target.jpg"))));
     m_server.route(QStringLiteral("/down.jpg"), redirectTo(m_server.url(QStringLiteral("/never.jpg"))));
@@ -689,6 +705,84 @@ TEST_F(NetworkTest, RedirectsAreFollowedButNeverFromHttpsToHttp)
     EXPECT_TRUE(QFileInfo::exists(down) && QFileInfo(down).size() == 0);
     EXPECT_EQ(m_server.count(QStringLiteral("GET"), QStringLiteral("/never.jpg")), 0);
     EXPECT_EQ(m_server.count(QStringLiteral("GET"), QStringLiteral("/down.jpg")), 1);
+    EXPECT_EQ(m_server.count(QStringLiteral("GET"), QStringLiteral("/plain.jpg")), 1);
+    EXPECT_EQ(m_server.count(QStringLiteral("GET"), QStringLiteral("/up.jpg")), 1);
+    EXPECT_EQ(m_server.count(QStringLiteral("GET"), QStringLiteral("/target.jpg")), 3);
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(NetworkTest, RedirectHopsAreFollowedOnlyToWebAddressesAndOnlySoFar)
+{
+    startServer();
+    serve(QStringLiteral("target.jpg"), "target");
+    serve(QStringLiteral("img/pic.png"), "picture");
+    serve(QStringLiteral("pic.pna"), "mask");
+    serve(QStringLiteral("local.jpg"), "local");
+    const QString elsewhere = QUrl::fromLocalFile(m_root + QStringLiteral("local.jpg")).toString();
+    const QString target = m_server.url(QStringLiteral("/target.jpg"));
+    const struct {
+        const char *path;
+        QJsonObject answer;
+        const char *content;  // "" for an empty marker
+        int requests;         // of `path`
+    } cases[] = {
+        {"/relative.jpg", redirectTo(QStringLiteral("target.jpg")), "target", 1},
+        {"/hop1.jpg", redirectTo(QStringLiteral("/hop2.jpg"), 301), "target", 1},
+        {"/hop2.jpg", redirectTo(QStringLiteral("/hop3.jpg"), 307), "target", 2},
+        {"/hop3.jpg", redirectTo(target, 308), "target", 3},
+        {"/see.jpg", redirectTo(target, 303), "target", 1},
+        {"/loop.jpg", redirectTo(QStringLiteral("/loop.jpg")), "", CVGNetwork::kMaxRedirects + 1},
+        {"/file.jpg", redirectTo(elsewhere), "", 1},
+        {"/nowhere.jpg", redirectTo(QString()), "", 1},
+        // The mask is asked at the task's own address, not at the hop's.
+        {"/pic.png", redirectTo(QStringLiteral("/img/pic.png")), "picture", 1},
+    };
+    startManager();
+    QStringList names;
+    for (const auto &c : cases) {
+        m_server.route(QString::fromLatin1(c.path), c.answer);
+        names << fetch(m_server.url(QString::fromLatin1(c.path)));
+    }
+    ASSERT_TRUE(waitDone(names));
+
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].path);
+        EXPECT_TRUE(QFileInfo::exists(names[i]));
+        EXPECT_EQ(readFile(names[i]), QByteArray(cases[i].content));
+        EXPECT_EQ(m_server.count(QStringLiteral("GET"), QString::fromLatin1(cases[i].path)), cases[i].requests);
+    }
+    const QString picture = names.last();
+    EXPECT_EQ(readFile(picture.left(picture.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".pna")),
+              QByteArray("mask"));
+    EXPECT_EQ(m_server.count(QStringLiteral("GET"), QStringLiteral("/img/pic.pna")), 0);
+    EXPECT_TRUE(leftovers().isEmpty());
+    EXPECT_TRUE(retryNotes().isEmpty()) << "a refused redirect holds for good";
+}
+
+// Qt's own following of redirects now and then sent a first hop twice while
+// its HTTP thread was busy (here with TLS handshakes); the reply then waited
+// for good. Each address is asked once, and every download ends.
+TEST_F(NetworkTest, ManyRedirectsBesideHttpsDownloadsAskEachAddressOnce)
+{
+    startServer({QStringLiteral("--https")});
+    trustServer();
+    startManager();
+    const int count = 30;
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        serve(QStringLiteral("t%1.jpg").arg(i), QByteArray::number(i));
+        m_server.route(QStringLiteral("/r%1.jpg").arg(i), redirectTo(QStringLiteral("/t%1.jpg").arg(i)));
+        names << fetch(m_server.url(QStringLiteral("/r%1.jpg").arg(i)));
+        names << fetch(m_server.httpsUrl(QStringLiteral("/t%1.jpg?secure").arg(i)));
+    }
+    ASSERT_TRUE(waitDone(names));
+
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(readFile(names[2 * i]), QByteArray::number(i));
+        EXPECT_EQ(readFile(names[2 * i + 1]), QByteArray::number(i));
+        EXPECT_EQ(m_server.count(QStringLiteral("GET"), QStringLiteral("/r%1.jpg").arg(i)), 1) << i;
+        EXPECT_EQ(m_server.count(QStringLiteral("GET"), QStringLiteral("/t%1.jpg").arg(i)), 2) << i;
+    }
     EXPECT_TRUE(leftovers().isEmpty());
 }
 
@@ -697,6 +791,7 @@ TEST_F(NetworkTest, ProbeIsOnlineOnlyWhenTheCacheHostAnswers404)
     startServer();
     m_server.route(QStringLiteral("/online/"), {{QStringLiteral("status"), 404}});
     m_server.route(QStringLiteral("/ok/"), {{QStringLiteral("status"), 200}});
+    m_server.route(QStringLiteral("/moved/"), redirectTo(QStringLiteral("/online/")));
     const QString refused = HttpTestServer::refusingUrl(QStringLiteral("/"));
 
     const struct {
@@ -706,6 +801,8 @@ TEST_F(NetworkTest, ProbeIsOnlineOnlyWhenTheCacheHostAnswers404)
     } cases[] = {
         {m_server.url(QStringLiteral("/online/")), QStringLiteral("/online/"), true},
         {m_server.url(QStringLiteral("/ok/")), QStringLiteral("/ok/"), false},
+        // A redirect is an answer of its own, even one to a 404.
+        {m_server.url(QStringLiteral("/moved/")), QStringLiteral("/moved/"), false},
         {refused, QString(), false},
         {QString(), QString(), false},
     };
