@@ -107,7 +107,6 @@ void CVGGraphicsItem::setMode(VGGIMode newMode, int callDepth)
     // it leaves Edit mode all the same.
     if (callDepth == 1 && newMode == VGGI_MODE_OVERVIEW && (mode == VGGI_MODE_EDIT || modeNeed == VGGI_MODE_EDIT)
         && type == VGGI_PAGE) {
-        setAnimToEnd();
         paintPreviewAsEdited();
     }
     mode = newMode;

@@ -254,6 +254,9 @@ void CVGGraphicsItem::paintPreviewAsEdited()
     }
     if (type != VGGI_PAGE)
         return;
+    // A fade the step started may outlast its wait: the picture shows where
+    // it ends.
+    setAnimToEnd();
     if (finishLoads() || mode == VGGI_MODE_EDIT)
         paintToPreview(sizePreview, false, 1.0, 0);
 }
