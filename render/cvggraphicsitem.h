@@ -271,11 +271,10 @@ public:
     // The preview of a page leaving Edit mode or saved in it (of each page of
     // a spread): drawn as the page now is, its animations at their end, after
     // finishLoads, since an undo or redo may have changed what the loader has
-    // not come round to. Also
-    // for a page whose spread was still loading (in overview, Edit needed);
-    // such a page keeps the preview it has while a picture or font is still
-    // on its way, which a drawing now would lack. GUI thread, with no loader
-    // pass running on these items.
+    // not come round to. Also for a page whose spread was still loading (in
+    // overview, Edit needed); such a page keeps the preview it has while a
+    // picture or font is still on its way, which a drawing now would lack.
+    // GUI thread, with no loader pass running on these items.
     void paintPreviewAsEdited();
     // The file name a GUID gives a preview: the GUID itself when it is 32
     // hexadecimal digits, else its upper-case hex MD5.
